@@ -1,0 +1,270 @@
+#include "database.h"
+
+#include "errors.h"
+#include "germancollation.h"
+
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace zelvin {
+
+namespace {
+
+struct TableShape {
+    const char* name;
+    std::initializer_list<const char*> fields;
+};
+
+// The tables and fields the program relies on; field names compare without regard to case.
+const TableShape ledgerTables[] = {
+    {"Konto", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
+    {"Rubrik", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
+    {"Buchung",
+     {"ID", "KontoID", "RubrikID", "Betrag", "Datum", "Bemerkung", "DauerbuchungID", "GegenbuchungID",
+      "gecheckt"}},
+    {"Dauerbuchung",
+     {"ID", "KontoID", "RubrikID", "Betrag", "Erste", "Letzte", "Zahlweise", "Bemerkung", "GegenbuchungID"}},
+};
+
+QString quoted(const QString& path)
+{
+    return QStringLiteral("„%1“").arg(path);
+}
+
+Error engineError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return Error(ok ? code : 0, text);
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("zelvin-%1").arg(++counter);
+}
+
+} // namespace
+
+DatabaseOpenError::DatabaseOpenError(QString message)
+    : std::runtime_error(message.toStdString()), m_message(std::move(message))
+{
+}
+
+std::unique_ptr<Database> Database::open(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(quoted(path)));
+    }
+    if (!file.isFile() || !file.isReadable() || !file.isWritable()) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
+                                               "Das Programm darf sie nicht lesen und beschreiben.")
+                                    .arg(quoted(path)));
+    }
+    if (!QFileInfo(file.absolutePath()).isWritable()) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
+                                               "Das Programm darf im Verzeichnis %2 nicht schreiben.")
+                                    .arg(quoted(path), quoted(file.absolutePath())));
+    }
+
+    const int lockFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (lockFd < 0) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).")
+                                    .arg(quoted(path), QString::fromLocal8Bit(strerror(errno))));
+    }
+    if (::flock(lockFd, LOCK_SH | LOCK_NB) != 0) {
+        ::close(lockFd);
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 wird gerade vom Sicherungsprogramm "
+                                               "kopiert. Bitte starten Sie das Programm danach noch einmal.")
+                                    .arg(quoted(path)));
+    }
+
+    const QString connectionName = nextConnectionName();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        // mode=rw: never create a file that is not there.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        db.setDatabaseName(QUrl::fromLocalFile(file.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=rw"));
+        if (!db.open()) {
+            const QString reason = db.lastError().text();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            ::close(lockFd);
+            throw DatabaseOpenError(
+                QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).").arg(quoted(path), reason));
+        }
+    }
+
+    std::unique_ptr<Database> database(new Database(file.absoluteFilePath(), connectionName, lockFd));
+    database->checkTables();
+
+    sqlite3* handle = sqliteHandle(database->connection());
+    if (!handle || registerGermanCollation(handle) != SQLITE_OK)
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
+                                               "Die deutsche Sortierung steht nicht zur Verfügung.")
+                                    .arg(quoted(path)));
+    // One file, no WAL: the backup tool copies exactly this file.
+    database->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    database->run(QStringLiteral("PRAGMA synchronous=FULL"));
+    return database;
+}
+
+void Database::create(const QString& path, const QString& schemaScript)
+{
+    sqlite3* handle = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int rc = sqlite3_open_v2(name.constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    char* message = nullptr;
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(handle, schemaScript.toUtf8().constData(), nullptr, nullptr, &message);
+    const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errmsg(handle));
+    sqlite3_free(message);
+    sqlite3_close(handle);
+    if (rc != SQLITE_OK)
+        throw Error(rc, text);
+}
+
+Database::Database(QString path, QString connectionName, int lockFd)
+    : m_path(std::move(path)), m_connectionName(std::move(connectionName)), m_lockFd(lockFd)
+{
+}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::close()
+{
+    if (m_connectionName.isEmpty())
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_connectionName.clear();
+    // The flock goes last: closing the descriptor must not happen while SQLite still uses the file.
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+        m_lockFd = -1;
+    }
+}
+
+bool Database::isOpen() const
+{
+    return !m_connectionName.isEmpty();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::checkTables() const
+{
+    const auto foreign = [this](const QString& why) {
+        return DatabaseOpenError(QStringLiteral("Die Datei %1 ist keine Datenbank des Mervandil: %2")
+                                     .arg(quoted(m_path), why));
+    };
+    QSqlQuery probe(connection());
+    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const int code = probe.lastError().nativeErrorCode().toInt();
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 ist von einem anderen Programm gesperrt.")
+                                        .arg(quoted(m_path)));
+        throw foreign(QStringLiteral("Sie ist keine SQLite-Datenbank (%1).").arg(probe.lastError().databaseText()));
+    }
+
+    for (const TableShape& table : ledgerTables) {
+        const QString tableName = QString::fromLatin1(table.name);
+        const QSqlRecord record = connection().record(tableName);
+        if (record.isEmpty())
+            throw foreign(QStringLiteral("Die Tabelle „%1“ fehlt.").arg(tableName));
+        for (const char* field : table.fields) {
+            const QString fieldName = QString::fromLatin1(field);
+            bool found = false;
+            for (int i = 0; i < record.count() && !found; ++i)
+                found = record.fieldName(i).compare(fieldName, Qt::CaseInsensitive) == 0;
+            if (!found)
+                throw foreign(QStringLiteral("In der Tabelle „%1“ fehlt das Feld „%2“.").arg(tableName, fieldName));
+        }
+    }
+}
+
+QSqlQuery Database::run(const QString& sql, const QVariantList& values, Access access) const
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(access == Access::ForwardOnly);
+    if (!query.prepare(sql))
+        throw engineError(query.lastError());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw engineError(query.lastError());
+    return query;
+}
+
+QVariant Database::value(const QString& sql, const QVariantList& values) const
+{
+    QSqlQuery query = run(sql, values);
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            throw engineError(query.lastError());
+        return {};
+    }
+    return query.value(0);
+}
+
+qint64 Database::insert(const QString& sql, const QVariantList& values) const
+{
+    const QSqlQuery query = run(sql, values);
+    return query.lastInsertId().toLongLong();
+}
+
+Transaction::Transaction(const Database& db) : m_db(db)
+{
+    m_db.run(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+Transaction::~Transaction()
+{
+    if (!m_open)
+        return;
+    try {
+        m_db.run(QStringLiteral("ROLLBACK"));
+    } catch (const Error&) {
+        // Nothing more can be done here; SQLite rolls back an unfinished transaction itself.
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.run(QStringLiteral("COMMIT"));
+    m_open = false;
+}
+
+} // namespace zelvin

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <stdexcept>
+
+namespace zelvin {
+
+// The ledger file could not be opened; message() says in German which file and what is wrong.
+class DatabaseOpenError : public std::runtime_error {
+public:
+    explicit DatabaseOpenError(QString message);
+    const QString& message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The one connection to the ledger file. Every value reaches SQL as a bound parameter; a failing
+// statement throws zelvin::Error with the engine's code and text. The file is held with a shared
+// flock for the connection's life, so that the backup tool never copies it while it is open.
+class Database {
+public:
+    // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing,
+    // unreadable or locked file and one that lacks the ledger's tables; changes nothing then.
+    static std::unique_ptr<Database> open(const QString& path);
+
+    // Creates a ledger file from a schema script (the delivered database, test fixtures).
+    static void create(const QString& path, const QString& schemaScript);
+
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    void close();
+    bool isOpen() const;
+    const QString& path() const { return m_path; }
+    QSqlDatabase connection() const;
+
+    // Prepares the statement, binds the values in order ("?" placeholders) and runs it. A grid's
+    // model needs a query that can move back (Access::Scrollable); everything else reads forward.
+    enum class Access { ForwardOnly, Scrollable };
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}, Access access = Access::ForwardOnly) const;
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant value(const QString& sql, const QVariantList& values = {}) const;
+    // Runs an INSERT and returns the new row's ID.
+    qint64 insert(const QString& sql, const QVariantList& values) const;
+
+private:
+    Database(QString path, QString connectionName, int lockFd);
+    void checkTables() const;
+
+    QString m_path;
+    QString m_connectionName;
+    int m_lockFd = -1;
+};
+
+// One command's writes: begun on construction, rolled back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(const Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();
+
+private:
+    const Database& m_db;
+    bool m_open = true;
+};
+
+} // namespace zelvin

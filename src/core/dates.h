@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace zelvin {
+
+// The open end date of a live account or category ("31.12.3999").
+inline QDate openEndDate() { return QDate(3999, 12, 31); }
+
+// The one input rule for typed dates: day, month and year separated by full stops, day and month with
+// one or two digits, the year with four digits or with two read in the window 1930-2029
+// ("1.3.97" is 1 March 1997). Impossible dates such as 31.02.1997 are no dates.
+std::optional<QDate> parseDate(QStringView text);
+
+// "dd.MM.yyyy", the form in which dates are typed and shown.
+QString formatDate(const QDate& date);
+
+// The stored forms: dates as ISO text "yyyy-MM-dd", the present moment as "yyyy-MM-dd HH:mm:ss"
+// (so that an entry whose end date is today is no longer live).
+QString isoDate(const QDate& date);
+QDate dateFromIso(const QString& text);
+QString isoMoment(const QDateTime& moment);
+
+// Adds months, keeping the day or taking the last day of a shorter target month (31.01. + 1 = 28.02.).
+QDate addMonths(const QDate& date, int months);
+
+// Calendar months from one date to another: 12 × difference of the years + difference of the months.
+int monthsBetween(const QDate& from, const QDate& to);
+
+QDate firstOfMonth(const QDate& date);
+QDate lastOfMonth(const QDate& date);
+
+} // namespace zelvin

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "context.h"
+#include "errors.h"
+#include "messages.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace zelvin {
+
+// Guards the steps of one larger event handler. A failing step shows the six-line Yes/No report;
+// Yes goes on with the next step (whatever the failed step should have produced stays as it was),
+// No shows "Das Programm wird nun beendet!", unloads the owning window and ends the program.
+class ErrorReport {
+public:
+    // routine: the name shown in line 2, e.g. "cmdAnzeigen_Click (frmZelvin)".
+    // unloadOwner: the owning window's own unload handling (the main window closes the database).
+    ErrorReport(Context& context, QString routine, std::function<void()> unloadOwner = {});
+
+    // Runs one step. Returns true when it succeeded; false when it failed or the program is ending.
+    template <typename Step>
+    bool step(Step&& run)
+    {
+        if (ended())
+            return false;
+        try {
+            run();
+            return true;
+        } catch (const Error& error) {
+            report(error.number(), error.text());
+        } catch (const std::exception& error) {
+            report(0, QString::fromLocal8Bit(error.what()));
+        }
+        return false;
+    }
+
+    // True once the user chose to end the program: no guarded step runs any more.
+    bool ended() const { return m_context.ending; }
+
+private:
+    void report(int number, const QString& text);
+
+    Context& m_context;
+    QString m_routine;
+    std::function<void()> m_unloadOwner;
+};
+
+// For the handlers without an error report (keys, focus, list choices): a failure shows its number
+// and text in a plain box and the dialog stays open.
+template <typename Action>
+void runShowingFailure(Context& context, Action&& action)
+{
+    if (context.ending)
+        return;
+    try {
+        action();
+    } catch (const Error& error) {
+        context.messages.notice(QString::number(error.number()) + QStringLiteral(" - ") + error.text());
+    } catch (const std::exception& error) {
+        context.messages.notice(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+} // namespace zelvin

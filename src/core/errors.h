@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace zelvin {
+
+// A failure as the error report shows it: a number and a German text. Database failures carry the
+// engine's own code and text; the program's own failures take a number and text from the table below.
+class Error : public std::runtime_error {
+public:
+    Error(int number, QString text);
+
+    int number() const { return m_number; }
+    const QString& text() const { return m_text; }
+
+private:
+    int m_number;
+    QString m_text;
+};
+
+// The program's own failures (numbers as the original platform used them).
+enum class OwnError {
+    TypeMismatch = 13,      // a text that should be a date or number is none
+    NoCurrentRecord = 3021, // a command needs a current row and there is none
+    IncompleteQuery = 3075, // a query was built without one of its values
+};
+
+Error ownError(OwnError which);
+
+} // namespace zelvin

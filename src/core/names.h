@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// The two master-data tables; their names are the only table names that ever enter SQL text.
+enum class MasterTable { Konto, Rubrik };
+
+QString tableName(MasterTable table);
+
+// The names of the live entries (bis empty or at or after the present moment) in German order,
+// duplicates included: the content of every account and category list.
+QStringList liveNames(const Database& db, MasterTable table, const QDateTime& now);
+
+// The ID of the entry with exactly this name (case included). A live entry wins over deleted ones
+// that share the name; without a live one, the first row with the name. Nothing when no row has it.
+std::optional<int> idForName(const Database& db, MasterTable table, const QString& name, const QDateTime& now);
+
+} // namespace zelvin

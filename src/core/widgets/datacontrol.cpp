@@ -1,0 +1,100 @@
+#include "datacontrol.h"
+
+#include <QAbstractItemView>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+namespace zelvin {
+
+namespace {
+
+QToolButton* navigationButton(QWidget* parent, Qt::ArrowType arrow, const QString& name, const QString& tip)
+{
+    auto* button = new QToolButton(parent);
+    button->setArrowType(arrow);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(false);
+    button->setFixedWidth(13);
+    button->setIconSize(QSize(7, 7));
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+} // namespace
+
+DataControl::DataControl(const Database& db, const QString& caption, QList<ColumnKind> columns, QWidget* parent)
+    : QWidget(parent), m_db(db), m_model(new FormattedQueryModel(std::move(columns), this)),
+      m_caption(new QLabel(caption, this))
+{
+    setAccessibleName(caption);
+    m_caption->setAlignment(Qt::AlignCenter);
+    m_caption->setFrameShape(QFrame::Panel);
+    m_caption->setFrameShadow(QFrame::Sunken);
+
+    auto* first = navigationButton(this, Qt::UpArrow, QStringLiteral("cmdErster"), QStringLiteral("Erster Datensatz"));
+    auto* previous = navigationButton(this, Qt::LeftArrow, QStringLiteral("cmdVoriger"), QStringLiteral("Voriger Datensatz"));
+    auto* next = navigationButton(this, Qt::RightArrow, QStringLiteral("cmdNaechster"), QStringLiteral("Nächster Datensatz"));
+    auto* last = navigationButton(this, Qt::DownArrow, QStringLiteral("cmdLetzter"), QStringLiteral("Letzter Datensatz"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(first);
+    layout->addWidget(previous);
+    layout->addWidget(m_caption, 1);
+    layout->addWidget(next);
+    layout->addWidget(last);
+
+    connect(first, &QToolButton::clicked, this, [this] { moveTo(0); });
+    connect(previous, &QToolButton::clicked, this, [this] {
+        if (m_view)
+            moveTo(qMax(0, m_view->currentIndex().row() - 1));
+    });
+    connect(next, &QToolButton::clicked, this, [this] {
+        if (m_view)
+            moveTo(m_view->currentIndex().row() + 1);
+    });
+    connect(last, &QToolButton::clicked, this, [this] {
+        while (m_model->canFetchMore())
+            m_model->fetchMore();
+        moveTo(m_model->rowCount() - 1);
+    });
+}
+
+void DataControl::setView(QAbstractItemView* view)
+{
+    m_view = view;
+    view->setModel(m_model);
+}
+
+void DataControl::setRecordSource(const RecordSource& source)
+{
+    m_model->run(m_db, source);
+}
+
+void DataControl::refresh()
+{
+    m_model->refresh(m_db);
+}
+
+void DataControl::clear()
+{
+    m_model->clear();
+}
+
+void DataControl::moveTo(int row)
+{
+    if (!m_view)
+        return;
+    if (row >= m_model->rowCount() && m_model->canFetchMore())
+        m_model->fetchMore();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const int column = qMax(0, m_view->currentIndex().column());
+    m_view->setCurrentIndex(m_model->index(row, column));
+}
+
+} // namespace zelvin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/formattedquerymodel.h"
+#include "core/recordsource.h"
+
+#include <QWidget>
+
+class QAbstractItemView;
+class QLabel;
+class QToolButton;
+
+namespace zelvin {
+
+class Database;
+
+// A data control: runs its record source on the ledger, feeds a grid with the lazily fetched
+// result, and shows a small navigation bar (first, previous, next, last row) with its caption.
+class DataControl : public QWidget {
+    Q_OBJECT
+public:
+    DataControl(const Database& db, const QString& caption, QList<ColumnKind> columns, QWidget* parent = nullptr);
+
+    FormattedQueryModel* model() const { return m_model; }
+
+    // The grid whose current row the navigation bar moves.
+    void setView(QAbstractItemView* view);
+
+    // Makes the query the record source and runs it (throws zelvin::Error when the engine refuses).
+    void setRecordSource(const RecordSource& source);
+    const RecordSource& recordSource() const { return m_model->source(); }
+
+    // Runs the record source again, with the values it was built with.
+    void refresh();
+
+    // Forgets the query (before the database closes).
+    void clear();
+
+private:
+    void moveTo(int row);
+
+    const Database& m_db;
+    FormattedQueryModel* m_model;
+    QAbstractItemView* m_view = nullptr;
+    QLabel* m_caption;
+};
+
+} // namespace zelvin

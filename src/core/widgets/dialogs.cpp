@@ -1,0 +1,77 @@
+#include "dialogs.h"
+
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/names.h"
+#include "core/placement.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QWidget>
+
+namespace zelvin {
+
+namespace {
+
+double logicalDpi(const QWidget* widget)
+{
+    const QScreen* screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->logicalDotsPerInch() : 96.0;
+}
+
+} // namespace
+
+int twips(const QWidget* reference, int value)
+{
+    return twipsToPixels(value, logicalDpi(reference));
+}
+
+void placeTwips(QWidget* control, int left, int top, int width, int height)
+{
+    const QSize hint = control->sizeHint();
+    control->setGeometry(twips(control, left), twips(control, top), width > 0 ? twips(control, width) : hint.width(),
+                         height > 0 ? twips(control, height) : hint.height());
+}
+
+void centreOnScreen(QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    window->move(centredTopLeft(screen->geometry(), window->frameGeometry().size()));
+}
+
+void fillNameList(QComboBox* list, const QStringList& names)
+{
+    list->clear();
+    list->addItems(names);
+    list->setCurrentIndex(-1);
+}
+
+void fillAccountAndCategoryLists(QWidget* dialog, Context& context)
+{
+    const QDateTime now = context.clock.now();
+    if (auto* accounts = dialog->findChild<QComboBox*>(QStringLiteral("cboKonto")))
+        fillNameList(accounts, liveNames(context.db, MasterTable::Konto, now));
+    if (auto* categories = dialog->findChild<QComboBox*>(QStringLiteral("cboRubrik")))
+        fillNameList(categories, liveNames(context.db, MasterTable::Rubrik, now));
+}
+
+void setValueLabel(QLabel* label, const QString& value)
+{
+    label->setText(value);
+    label->setAccessibleName(value);
+}
+
+int runModal(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
+
+} // namespace zelvin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QDialog;
+class QLabel;
+class QWidget;
+
+namespace zelvin {
+
+struct Context;
+
+// Places a control in twips, as the layouts of the windows are given; width or height 0 keeps the
+// control's own size in that direction.
+void placeTwips(QWidget* control, int left, int top, int width = 0, int height = 0);
+int twips(const QWidget* reference, int value);
+
+// Centres a window on its screen (negative coordinates for a window larger than the screen).
+void centreOnScreen(QWidget* window);
+
+// Replaces a list's entries by names and leaves it without a choice.
+void fillNameList(QComboBox* list, const QStringList& names);
+
+// Fills the dialog's cboKonto and cboRubrik with the names of the live accounts and categories.
+void fillAccountAndCategoryLists(QWidget* dialog, Context& context);
+
+// A label that shows a value (lblSaldo, lblSumme): its accessible name is the value, its
+// accessible description the caption beside it.
+void setValueLabel(QLabel* label, const QString& value);
+
+// Shows a dialog modally above its parent window and waits until it is closed. The dialog blocks
+// only its parent chain, so the help window stays usable.
+int runModal(QDialog& dialog);
+
+} // namespace zelvin

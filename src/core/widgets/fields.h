@@ -1,0 +1,19 @@
+#pragma once
+
+class QLineEdit;
+
+namespace zelvin {
+
+// The behaviour of typed fields, installed once per field.
+
+// Selects the whole text whenever the field gets the focus.
+void selectAllOnFocus(QLineEdit* field);
+
+// A date field: keys through the date-key filter, whole text selected on focus, and on leaving a
+// valid date is written back as "dd.MM.yyyy" ("1.3.97" becomes "01.03.1997"); any other text stays.
+void makeDateField(QLineEdit* field);
+
+// An amount field: keys through the amount-key filter, whole text selected on focus.
+void makeAmountField(QLineEdit* field);
+
+} // namespace zelvin

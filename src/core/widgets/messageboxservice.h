@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/messages.h"
+
+namespace zelvin {
+
+// Real message boxes with the program's title, modal on top of the active window.
+class MessageBoxService final : public MessageService {
+public:
+    explicit MessageBoxService(QString title) : m_title(std::move(title)) {}
+    Answer show(const Message& message) override;
+
+private:
+    QString m_title;
+};
+
+} // namespace zelvin

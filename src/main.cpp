@@ -1,0 +1,45 @@
+// Das Mervandil: the household ledger.
+
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/database.h"
+#include "core/programfiles.h"
+#include "core/widgets/german.h"
+#include "core/widgets/messageboxservice.h"
+#include "mainwindow/frmzelvin.h"
+
+#include <QApplication>
+#include <QDir>
+
+#include <cstdlib>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    zelvin::installGerman(app);
+    QApplication::setApplicationName(QStringLiteral("Zelvin"));
+
+    zelvin::MessageBoxService messages(QStringLiteral("Mervandil"));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    QString path = zelvin::findFileIgnoringCase(programDir, QString::fromLatin1(zelvin::ledgerFileName));
+    if (path.isEmpty())
+        path = QDir(programDir).filePath(QString::fromLatin1(zelvin::ledgerFileName));
+
+    std::unique_ptr<zelvin::Database> db;
+    try {
+        db = zelvin::Database::open(path);
+    } catch (const zelvin::DatabaseOpenError& error) {
+        messages.show({{error.message(), QString(), QStringLiteral("Das Programm wird beendet.")},
+                       zelvin::MessageIcon::Exclamation});
+        return 1;
+    }
+
+    zelvin::SystemClock clock;
+    zelvin::Context context{*db, messages, clock, programDir, [&db](int status) {
+                                db->close();
+                                std::_Exit(status);
+                            }};
+    zelvin::frmZelvin window(context);
+    window.start();
+    return QApplication::exec();
+}

@@ -1,0 +1,468 @@
+#include "frmzelvin.h"
+
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/errorreport.h"
+#include "core/widgets/datacontrol.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/fields.h"
+#include "core/widgets/helptopics.h"
+#include "mainwindow/frminfo.h"
+#include "mainwindow/helpwindow.h"
+#include "mainwindow/logo.h"
+#include "mainwindow/uncheckedwarning.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+namespace zelvin {
+
+namespace {
+
+const auto mainRoutine = QStringLiteral("(frmZelvin)");
+
+QString routine(const char* name)
+{
+    return QString::fromLatin1(name) + u' ' + mainRoutine;
+}
+
+template <typename Control>
+Control* named(Control* control, const QString& name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+void setBold(QWidget* widget, bool bold)
+{
+    QFont font = widget->font();
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+// A date, read from a period field; a text that is no date fails as the engine would.
+QDate periodDate(const QLineEdit* field)
+{
+    const auto date = parseDate(field->text());
+    if (!date)
+        throw ownError(OwnError::TypeMismatch);
+    return *date;
+}
+
+} // namespace
+
+frmZelvin::frmZelvin(Context& context, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_context(context), m_printer(QPrinter::HighResolution), m_help(std::make_unique<HelpWindow>(context))
+{
+    setObjectName(QStringLiteral("frmZelvin"));
+    setHelpTopic(this, HelpTopic::MainWindow);
+    buildControls();
+    buildMenus();
+    qApp->installEventFilter(new HelpKey(*m_help, this));
+}
+
+frmZelvin::~frmZelvin()
+{
+    unload();
+}
+
+void frmZelvin::buildControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    auto* shape1 = named(new QFrame(client), QStringLiteral("Shape1"));
+    shape1->setFrameShape(QFrame::Box);
+    shape1->setLineWidth(2);
+    placeTwips(shape1, 90, 360, 4065, 465);
+
+    auto* label2 = named(new QLabel(QStringLiteral("Zeitraum:  vom"), client), QStringLiteral("Label2"));
+    txtVon = named(new QLineEdit(client), QStringLiteral("txtVon"));
+    auto* label3 = named(new QLabel(QStringLiteral("bis"), client), QStringLiteral("Label3"));
+    txtBis = named(new QLineEdit(client), QStringLiteral("txtBis"));
+    placeTwips(txtVon, 1350, 450, 1095, 285);
+    placeTwips(txtBis, 2880, 450, 1095, 285);
+    // The labels stand on the line of the date fields.
+    placeTwips(label2, 180, 450, 1150, 285);
+    placeTwips(label3, 2520, 450, 330, 285);
+    txtVon->setAccessibleName(label2->text());
+    txtBis->setAccessibleName(QStringLiteral("bis"));
+    makeDateField(txtVon);
+    makeDateField(txtBis);
+
+    optAlleUmsaetze = named(new QRadioButton(QStringLiteral("Alle Umsätze anzeigen"), client),
+                            QStringLiteral("optAlleUmsätze"));
+    optRubrikUmsaetze = named(new QRadioButton(QStringLiteral("Umsätze der Rubrik"), client),
+                              QStringLiteral("optRubrikUmsätze"));
+    optKontoUmsaetze = named(new QRadioButton(QStringLiteral("Umsätze des Kontos"), client),
+                             QStringLiteral("optKontoUmsätze"));
+    chkKonten = named(new QCheckBox(QStringLiteral("sortiert nach Konten"), client), QStringLiteral("chkKonten"));
+    placeTwips(optAlleUmsaetze, 90, 990, 2355, 285);
+    placeTwips(optRubrikUmsaetze, 2430, 945, 2085, 285);
+    placeTwips(optKontoUmsaetze, 2430, 1305, 2085, 285);
+    placeTwips(chkKonten, 360, 1260, 1905, 285);
+    auto* viewModes = new QButtonGroup(this);
+    for (QRadioButton* option : {optAlleUmsaetze, optRubrikUmsaetze, optKontoUmsaetze}) {
+        viewModes->addButton(option);
+        connect(option, &QRadioButton::toggled, this, [this] { showChosenModeBold(); });
+    }
+    optAlleUmsaetze->setChecked(true);
+
+    cboRubrik = named(new QComboBox(client), QStringLiteral("cboRubrik"));
+    cboKonto = named(new QComboBox(client), QStringLiteral("cboKonto"));
+    placeTwips(cboRubrik, 4590, 900, 1995, 315);
+    placeTwips(cboKonto, 4590, 1260, 1995, 315);
+    cboRubrik->setAccessibleName(optRubrikUmsaetze->text());
+    cboKonto->setAccessibleName(optKontoUmsaetze->text());
+    connect(cboKonto, &QComboBox::activated, this, [this] {
+        ErrorReport report(m_context, routine("cboKonto_Click"), [this] { unload(); });
+        report.step([this] { chooseMode(optKontoUmsaetze); });
+    });
+    connect(cboRubrik, &QComboBox::activated, this, [this] {
+        ErrorReport report(m_context, routine("cboRubrik_Click"), [this] { unload(); });
+        report.step([this] { chooseMode(optRubrikUmsaetze); });
+    });
+
+    auto* label1 = named(new QLabel(QStringLiteral("Summe:"), client), QStringLiteral("Label1"));
+    lblSumme = named(new QLabel(client), QStringLiteral("lblSumme"));
+    auto* label4 = named(new QLabel(QStringLiteral("Saldo:"), client), QStringLiteral("Label4"));
+    lblSaldo = named(new QLabel(client), QStringLiteral("lblSaldo"));
+    placeTwips(label1, 6750, 945, 645, 285);
+    placeTwips(lblSumme, 7380, 945, 1185, 285);
+    placeTwips(label4, 6750, 1305, 645, 285);
+    placeTwips(lblSaldo, 7380, 1305, 1185, 285);
+    for (QLabel* value : {lblSumme, lblSaldo}) {
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setBold(value, true);
+    }
+    lblSumme->setAccessibleDescription(label1->text());
+    lblSaldo->setAccessibleDescription(label4->text());
+
+    auto* picture1 = named(new QLabel(client), QStringLiteral("Picture1"));
+    placeTwips(picture1, 6750, 90, 1995, 735);
+    picture1->setPixmap(zelvinLogo(picture1->size()));
+    picture1->setAccessibleName(QStringLiteral("Logo"));
+
+    dtcAnzeige = named(new DataControl(m_context.db, QStringLiteral("Anzeige"), overviewColumns(), client),
+                       QStringLiteral("dtcAnzeige"));
+    placeTwips(dtcAnzeige, 4410, 90, 1545, 300);
+
+    DBGrid1 = named(new QTableView(client), QStringLiteral("DBGrid1"));
+    placeTwips(DBGrid1, 90, 1620, 8655, 2985);
+    dtcAnzeige->setView(DBGrid1);
+    connect(dtcAnzeige->model(), &QAbstractItemModel::modelReset, this, [this] {
+        const int widths[] = {1150, 1600, 1600, 1400, 2300};
+        for (int column = 0; column < int(std::size(widths)); ++column)
+            DBGrid1->setColumnWidth(column, twips(DBGrid1, widths[column]));
+    });
+    DBGrid1->setAccessibleName(QStringLiteral("Anzeige"));
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(twips(DBGrid1, 1400));
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->installEventFilter(this);
+
+    const auto button = [client](const QString& text, const QString& name, int left, int top, int width) {
+        auto* b = named(new QPushButton(text, client), name);
+        b->setAutoDefault(false);
+        placeTwips(b, left, top, width, 375);
+        return b;
+    };
+    cmdRubrikBearbeiten = button(QStringLiteral("&Rubrik bearbeiten"), QStringLiteral("cmdRubrikBearbeiten"), 90, 4770, 1905);
+    cmdKontoBearbeiten = button(QStringLiteral("&Konto bearbeiten"), QStringLiteral("cmdKontoBearbeiten"), 90, 5220, 1905);
+    cmdBvornehmen = button(QStringLiteral("Buchung &vornehmen"), QStringLiteral("cmdBvornehmen"), 2250, 4770, 1905);
+    cmdBBearbeiten = button(QStringLiteral("&Buchung bearbeiten"), QStringLiteral("cmdBBearbeiten"), 2250, 5220, 1905);
+    cmdDBeinrichten = button(QStringLiteral("Dauerbuchung &einrichten"), QStringLiteral("cmdDBeinrichten"), 4410, 4770, 2085);
+    cmdDBBearbeiten = button(QStringLiteral("&Dauerbuchung bearbeiten"), QStringLiteral("cmdDBBearbeiten"), 4410, 5220, 2085);
+    cmdAnzeigen = button(QStringLiteral("Auswahl an&zeigen"), QStringLiteral("cmdAnzeigen"), 6750, 4770, 1905);
+    cmdEnde = button(QStringLiteral("Ende"), QStringLiteral("cmdEnde"), 6750, 5220, 1905);
+    cmdAnzeigen->setDefault(true);
+    setBold(cmdAnzeigen, true);
+
+    connect(cmdRubrikBearbeiten, &QPushButton::clicked, this, [this] { openMasterData(QStringLiteral("Rubrik")); });
+    connect(cmdKontoBearbeiten, &QPushButton::clicked, this, [this] { openMasterData(QStringLiteral("Konto")); });
+    connect(cmdBvornehmen, &QPushButton::clicked, this, &frmZelvin::openBooking);
+    connect(cmdBBearbeiten, &QPushButton::clicked, this, &frmZelvin::openSearch);
+    connect(cmdDBeinrichten, &QPushButton::clicked, this, &frmZelvin::openStandingOrder);
+    connect(cmdDBBearbeiten, &QPushButton::clicked, this, &frmZelvin::openStandingOrderMaintenance);
+    connect(cmdAnzeigen, &QPushButton::clicked, this, &frmZelvin::cmdAnzeigen_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &QWidget::close);
+
+    txtKontoRubrik = named(new QLineEdit(client), QStringLiteral("txtKontoRubrik"));
+    txtKontoRubrik->hide();
+
+    // The tab order follows the window from top left to bottom right.
+    QWidget* order[] = {txtVon, txtBis, optAlleUmsaetze, chkKonten, optRubrikUmsaetze, optKontoUmsaetze,
+                        cboRubrik, cboKonto, cmdRubrikBearbeiten, cmdKontoBearbeiten, cmdBvornehmen,
+                        cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    client->setFixedSize(twips(client, 8835), twips(client, 5685));
+}
+
+void frmZelvin::buildMenus()
+{
+    const auto action = [this](QMenu* menu, const QString& text, const QString& name, auto slot) {
+        QAction* a = menu->addAction(text);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    const auto menu = [](QMenu* parent, const QString& title, const QString& name) {
+        QMenu* m = parent->addMenu(title);
+        m->setObjectName(name);
+        return m;
+    };
+
+    QMenuBar* bar = menuBar();
+    QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
+    datei->setObjectName(QStringLiteral("mnuDatei"));
+    mnuDrucken = action(datei, QStringLiteral("&Drucken ..."), QStringLiteral("mnuDrucken"), [this] { openPrinting(); });
+    mnuDruckereinstellung = action(datei, QStringLiteral("Druckerein&stellung"), QStringLiteral("mnuDruckereinstellung"),
+                                   [this] { openPrinterSetup(); });
+    datei->addSeparator();
+    mnuBeenden = action(datei, QStringLiteral("B&eenden"), QStringLiteral("mnuBeenden"), [this] { close(); });
+
+    QMenu* bezeichnungen = bar->addMenu(QStringLiteral("Bezeichnungen"));
+    bezeichnungen->setObjectName(QStringLiteral("mnuBezeichnungen"));
+    mnuKontobez = action(bezeichnungen, QStringLiteral("&Kontobez. bearbeiten"), QStringLiteral("mnuKontobez"),
+                         [this] { openMasterData(QStringLiteral("Konto")); });
+    mnuRubrikbez = action(bezeichnungen, QStringLiteral("&Rubrikbez. bearbeiten"), QStringLiteral("mnuRubrikbez"),
+                          [this] { openMasterData(QStringLiteral("Rubrik")); });
+
+    QMenu* buchungen = bar->addMenu(QStringLiteral("Buchungen"));
+    buchungen->setObjectName(QStringLiteral("mnuBuchungen"));
+    QMenu* einzel = menu(buchungen, QStringLiteral("&Einzelbuchung"), QStringLiteral("mnuEinzelbuchung"));
+    mnuEinzelVornehmen = action(einzel, QStringLiteral("vornehmen"), QStringLiteral("mnuEinzelVornehmen"),
+                                [this] { openBooking(); });
+    mnuEinzelBearbeiten = action(einzel, QStringLiteral("bearbeiten"), QStringLiteral("mnuEinzelBearbeiten"),
+                                 [this] { openSearch(); });
+    QMenu* dauer = menu(buchungen, QStringLiteral("&Dauerbuchung"), QStringLiteral("mnuDauerbuchung"));
+    mnuDauerEinrichten = action(dauer, QStringLiteral("einrichten"), QStringLiteral("mnuDauerEinrichten"),
+                                [this] { openStandingOrder(); });
+    mnuDauerBearbeiten = action(dauer, QStringLiteral("bearbeiten"), QStringLiteral("mnuDauerBearbeiten"),
+                                [this] { openStandingOrderMaintenance(); });
+
+    QMenu* service = bar->addMenu(QStringLiteral("Service"));
+    service->setObjectName(QStringLiteral("mnuService"));
+    mnuUebrig = action(service, QStringLiteral("&Wieviel Geld bleibt übrig?"), QStringLiteral("mnuUebrig"),
+                       [this] { openSurplus(); });
+    mnuFestschreiben = action(service, QStringLiteral("&Kontostände festschreiben"), QStringLiteral("mnuFestschreiben"),
+                              [this] { openFreezing(); });
+
+    QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
+    hilfe->setObjectName(QStringLiteral("mnuHilfeMenue"));
+    mnuHilfe = action(hilfe, QStringLiteral("&Hilfe"), QStringLiteral("mnuHilfe"), [this] { openHelp(); });
+    hilfe->addSeparator();
+    mnuInfo = action(hilfe, QStringLiteral("&Info"), QStringLiteral("mnuInfo"), [this] { openInfo(); });
+}
+
+void frmZelvin::start()
+{
+    load();
+    show();
+    activate();
+}
+
+void frmZelvin::load()
+{
+    ErrorReport report(m_context, routine("Form_Load"), [this] { unload(); });
+    report.step([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
+    report.step([this] {
+        adjustSize();
+        setFixedSize(sizeHint());
+        centreOnScreen(this);
+    });
+    report.step([this] {
+        const QDate today = m_context.clock.today();
+        txtVon->setText(formatDate(firstOfMonth(today)));
+        txtBis->setText(formatDate(today));
+    });
+    report.step([this] {
+        const QDate limit = oldBookingsLimit(m_context.clock.today());
+        if (hasUncheckedBookingsBefore(m_context.db, limit))
+            m_context.messages.notice(uncheckedWarningLines(limit));
+    });
+}
+
+void frmZelvin::activate()
+{
+    runShowingFailure(m_context, [this] { fillAccountAndCategoryLists(this, m_context); });
+    optAlleUmsaetze->setChecked(true);
+}
+
+void frmZelvin::unload()
+{
+    if (m_unloaded)
+        return;
+    m_unloaded = true;
+    m_help->close();
+    dtcAnzeige->clear();
+    m_context.db.close();
+}
+
+void frmZelvin::closeEvent(QCloseEvent* event)
+{
+    unload();
+    event->accept();
+}
+
+void frmZelvin::keyPressEvent(QKeyEvent* event)
+{
+    // Enter presses a focused button, and the default button "Auswahl anzeigen" everywhere else.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        (focused && focused->window() == this ? focused : cmdAnzeigen)->animateClick();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool frmZelvin::eventFilter(QObject* watched, QEvent* event)
+{
+    // The grid is for looking only: the focus moves on to "Auswahl anzeigen".
+    if (watched == DBGrid1 && event->type() == QEvent::FocusIn)
+        cmdAnzeigen->setFocus(Qt::OtherFocusReason);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+OverviewMode frmZelvin::chosenMode() const
+{
+    if (optRubrikUmsaetze->isChecked())
+        return OverviewMode::Category;
+    if (optKontoUmsaetze->isChecked())
+        return OverviewMode::Account;
+    return OverviewMode::AllBookings;
+}
+
+void frmZelvin::chooseMode(QRadioButton* option)
+{
+    if (!option->isChecked())
+        option->setChecked(true);
+}
+
+void frmZelvin::showChosenModeBold()
+{
+    for (QRadioButton* option : {optAlleUmsaetze, optRubrikUmsaetze, optKontoUmsaetze})
+        setBold(option, option->isChecked());
+}
+
+void frmZelvin::cmdAnzeigen_Click()
+{
+    ErrorReport report(m_context, routine("cmdAnzeigen_Click"), [this] { unload(); });
+    const OverviewMode mode = chosenMode();
+    QString name;
+    if (mode == OverviewMode::Category) {
+        if (cboRubrik->currentText().isEmpty()) {
+            m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch eine Rubrik aus."));
+            cboRubrik->setFocus();
+            return;
+        }
+        SummeZeigen();
+        name = cboRubrik->currentText();
+    } else if (mode == OverviewMode::Account) {
+        if (cboKonto->currentText().isEmpty()) {
+            m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch ein Konto aus."));
+            cboKonto->setFocus();
+            return;
+        }
+        SaldoZeigen();
+        name = cboKonto->currentText();
+    }
+
+    RecordSource source;
+    report.step([&] {
+        const OverviewOrder order = chkKonten->isChecked() ? OverviewOrder::ByAccountThenDate : OverviewOrder::ByDate;
+        source = overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name, order);
+    });
+    // A query that could not be built is not run: the grid keeps what it showed.
+    if (!source.isEmpty())
+        report.step([&] { dtcAnzeige->setRecordSource(source); });
+}
+
+void frmZelvin::SaldoZeigen()
+{
+    ErrorReport report(m_context, routine("SaldoZeigen"), [this] { unload(); });
+    report.step([this] {
+        const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
+        setValueLabel(lblSaldo, formatAmount(total));
+    });
+}
+
+void frmZelvin::SummeZeigen()
+{
+    ErrorReport report(m_context, routine("SummeZeigen"), [this] { unload(); });
+    report.step([this] {
+        const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
+        setValueLabel(lblSumme, formatAmount(total));
+    });
+}
+
+void frmZelvin::openMasterData(const QString& mode)
+{
+    txtKontoRubrik->setText(mode);
+    // The account and category dialog follows in its own change.
+}
+
+void frmZelvin::openBooking()
+{
+    // The single booking dialog follows in its own change.
+}
+
+void frmZelvin::openSearch() {}
+void frmZelvin::openStandingOrder() {}
+void frmZelvin::openStandingOrderMaintenance() {}
+void frmZelvin::openPrinting() {}
+void frmZelvin::openSurplus() {}
+void frmZelvin::openFreezing() {}
+
+void frmZelvin::openPrinterSetup()
+{
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setObjectName(QStringLiteral("dlgDruckereinstellung"));
+    dialog.setWindowTitle(QStringLiteral("Druckereinstellung"));
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    // A set-up dialog confirms the choice; it does not print.
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    }
+    runModal(dialog);
+}
+
+void frmZelvin::openHelp()
+{
+    m_help->showTopic(HelpTopic::MainWindow);
+}
+
+void frmZelvin::openInfo()
+{
+    frmInfo info(this);
+    runModal(info);
+    activate();
+}
+
+} // namespace zelvin

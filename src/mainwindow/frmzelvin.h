@@ -1,0 +1,118 @@
+#pragma once
+
+#include "mainwindow/overview.h"
+
+#include <QMainWindow>
+#include <QPrinter>
+
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace zelvin {
+
+struct Context;
+class DataControl;
+class HelpWindow;
+
+// "Das Mervandil": the main window. It lists the bookings of a period (all of them, those of one
+// category with their sum, those of one account with their balance) and opens every other dialog.
+// Members carry the controls' names; umlauts are written out (optAlleUmsaetze is the control
+// "optAlleUmsätze").
+class frmZelvin : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmZelvin(Context& context, QWidget* parent = nullptr);
+    ~frmZelvin() override;
+
+    // Loads the window (caption, period, the warning about old unchecked bookings), shows it
+    // centred and activates it.
+    void start();
+
+    // Activation: refills the account and category lists and resets the view to all bookings.
+    void activate();
+
+    // The printer chosen in "Druckereinstellung"; the reports print on it.
+    QPrinter& printer() { return m_printer; }
+
+    QLineEdit* txtVon;
+    QLineEdit* txtBis;
+    QRadioButton* optAlleUmsaetze;
+    QRadioButton* optRubrikUmsaetze;
+    QRadioButton* optKontoUmsaetze;
+    QCheckBox* chkKonten;
+    QComboBox* cboRubrik;
+    QComboBox* cboKonto;
+    QLabel* lblSumme;
+    QLabel* lblSaldo;
+    DataControl* dtcAnzeige;
+    QTableView* DBGrid1;
+    QPushButton* cmdRubrikBearbeiten;
+    QPushButton* cmdKontoBearbeiten;
+    QPushButton* cmdBvornehmen;
+    QPushButton* cmdBBearbeiten;
+    QPushButton* cmdDBeinrichten;
+    QPushButton* cmdDBBearbeiten;
+    QPushButton* cmdAnzeigen;
+    QPushButton* cmdEnde;
+    QLineEdit* txtKontoRubrik; // hidden: "Konto" or "Rubrik" for the account and category dialog
+
+    QAction* mnuDrucken;
+    QAction* mnuDruckereinstellung;
+    QAction* mnuBeenden;
+    QAction* mnuKontobez;
+    QAction* mnuRubrikbez;
+    QAction* mnuEinzelVornehmen;
+    QAction* mnuEinzelBearbeiten;
+    QAction* mnuDauerEinrichten;
+    QAction* mnuDauerBearbeiten;
+    QAction* mnuUebrig;
+    QAction* mnuFestschreiben;
+    QAction* mnuHilfe;
+    QAction* mnuInfo;
+
+public slots:
+    void cmdAnzeigen_Click();
+    void SaldoZeigen();
+    void SummeZeigen();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void load();
+    void unload();
+    OverviewMode chosenMode() const;
+    void chooseMode(QRadioButton* option);
+    void showChosenModeBold();
+
+    void openMasterData(const QString& mode);
+    void openBooking();
+    void openSearch();
+    void openStandingOrder();
+    void openStandingOrderMaintenance();
+    void openPrinting();
+    void openSurplus();
+    void openFreezing();
+    void openPrinterSetup();
+    void openHelp();
+    void openInfo();
+
+    Context& m_context;
+    QPrinter m_printer;
+    std::unique_ptr<HelpWindow> m_help;
+    bool m_unloaded = false;
+};
+
+} // namespace zelvin

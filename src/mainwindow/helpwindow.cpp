@@ -1,0 +1,71 @@
+#include "helpwindow.h"
+
+#include "core/context.h"
+#include "core/messages.h"
+#include "core/programfiles.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+namespace zelvin {
+
+HelpWindow::HelpWindow(Context& context)
+    : QWidget(nullptr, Qt::Window), txtHilfe(new QTextBrowser(this)), m_context(context)
+{
+    setObjectName(QStringLiteral("frmHilfe"));
+    setWindowTitle(QStringLiteral("Hilfe zum Mervandil"));
+    txtHilfe->setObjectName(QStringLiteral("txtHilfe"));
+    txtHilfe->setAccessibleName(QStringLiteral("Hilfe"));
+    txtHilfe->setOpenLinks(true);
+    txtHilfe->setOpenExternalLinks(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(txtHilfe);
+    resize(640, 520);
+}
+
+bool HelpWindow::load()
+{
+    if (m_loaded)
+        return true;
+    const QString path = findFileIgnoringCase(m_context.programDir, QString::fromLatin1(helpFileName));
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+        m_context.messages.notice(QStringLiteral("Die Hilfedatei „%1“ wurde im Programmverzeichnis „%2“ nicht gefunden.")
+                                      .arg(QString::fromLatin1(helpFileName), m_context.programDir));
+        return false;
+    }
+    txtHilfe->setHtml(QString::fromUtf8(file.readAll()));
+    m_loaded = true;
+    return true;
+}
+
+void HelpWindow::showTopic(HelpTopic topic)
+{
+    if (!load())
+        return;
+    txtHilfe->scrollToAnchor(QStringLiteral("thema%1").arg(int(topic)));
+    show();
+    raise();
+    activateWindow();
+}
+
+HelpKey::HelpKey(HelpWindow& help, QObject* parent) : QObject(parent), m_help(help)
+{
+}
+
+bool HelpKey::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() == &m_help)
+        return false;
+    m_help.showTopic(helpTopicOf(widget->window()));
+    return true;
+}
+
+} // namespace zelvin
