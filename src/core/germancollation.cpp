@@ -12,14 +12,16 @@ namespace zelvin {
 
 namespace {
 
-const QCollator& germanCollator()
+const QCollator& germanCollator(Qt::CaseSensitivity sensitivity)
 {
-    static const QCollator collator = [] {
+    static const auto make = [](Qt::CaseSensitivity cs) {
         QCollator c(QLocale(QLocale::German, QLocale::Germany));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
+        c.setCaseSensitivity(cs);
         return c;
-    }();
-    return collator;
+    };
+    static const QCollator insensitive = make(Qt::CaseInsensitive);
+    static const QCollator sensitive = make(Qt::CaseSensitive);
+    return sensitivity == Qt::CaseInsensitive ? insensitive : sensitive;
 }
 
 int collate(void*, int lengthA, const void* a, int lengthB, const void* b)
@@ -35,10 +37,11 @@ int collate(void*, int lengthA, const void* a, int lengthB, const void* b)
 
 int compareGerman(const QString& a, const QString& b)
 {
-    const int order = germanCollator().compare(a, b);
-    if (order != 0)
+    if (const int order = germanCollator(Qt::CaseInsensitive).compare(a, b))
         return order;
-    // Names equal but for letter case keep one fixed order.
+    // Names equal but for letter case keep one fixed order ("bank" before "Bank").
+    if (const int order = germanCollator(Qt::CaseSensitive).compare(a, b))
+        return order;
     return a.compare(b);
 }
 

@@ -19,9 +19,9 @@ const auto byDate = QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
 const auto byAccountThenDate =
     QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Buchung.Datum, Buchung.ID");
 
-Cents total(const Database& db, const QString& sql, const QDate& from, const QDate& to, const QString& name)
+Cents total(const Database& db, const RecordSource& source)
 {
-    return db.value(sql, {isoDate(from), isoDate(to), name}).toLongLong(); // an empty sum reads as 0
+    return db.value(source.sql, source.values).toLongLong(); // an empty sum (NULL) reads as 0
 }
 
 } // namespace
@@ -52,20 +52,28 @@ QList<ColumnKind> overviewColumns()
             ColumnKind::Text};
 }
 
+RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& accountName)
+{
+    return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
+                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Konto.Bezeichnung = ?"),
+            {isoDate(from), isoDate(to), accountName}};
+}
+
+RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& categoryName)
+{
+    return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
+                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Rubrik.Bezeichnung = ?"),
+            {isoDate(from), isoDate(to), categoryName}};
+}
+
 Cents accountTotal(const Database& db, const QDate& from, const QDate& to, const QString& accountName)
 {
-    static const auto sql = QStringLiteral(
-        "SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
-        " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Konto.Bezeichnung = ?");
-    return total(db, sql, from, to, accountName);
+    return total(db, accountTotalSource(from, to, accountName));
 }
 
 Cents categoryTotal(const Database& db, const QDate& from, const QDate& to, const QString& categoryName)
 {
-    static const auto sql = QStringLiteral(
-        "SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
-        " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Rubrik.Bezeichnung = ?");
-    return total(db, sql, from, to, categoryName);
+    return total(db, categoryTotalSource(from, to, categoryName));
 }
 
 } // namespace zelvin

@@ -28,6 +28,8 @@ QList<ColumnKind> overviewColumns();
 
 // Sums of the bookings dated from..to of every account (or category) with this name: SaldoZeigen
 // and SummeZeigen. 0 when there is none.
+RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& accountName);
+RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& categoryName);
 Cents accountTotal(const Database& db, const QDate& from, const QDate& to, const QString& accountName);
 Cents categoryTotal(const Database& db, const QDate& from, const QDate& to, const QString& categoryName);
 

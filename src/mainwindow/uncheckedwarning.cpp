@@ -10,11 +10,15 @@ QDate oldBookingsLimit(const QDate& today)
     return addMonths(today, -3);
 }
 
+RecordSource uncheckedBookingsSource(const QDate& limit)
+{
+    return {QStringLiteral("SELECT 1 FROM Buchung WHERE Datum < ? AND gecheckt IS NULL LIMIT 1"), {isoDate(limit)}};
+}
+
 bool hasUncheckedBookingsBefore(const Database& db, const QDate& limit)
 {
-    return db.value(QStringLiteral("SELECT 1 FROM Buchung WHERE Datum < ? AND gecheckt IS NULL LIMIT 1"),
-                    {isoDate(limit)})
-        .isValid();
+    const RecordSource source = uncheckedBookingsSource(limit);
+    return db.value(source.sql, source.values).isValid();
 }
 
 QStringList uncheckedWarningLines(const QDate& limit)

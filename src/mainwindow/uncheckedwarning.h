@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/recordsource.h"
+
 #include <QDate>
 #include <QStringList>
-
 
 namespace zelvin {
 
@@ -12,6 +13,8 @@ class Database;
 // calendar months before today (the same day, or the last day of a shorter month).
 QDate oldBookingsLimit(const QDate& today);
 
+// Whether any unchecked booking is dated before the limit (the query stops at the first one).
+RecordSource uncheckedBookingsSource(const QDate& limit);
 bool hasUncheckedBookingsBefore(const Database& db, const QDate& limit);
 
 // The six lines of the start-up warning; line 3 names the limit.

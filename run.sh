@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds Zelvin, assembles the program directory and starts the ledger.
+# The program directory is ~/Zelvin, or the folder named by ZELVIN_DIR.
+set -euo pipefail
+ZELVIN_SOURCE="$(cd "$(dirname "$0")" && pwd)"
+source "$ZELVIN_SOURCE/scripts/common.sh"
+
+zelvin_install_packages
+zelvin_build
+
+program_dir="${ZELVIN_DIR:-$HOME/Zelvin}"
+mkdir -p "$program_dir"
+bin="$ZELVIN_SOURCE/build/bin"
+for program in zelvin zezezu; do
+  [ -f "$bin/$program" ] && install -m 755 "$bin/$program" "$program_dir/$program"
+done
+install -m 644 "$ZELVIN_SOURCE/help/zelvin.hlp" "$program_dir/zelvin.hlp"
+if compgen -G "$ZELVIN_SOURCE/layouts/*.rpt" >/dev/null; then
+  install -m 644 "$ZELVIN_SOURCE"/layouts/*.rpt "$program_dir/"
+fi
+
+# The database is the user's money: it is created once and never replaced by a rebuild.
+if [ -z "$(find "$program_dir" -maxdepth 1 -iname zelvin.mdb -print -quit)" ]; then
+  sqlite3 "$program_dir/zelvin.mdb" < "$ZELVIN_SOURCE/data/schema.sql" >/dev/null
+  echo "Created a new database: $program_dir/zelvin.mdb"
+fi
+echo "Program directory: $program_dir"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set): Zelvin is a desktop program." >&2
+  echo "Start it from a desktop session with: $program_dir/zelvin" >&2
+  exit 1
+fi
+exec "$program_dir/zelvin"

@@ -1,0 +1,39 @@
+# Shared by run.sh and test.sh: the Debian packages Zelvin needs and the build.
+
+ZELVIN_PACKAGES=(
+  g++ cmake make
+  qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
+  fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev
+)
+
+# Installs what is missing, through apt-get as root or with sudo; otherwise names the command and stops.
+zelvin_install_packages() {
+  local missing=() pkg
+  for pkg in "${ZELVIN_PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+
+  echo "Installing Debian packages: ${missing[*]}"
+  local apt=(apt-get)
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+      apt=(sudo apt-get)
+    else
+      echo "Please install the missing packages as root and start again:" >&2
+      echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+  if ! { "${apt[@]}" update && DEBIAN_FRONTEND=noninteractive "${apt[@]}" install -y "${missing[@]}"; }; then
+    echo "The packages could not be installed. Please run as root:" >&2
+    echo "  apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+# Configures and builds everything into build/ (programs in build/bin).
+zelvin_build() {
+  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$ZELVIN_SOURCE/build" -j"$(nproc)"
+}

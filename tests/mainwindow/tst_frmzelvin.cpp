@@ -1,0 +1,405 @@
+#include "core/database.h"
+#include "core/widgets/datacontrol.h"
+#include "mainwindow/frmzelvin.h"
+#include "mainwindow/helpwindow.h"
+#include "modal.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextBrowser>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+// The grid's rows as the user reads them, cells joined by " | ".
+QStringList gridRows(const frmZelvin& window)
+{
+    const QAbstractItemModel* model = window.DBGrid1->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells.join(QStringLiteral(" | "));
+    }
+    return rows;
+}
+
+void choose(QComboBox* list, const QString& name)
+{
+    const int index = list->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions()) {
+        if (action->isSeparator())
+            texts << QStringLiteral("---");
+        else if (action->menu())
+            texts << action->text() + QStringLiteral(" > ") + menuTexts(action->menu()).join(QStringLiteral(", "));
+        else
+            texts << action->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class tst_frmzelvin : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void startsWithPeriodAndWarning();
+    void noWarningWithoutOldUncheckedBookings();
+    void controlsMenusAndAccessKeys();
+    void chosenViewModeIsBold();
+    void choosingANameSwitchesTheViewWithoutRunning();
+    void overviewOfAllBookings();
+    void overviewOfACategoryWithItsSum();
+    void overviewOfAnAccountWithItsBalance();
+    void refusesViewWithoutChoice_data();
+    void refusesViewWithoutChoice();
+    void badPeriodGoesToTheErrorReport();
+    void noInErrorReportClosesTheDatabaseAndEnds();
+    void enterRunsTheOverview();
+    void gridFocusMovesToAnzeigen();
+    void returningFromADialogResetsTheView();
+    void printerSetupIsTheSystemDialog();
+    void helpOpensAtTheMainTopic();
+    void endClosesTheDatabase();
+
+private:
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<frmZelvin> m_window;
+};
+
+void tst_frmzelvin::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    TestLedger& l = *m_ledger;
+    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int kasse = l.addKonto(QStringLiteral("Bargeld"));
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    l.addBuchung(kasse, miete, -3050, QDate(1997, 5, 2), QStringLiteral("Garage"), true);
+    l.addBuchung(giro, gehalt, 10000, QDate(1997, 5, 20), QStringLiteral("Bonus"), true);
+    l.addBuchung(giro, miete, -123456, QDate(1997, 5, 3), QStringLiteral("Wohnung"), true);
+    l.addBuchung(giro, miete, -80000, QDate(1997, 4, 3), QStringLiteral("April"), true);
+    m_window = std::make_unique<frmZelvin>(l.context());
+}
+
+void tst_frmzelvin::cleanup()
+{
+    m_window.reset();
+    m_ledger.reset();
+}
+
+void tst_frmzelvin::startsWithPeriodAndWarning()
+{
+    m_ledger->addBuchung(1, 15, 100, QDate(1997, 2, 27)); // unchecked, before 28.02.1997
+    m_window->start();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Das Mervandil"));
+    QCOMPARE(m_window->txtVon->text(), QStringLiteral("01.05.1997"));
+    QCOMPARE(m_window->txtBis->text(), QStringLiteral("31.05.1997"));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    const Message& warning = m_ledger->messages().shown.first();
+    QCOMPARE(warning.lines.size(), 6);
+    QCOMPARE(warning.lines[2], QStringLiteral("'Von-Datum' und wählen Sie als 'Bis-Datum' den 28.02.1997 aus."));
+    QCOMPARE(warning.icon, MessageIcon::None);
+    QCOMPARE(warning.buttons, MessageButtons::Ok);
+    QVERIFY(m_window->optAlleUmsaetze->isChecked());
+    QCOMPARE(m_window->DBGrid1->model()->rowCount(), 0); // empty until the user asks
+    QCOMPARE(m_window->cboKonto->count(), 2);
+    QCOMPARE(m_window->cboKonto->currentIndex(), -1);
+}
+
+void tst_frmzelvin::noWarningWithoutOldUncheckedBookings()
+{
+    m_ledger->addBuchung(1, 15, 100, QDate(1997, 2, 28)); // exactly three months old: not old
+    m_window->start();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmzelvin::controlsMenusAndAccessKeys()
+{
+    m_window->start();
+    const QStringList buttons{"cmdRubrikBearbeiten:&Rubrik bearbeiten", "cmdKontoBearbeiten:&Konto bearbeiten",
+                              "cmdBvornehmen:Buchung &vornehmen",       "cmdBBearbeiten:&Buchung bearbeiten",
+                              "cmdDBeinrichten:Dauerbuchung &einrichten", "cmdDBBearbeiten:&Dauerbuchung bearbeiten",
+                              "cmdAnzeigen:Auswahl an&zeigen",          "cmdEnde:Ende"};
+    for (const QString& entry : buttons) {
+        const auto* button = m_window->findChild<QPushButton*>(entry.section(u':', 0, 0));
+        QVERIFY2(button, qPrintable(entry));
+        QCOMPARE(button->text(), entry.section(u':', 1));
+    }
+    QVERIFY(m_window->cmdAnzeigen->isDefault());
+    QVERIFY(m_window->cmdAnzeigen->font().bold());
+    for (const char* name : {"txtVon", "txtBis", "optAlleUmsätze", "optRubrikUmsätze", "optKontoUmsätze", "chkKonten",
+                             "cboRubrik", "cboKonto", "lblSumme", "lblSaldo", "dtcAnzeige", "DBGrid1", "Picture1", "Shape1"})
+        QVERIFY2(m_window->findChild<QWidget*>(QString::fromUtf8(name)), name);
+    QVERIFY(m_window->txtKontoRubrik->isHidden());
+    QCOMPARE(m_window->DBGrid1->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(m_window->txtVon->accessibleName(), QStringLiteral("Zeitraum:  vom"));
+    QCOMPARE(m_window->lblSaldo->accessibleDescription(), QStringLiteral("Saldo:"));
+
+    QStringList menus;
+    for (const QAction* top : m_window->menuBar()->actions())
+        menus << top->text() + QStringLiteral(": ") + menuTexts(top->menu()).join(QStringLiteral("; "));
+    QCOMPARE(menus, (QStringList{
+                        QStringLiteral("Datei: &Drucken ...; Druckerein&stellung; ---; B&eenden"),
+                        QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
+                        QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
+                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben"),
+                        QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
+                    }));
+}
+
+void tst_frmzelvin::chosenViewModeIsBold()
+{
+    m_window->start();
+    QVERIFY(m_window->optAlleUmsaetze->font().bold());
+    m_window->optRubrikUmsaetze->click();
+    QVERIFY(m_window->optRubrikUmsaetze->font().bold());
+    QVERIFY(!m_window->optAlleUmsaetze->font().bold());
+    QVERIFY(!m_window->optKontoUmsaetze->font().bold());
+}
+
+void tst_frmzelvin::choosingANameSwitchesTheViewWithoutRunning()
+{
+    m_window->start();
+    choose(m_window->cboKonto, QStringLiteral("Bargeld"));
+    QVERIFY(m_window->optKontoUmsaetze->isChecked());
+    QVERIFY(m_window->optKontoUmsaetze->font().bold());
+    choose(m_window->cboRubrik, QStringLiteral("Miete"));
+    QVERIFY(m_window->optRubrikUmsaetze->isChecked());
+    QCOMPARE(m_window->DBGrid1->model()->rowCount(), 0);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmzelvin::overviewOfAllBookings()
+{
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window), (QStringList{
+                                      QStringLiteral("02.05.1997 | Bargeld | Miete | -30,50 | Garage | 1"),
+                                      QStringLiteral("03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3"),
+                                      QStringLiteral("20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"),
+                                  }));
+    const QAbstractItemModel* model = m_window->DBGrid1->model();
+    QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("gebuchter Betrag"));
+    QVERIFY(model->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    m_window->chkKonten->setChecked(true);
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window).first(), QStringLiteral("02.05.1997 | Bargeld | Miete | -30,50 | Garage | 1"));
+    QCOMPARE(gridRows(*m_window).last(), QStringLiteral("20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"));
+    QVERIFY(m_window->lblSaldo->text().isEmpty()); // no total in this view
+}
+
+void tst_frmzelvin::overviewOfACategoryWithItsSum()
+{
+    m_window->start();
+    choose(m_window->cboRubrik, QStringLiteral("Miete"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window).size(), 2);
+    QCOMPARE(m_window->lblSumme->text(), QStringLiteral("-1.265,06"));
+    QCOMPARE(m_window->lblSumme->accessibleName(), QStringLiteral("-1.265,06"));
+
+    m_window->txtVon->setText(QStringLiteral("01.01.1997"));
+    m_window->txtBis->setText(QStringLiteral("31.01.1997"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window), QStringList());
+    QCOMPARE(m_window->lblSumme->text(), QStringLiteral("0,00"));
+}
+
+void tst_frmzelvin::overviewOfAnAccountWithItsBalance()
+{
+    m_window->start();
+    choose(m_window->cboKonto, QStringLiteral("Girokonto"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window).size(), 2);
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-1.134,56"));
+    // Back to all bookings: the last balance stays.
+    m_window->optAlleUmsaetze->click();
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(gridRows(*m_window).size(), 3);
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-1.134,56"));
+}
+
+void tst_frmzelvin::refusesViewWithoutChoice_data()
+{
+    QTest::addColumn<bool>("category");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("category") << true << "Bitte wählen Sie noch eine Rubrik aus.";
+    QTest::newRow("account") << false << "Bitte wählen Sie noch ein Konto aus.";
+}
+
+void tst_frmzelvin::refusesViewWithoutChoice()
+{
+    QFETCH(bool, category);
+    QFETCH(QString, message);
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->cmdAnzeigen->click();
+    const QStringList before = gridRows(*m_window);
+    (category ? m_window->optRubrikUmsaetze : m_window->optKontoUmsaetze)->click();
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_ledger->messages().lastText(), message);
+    QCOMPARE(m_ledger->messages().shown.last().icon, MessageIcon::None);
+    QCOMPARE(QApplication::focusWidget(), category ? m_window->cboRubrik : m_window->cboKonto);
+    QCOMPARE(gridRows(*m_window), before);
+}
+
+void tst_frmzelvin::badPeriodGoesToTheErrorReport()
+{
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    const QStringList before = gridRows(*m_window);
+    choose(m_window->cboKonto, QStringLiteral("Girokonto"));
+    m_window->txtVon->setText(QStringLiteral("31.02.1997"));
+    m_window->cmdAnzeigen->click();
+    QStringList routines;
+    for (const Message& box : m_ledger->messages().shown)
+        routines << box.lines.value(1);
+    QCOMPARE(routines, (QStringList{QStringLiteral("SaldoZeigen (frmZelvin) aufgetreten:"),
+                                    QStringLiteral("cmdAnzeigen_Click (frmZelvin) aufgetreten:")}));
+    QCOMPARE(m_ledger->messages().shown.first().lines[2], QStringLiteral("13 - Typen unverträglich"));
+    // Yes went on: the program runs, the field keeps its text, grid and balance keep what they showed.
+    QVERIFY(m_ledger->exits.isEmpty());
+    QCOMPARE(m_window->txtVon->text(), QStringLiteral("31.02.1997"));
+    QCOMPARE(gridRows(*m_window), before);
+    QVERIFY(m_window->lblSaldo->text().isEmpty());
+
+    m_window->txtVon->clear();
+    m_window->optAlleUmsaetze->click();
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 3);
+    QVERIFY(m_ledger->db().isOpen());
+}
+
+void tst_frmzelvin::noInErrorReportClosesTheDatabaseAndEnds()
+{
+    m_window->start();
+    m_window->txtBis->setText(QStringLiteral("gestern"));
+    m_ledger->messages().script({Answer::No});
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Das Programm wird nun beendet!"));
+    QCOMPARE(m_ledger->exits, QList<int>{1});
+    QVERIFY(!m_ledger->db().isOpen());
+}
+
+void tst_frmzelvin::enterRunsTheOverview()
+{
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->txtBis->setFocus();
+    QTest::keyClick(m_window->txtBis, Qt::Key_Return);
+    QTRY_COMPARE(gridRows(*m_window).size(), 3);
+}
+
+void tst_frmzelvin::gridFocusMovesToAnzeigen()
+{
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->cmdAnzeigen->click();
+    QTest::mouseClick(m_window->DBGrid1->viewport(), Qt::LeftButton, {}, QPoint(10, 10));
+    QCOMPARE(QApplication::focusWidget(), m_window->cmdAnzeigen);
+}
+
+void tst_frmzelvin::returningFromADialogResetsTheView()
+{
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    choose(m_window->cboKonto, QStringLiteral("Girokonto"));
+    m_ledger->addKonto(QStringLiteral("Ausland"));
+
+    QString caption, release, button;
+    bool isDefault = false;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        release = modal->findChild<QLabel*>(QStringLiteral("lblRelease"))->text();
+        auto* ende = modal->findChild<QPushButton*>(QStringLiteral("cmdEnde"));
+        button = ende->text();
+        isDefault = ende->isDefault();
+        ende->click();
+    });
+    m_window->mnuInfo->trigger();
+
+    QCOMPARE(caption, QStringLiteral("Info"));
+    QCOMPARE(release, QStringLiteral("Release 1.2.5"));
+    QCOMPARE(button, QStringLiteral("Na und?"));
+    QVERIFY(isDefault);
+    QVERIFY(m_window->optAlleUmsaetze->isChecked());
+    QCOMPARE(m_window->cboKonto->currentIndex(), -1);
+    QCOMPARE(m_window->cboKonto->count(), 3);
+    QCOMPARE(m_window->cboKonto->itemText(0), QStringLiteral("Ausland"));
+    QCOMPARE(gridRows(*m_window).size(), 3); // the grid keeps the last result
+}
+
+void tst_frmzelvin::printerSetupIsTheSystemDialog()
+{
+    m_window->start();
+    QString caption;
+    bool isPrintDialog = false;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        caption = modal->windowTitle();
+        isPrintDialog = qobject_cast<QPrintDialog*>(modal) != nullptr;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    m_window->mnuDruckereinstellung->trigger();
+    QCOMPARE(caption, QStringLiteral("Druckereinstellung"));
+    QVERIFY(isPrintDialog);
+}
+
+void tst_frmzelvin::helpOpensAtTheMainTopic()
+{
+    m_window->start();
+    m_window->mnuHilfe->trigger();
+    QCOMPARE(m_ledger->messages().lastText(),
+             QStringLiteral("Die Hilfedatei „zelvin.hlp“ wurde im Programmverzeichnis „%1“ nicht gefunden.").arg(m_ledger->dir()));
+
+    QVERIFY(QFile::copy(QStringLiteral(ZELVIN_HELP_FILE), m_ledger->dir() + QStringLiteral("/Zelvin.HLP")));
+    QTest::keyClick(m_window->txtVon, Qt::Key_F1);
+    auto* help = QApplication::topLevelWidgets().isEmpty() ? nullptr : [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("frmHilfe"))
+                return w;
+        return static_cast<QWidget*>(nullptr);
+    }();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    auto* text = help->findChild<QTextBrowser*>(QStringLiteral("txtHilfe"));
+    QVERIFY(text->toPlainText().contains(QStringLiteral("Hauptfenster")));
+}
+
+void tst_frmzelvin::endClosesTheDatabase()
+{
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    m_window->cmdEnde->click();
+    QVERIFY(!m_window->isVisible());
+    QVERIFY(!m_ledger->db().isOpen());
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmzelvin)
+#include "tst_frmzelvin.moc"

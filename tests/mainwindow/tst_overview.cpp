@@ -1,0 +1,274 @@
+#include "core/database.h"
+#include "core/dates.h"
+#include "mainwindow/overview.h"
+#include "mainwindow/uncheckedwarning.h"
+#include "testledger.h"
+
+#include <QSqlRecord>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+// The overview's rows as "date account category amount remark".
+QStringList rows(Database& db, const RecordSource& source)
+{
+    QSqlQuery query = db.run(source.sql, source.values);
+    QStringList result;
+    while (query.next()) {
+        result << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                              QString::number(query.value(3).toLongLong()), query.value(4).toString()}
+                      .join(u' ');
+    }
+    return result;
+}
+
+QStringList planOf(Database& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery plan = db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
+    QStringList details;
+    while (plan.next())
+        details << plan.value(3).toString();
+    return details;
+}
+
+const QDate march1(1997, 3, 1);
+const QDate march31(1997, 3, 31);
+
+} // namespace
+
+class tst_overview : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void columnsAreTheFixedHeadings();
+    void allBookingsByDate();
+    void allBookingsByAccountThenDate();
+    void oneCategoryOrOneAccount();
+    void accountsSharingANameCountTogether();
+    void namesWithQuotesAndUmlauts_data();
+    void namesWithQuotesAndUmlauts();
+    void bookingWithoutAccountRowIsNotListed();
+    void totals_data();
+    void totals();
+    void reversedRangeIsEmpty();
+    void warningLimit_data();
+    void warningLimit();
+    void warningCountsOnlyOldUncheckedBookings_data();
+    void warningCountsOnlyOldUncheckedBookings();
+    void warningLines();
+    void noFullScanOfBookings();
+
+private:
+    std::unique_ptr<TestLedger> m_ledger;
+    int m_giro = 0, m_kasse = 0, m_miete = 0, m_gehalt = 0;
+};
+
+void tst_overview::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    m_giro = m_ledger->addKonto(QStringLiteral("Girokonto"));
+    m_kasse = m_ledger->addKonto(QStringLiteral("Bargeld"));
+    m_miete = m_ledger->addRubrik(QStringLiteral("Miete"));
+    m_gehalt = m_ledger->addRubrik(QStringLiteral("Gehalt"));
+    TestLedger& l = *m_ledger;
+    l.addBuchung(m_giro, m_miete, -80000, QDate(1997, 2, 28), QStringLiteral("Februar"));
+    l.addBuchung(m_giro, m_gehalt, 300000, QDate(1997, 3, 15), QStringLiteral("Lohn"));
+    l.addBuchung(m_kasse, m_miete, -5000, QDate(1997, 3, 1), QStringLiteral("Garage"));
+    l.addBuchung(m_giro, m_miete, -80000, QDate(1997, 3, 1), QStringLiteral("Wohnung"));
+    l.addBuchung(m_kasse, 15, 12345, march31, QStringLiteral("automatisch gebildeter Saldo"), true);
+    l.addBuchung(m_giro, m_miete, -80000, QDate(1997, 4, 1), QStringLiteral("April"));
+}
+
+void tst_overview::columnsAreTheFixedHeadings()
+{
+    const RecordSource source = overviewSource(march1, march31, OverviewMode::AllBookings);
+    const QSqlRecord record = m_ledger->db().run(source.sql, source.values).record();
+    QStringList headings;
+    for (int i = 0; i < record.count(); ++i)
+        headings << record.fieldName(i);
+    QCOMPARE(headings, (QStringList{QStringLiteral("Buchungsdatum"), QStringLiteral("Konto"), QStringLiteral("Rubrik"),
+                                    QStringLiteral("gebuchter Betrag"), QStringLiteral("Bemerkung"), QStringLiteral("ID")}));
+    QCOMPARE(overviewColumns().size(), headings.size());
+}
+
+void tst_overview::allBookingsByDate()
+{
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::AllBookings)),
+             (QStringList{QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                          QStringLiteral("1997-03-01 Girokonto Miete -80000 Wohnung"),
+                          QStringLiteral("1997-03-15 Girokonto Gehalt 300000 Lohn"),
+                          QStringLiteral("1997-03-31 Bargeld Saldo 12345 automatisch gebildeter Saldo")}));
+}
+
+void tst_overview::allBookingsByAccountThenDate()
+{
+    const int aerzte = m_ledger->addKonto(QStringLiteral("Ärztekasse"));
+    const int bank = m_ledger->addKonto(QStringLiteral("bank"));
+    m_ledger->addBuchung(bank, m_miete, -1, QDate(1997, 3, 2));
+    m_ledger->addBuchung(aerzte, m_miete, -2, QDate(1997, 3, 20));
+    QCOMPARE(rows(m_ledger->db(),
+                  overviewSource(march1, march31, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)),
+             (QStringList{QStringLiteral("1997-03-20 Ärztekasse Miete -2 -"),
+                          QStringLiteral("1997-03-02 bank Miete -1 -"),
+                          QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                          QStringLiteral("1997-03-31 Bargeld Saldo 12345 automatisch gebildeter Saldo"),
+                          QStringLiteral("1997-03-01 Girokonto Miete -80000 Wohnung"),
+                          QStringLiteral("1997-03-15 Girokonto Gehalt 300000 Lohn")}));
+}
+
+void tst_overview::oneCategoryOrOneAccount()
+{
+    // The account order does not matter in these views: by date only.
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Category, QStringLiteral("Miete"),
+                                                 OverviewOrder::ByAccountThenDate)),
+             (QStringList{QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                          QStringLiteral("1997-03-01 Girokonto Miete -80000 Wohnung")}));
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Bargeld"))),
+             (QStringList{QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                          QStringLiteral("1997-03-31 Bargeld Saldo 12345 automatisch gebildeter Saldo")}));
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Category, QStringLiteral("Urlaub"))),
+             QStringList());
+}
+
+void tst_overview::accountsSharingANameCountTogether()
+{
+    const int old = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-01-31"));
+    m_ledger->addBuchung(old, m_gehalt, 1000, QDate(1997, 3, 10), QStringLiteral("alt"));
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto"))).size(), 3);
+    QCOMPARE(accountTotal(m_ledger->db(), march1, march31, QStringLiteral("Girokonto")), Cents(300000 - 80000 + 1000));
+}
+
+void tst_overview::namesWithQuotesAndUmlauts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("apostrophe") << QStringLiteral("Omas Sparbuch 'alt'");
+    QTest::newRow("double quotes") << QStringLiteral("\"Tagesgeld\"");
+    QTest::newRow("percent and underscore") << QStringLiteral("100% _Zins_");
+    QTest::newRow("umlauts") << QStringLiteral("Größere Ausgaben");
+}
+
+void tst_overview::namesWithQuotesAndUmlauts()
+{
+    QFETCH(QString, name);
+    const int konto = m_ledger->addKonto(name);
+    const int rubrik = m_ledger->addRubrik(name);
+    m_ledger->addBuchung(konto, rubrik, 4200, QDate(1997, 3, 3));
+    m_ledger->addBuchung(konto, rubrik, -200, QDate(1997, 3, 4));
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Account, name)).size(), 2);
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Category, name)).size(), 2);
+    QCOMPARE(accountTotal(m_ledger->db(), march1, march31, name), Cents(4000));
+    QCOMPARE(categoryTotal(m_ledger->db(), march1, march31, name), Cents(4000));
+}
+
+void tst_overview::bookingWithoutAccountRowIsNotListed()
+{
+    m_ledger->addBuchung(999, m_miete, -100, QDate(1997, 3, 5));
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::AllBookings)).size(), 4);
+}
+
+void tst_overview::totals_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<Cents>("balance");
+    QTest::newRow("income and expense") << march1 << march31 << "Konto A" << Cents(6950);
+    QTest::newRow("expenses only") << march1 << QDate(1997, 3, 10) << "Konto A" << Cents(-3050);
+    QTest::newRow("both ends included") << QDate(1997, 3, 10) << QDate(1997, 3, 20) << "Konto A" << Cents(6950);
+    QTest::newRow("range without bookings") << QDate(1997, 4, 1) << QDate(1997, 4, 30) << "Konto A" << Cents(0);
+    QTest::newRow("unknown account") << march1 << march31 << "Konto Z" << Cents(0);
+}
+
+void tst_overview::totals()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, account);
+    QFETCH(Cents, balance);
+    const int a = m_ledger->addKonto(QStringLiteral("Konto A"));
+    const int spiel = m_ledger->addRubrik(QStringLiteral("Spiel"));
+    m_ledger->addBuchung(a, spiel, -3050, QDate(1997, 3, 10));
+    m_ledger->addBuchung(a, spiel, 10000, QDate(1997, 3, 20));
+    QCOMPARE(accountTotal(m_ledger->db(), from, to, account), balance);
+    QCOMPARE(categoryTotal(m_ledger->db(), from, to, QStringLiteral("Spiel")),
+             account == QLatin1String("Konto Z") ? Cents(6950) : balance);
+}
+
+void tst_overview::reversedRangeIsEmpty()
+{
+    QCOMPARE(rows(m_ledger->db(), overviewSource(march31, march1, OverviewMode::AllBookings)), QStringList());
+    QCOMPARE(accountTotal(m_ledger->db(), march31, march1, QStringLiteral("Girokonto")), Cents(0));
+    QCOMPARE(categoryTotal(m_ledger->db(), march31, march1, QStringLiteral("Miete")), Cents(0));
+}
+
+void tst_overview::warningLimit_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("limit");
+    QTest::newRow("31 May to end of February") << QDate(1997, 5, 31) << QDate(1997, 2, 28);
+    QTest::newRow("leap year") << QDate(1996, 5, 31) << QDate(1996, 2, 29);
+    QTest::newRow("same day") << QDate(1997, 5, 15) << QDate(1997, 2, 15);
+    QTest::newRow("across the year") << QDate(1997, 1, 31) << QDate(1996, 10, 31);
+    QTest::newRow("31 December") << QDate(1997, 12, 31) << QDate(1997, 9, 30);
+}
+
+void tst_overview::warningLimit()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, limit);
+    QCOMPARE(oldBookingsLimit(today), limit);
+}
+
+void tst_overview::warningCountsOnlyOldUncheckedBookings_data()
+{
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("old");
+    QTest::newRow("on the limit is not old") << QDate(1997, 2, 28) << false << false;
+    QTest::newRow("a day before is old") << QDate(1997, 2, 27) << false << true;
+    QTest::newRow("old but ticked off") << QDate(1996, 1, 1) << true << false;
+    QTest::newRow("recent") << QDate(1997, 5, 31) << false << false;
+}
+
+void tst_overview::warningCountsOnlyOldUncheckedBookings()
+{
+    QFETCH(QDate, date);
+    QFETCH(bool, checked);
+    QFETCH(bool, old);
+    TestLedger ledger;
+    ledger.addBuchung(ledger.addKonto(QStringLiteral("K")), 15, 100, date, QStringLiteral("-"), checked);
+    QCOMPARE(hasUncheckedBookingsBefore(ledger.db(), QDate(1997, 2, 28)), old);
+}
+
+void tst_overview::warningLines()
+{
+    const QStringList lines = uncheckedWarningLines(QDate(1997, 2, 28));
+    QCOMPARE(lines.size(), 6);
+    QCOMPARE(lines[0], QStringLiteral("Es existieren noch ungecheckte Posten, die älter als 3 Monate sind."));
+    QCOMPARE(lines[2], QStringLiteral("'Von-Datum' und wählen Sie als 'Bis-Datum' den 28.02.1997 aus."));
+    QCOMPARE(lines[5], QStringLiteral("Kontoauszügen abgleichen und jeden Posten als 'gecheckt' markieren."));
+}
+
+void tst_overview::noFullScanOfBookings()
+{
+    Database& db = m_ledger->db();
+    QList<RecordSource> queries;
+    for (OverviewOrder order : {OverviewOrder::ByDate, OverviewOrder::ByAccountThenDate})
+        queries << overviewSource(march1, march31, OverviewMode::AllBookings, {}, order);
+    queries << overviewSource(march1, march31, OverviewMode::Category, QStringLiteral("Miete"));
+    queries << overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto"));
+    queries << accountTotalSource(march1, march31, QStringLiteral("Girokonto"));
+    queries << categoryTotalSource(march1, march31, QStringLiteral("Miete"));
+    queries << uncheckedBookingsSource(QDate(1997, 2, 28));
+    for (const RecordSource& query : queries) {
+        const QStringList plan = planOf(db, query.sql, query.values);
+        for (const QString& step : plan)
+            QVERIFY2(!step.startsWith(QStringLiteral("SCAN Buchung")), qPrintable(query.sql + u'\n' + plan.join(u'\n')));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_overview)
+#include "tst_overview.moc"
