@@ -247,7 +247,7 @@ qint64 Database::insert(const QString& sql, const QVariantList& values) const
 
 Transaction::Transaction(const Database& db) : m_db(db)
 {
-    m_db.run(QStringLiteral("BEGIN IMMEDIATE"));
+    m_db.run(QStringLiteral("SAVEPOINT command"));
 }
 
 Transaction::~Transaction()
@@ -255,7 +255,8 @@ Transaction::~Transaction()
     if (!m_open)
         return;
     try {
-        m_db.run(QStringLiteral("ROLLBACK"));
+        m_db.run(QStringLiteral("ROLLBACK TO command"));
+        m_db.run(QStringLiteral("RELEASE command"));
     } catch (const Error&) {
         // Nothing more can be done here; SQLite rolls back an unfinished transaction itself.
     }
@@ -263,7 +264,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.run(QStringLiteral("COMMIT"));
+    m_db.run(QStringLiteral("RELEASE command"));
     m_open = false;
 }
 

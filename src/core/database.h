@@ -61,6 +61,8 @@ private:
 };
 
 // One command's writes: begun on construction, rolled back on destruction unless committed.
+// Transactions nest (a posting inside a standing order's set-up): an inner one that fails rolls back
+// its own writes, and the outer one decides about the whole command.
 class Transaction {
 public:
     explicit Transaction(const Database& db);

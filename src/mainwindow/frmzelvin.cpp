@@ -1,5 +1,6 @@
 #include "frmzelvin.h"
 
+#include "bookings/frmbuchungen.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -429,7 +430,9 @@ void frmZelvin::openMasterData(const QString& mode)
 
 void frmZelvin::openBooking()
 {
-    // The single booking dialog follows in its own change.
+    frmBuchungen dialog(m_context, *dtcAnzeige, this);
+    runModal(dialog);
+    activate();
 }
 
 void frmZelvin::openSearch() {}

@@ -44,6 +44,7 @@ private slots:
     void valuesAreBoundNeverSpliced();
     void engineErrorCarriesNumberAndText();
     void transactionRollsBackUnlessCommitted();
+    void transactionsNest();
     void germanOrderOfNames();
 };
 
@@ -179,6 +180,33 @@ void tst_database::transactionRollsBackUnlessCommitted()
     }
     QCOMPARE(ledger.db().value(QStringLiteral("SELECT group_concat(Bezeichnung) FROM Konto")).toString(),
              QStringLiteral("behalten"));
+}
+
+void tst_database::transactionsNest()
+{
+    TestLedger ledger;
+    {
+        Transaction outer(ledger.db());
+        ledger.addKonto(QStringLiteral("außen"));
+        {
+            Transaction inner(ledger.db());
+            ledger.addKonto(QStringLiteral("innen verworfen"));
+        }
+        {
+            Transaction inner(ledger.db());
+            ledger.addKonto(QStringLiteral("innen"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    {
+        Transaction outer(ledger.db());
+        Transaction inner(ledger.db());
+        ledger.addKonto(QStringLiteral("mit dem äußeren verworfen"));
+        inner.commit();
+    }
+    QCOMPARE(ledger.db().value(QStringLiteral("SELECT group_concat(Bezeichnung, '/') FROM Konto")).toString(),
+             QStringLiteral("außen/innen"));
 }
 
 void tst_database::germanOrderOfNames()

@@ -83,6 +83,8 @@ private slots:
     void enterRunsTheOverview();
     void gridFocusMovesToAnzeigen();
     void returningFromADialogResetsTheView();
+    void bookingDialogRefreshesTheOverview_data();
+    void bookingDialogRefreshesTheOverview();
     void printerSetupIsTheSystemDialog();
     void helpOpensAtTheMainTopic();
     void endClosesTheDatabase();
@@ -353,6 +355,37 @@ void tst_frmzelvin::returningFromADialogResetsTheView()
     QCOMPARE(m_window->cboKonto->count(), 3);
     QCOMPARE(m_window->cboKonto->itemText(0), QStringLiteral("Ausland"));
     QCOMPARE(gridRows(*m_window).size(), 3); // the grid keeps the last result
+}
+
+void tst_frmzelvin::bookingDialogRefreshesTheOverview_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("button Buchung vornehmen") << false;
+    QTest::newRow("menu Buchungen, Einzelbuchung, vornehmen") << true;
+}
+
+void tst_frmzelvin::bookingDialogRefreshesTheOverview()
+{
+    QFETCH(bool, fromMenu);
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    choose(m_window->cboKonto, QStringLiteral("Bargeld"));
+    QString dialogName;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        dialogName = modal->objectName();
+        choose(modal->findChild<QComboBox*>(QStringLiteral("cboKonto")), QStringLiteral("Bargeld"));
+        choose(modal->findChild<QComboBox*>(QStringLiteral("cboRubrik")), QStringLiteral("Gehalt"));
+        modal->findChild<QRadioButton*>(QStringLiteral("optEinnahme"))->click();
+        modal->findChild<QLineEdit*>(QStringLiteral("txtBetrag"))->setText(QStringLiteral("1234,5"));
+        modal->findChild<QLineEdit*>(QStringLiteral("txtDatum"))->setText(QStringLiteral("10.05.1997"));
+        modal->findChild<QPushButton*>(QStringLiteral("cmdBuchen"))->click();
+        modal->findChild<QPushButton*>(QStringLiteral("cmdEnde"))->click(); // the recording service answers Ja
+    });
+    (fromMenu ? m_window->mnuEinzelVornehmen->trigger() : m_window->cmdBvornehmen->click());
+    QCOMPARE(dialogName, QStringLiteral("frmBuchungen"));
+    QVERIFY(gridRows(*m_window).contains(QStringLiteral("10.05.1997 | Bargeld | Gehalt | 1.234,50 | - | 5")));
+    QVERIFY(m_window->optAlleUmsaetze->isChecked());
+    QCOMPARE(m_window->cboKonto->currentIndex(), -1);
 }
 
 void tst_frmzelvin::printerSetupIsTheSystemDialog()

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "bookings/entrycheck.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zelvin {
+
+struct Context;
+class DataControl;
+
+// "Buchungen": enters one booking (income or expense, optionally with its counter-booking on another
+// own account) and stays open for the next one.
+class frmBuchungen : public QDialog {
+    Q_OBJECT
+public:
+    // overview: the main window's data control, refreshed when the dialog is left by "Ende".
+    frmBuchungen(Context& context, DataControl& overview, QWidget* parent = nullptr);
+
+    QRadioButton* optEinnahme;
+    QRadioButton* optAusgabe;
+    QComboBox* cboKonto;
+    QComboBox* cboRubrik;
+    QCheckBox* chkGegenbuchung;
+    QLabel* lblGegenbuchung;
+    QComboBox* cboGegenkonto;
+    QLineEdit* txtBetrag;
+    QLineEdit* txtDatum;
+    QLineEdit* txtBemerkung;
+    QPushButton* cmdBuchen;
+    QPushButton* cmdEnde;
+    // Hidden: the IDs that belong to the chosen names.
+    QLineEdit* txtKontoID;
+    QLineEdit* txtRubrikID;
+    QLineEdit* txtGegenkontoID;
+
+public slots:
+    void cmdBuchen_Click();
+    void cmdEnde_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showCounterAccount(bool ticked);
+    QWidget* fieldFor(EntryField field) const;
+
+    Context& m_context;
+    DataControl& m_overview;
+};
+
+} // namespace zelvin

@@ -1,0 +1,369 @@
+#include "bookings/frmbuchungen.h"
+#include "bookings/frozenperiod.h"
+#include "core/widgets/datacontrol.h"
+#include "mainwindow/overview.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+void choose(QComboBox* list, const QString& name)
+{
+    const int index = list->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+// The stored bookings as "account amount counterLink standingOrder remark date".
+QStringList bookings(Database& db)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT Konto.Bezeichnung, Betrag, GegenbuchungID, DauerbuchungID, Buchung.Bemerkung, "
+                                        "Datum, Buchung.ID FROM Buchung JOIN Konto ON Konto.ID = KontoID ORDER BY Buchung.ID"));
+    QStringList rows;
+    while (q.next()) {
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                    .arg(q.value(0).toString())
+                    .arg(q.value(1).toLongLong())
+                    .arg(q.value(2).toLongLong() == 0 ? QStringLiteral("-") : QStringLiteral("linked"))
+                    .arg(q.value(3).toInt())
+                    .arg(q.value(4).toString(), q.value(5).toString());
+    }
+    return rows;
+}
+
+} // namespace
+
+class tst_frmbuchungen : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensReadyForAnExpense();
+    void refusesBadEntries_data();
+    void refusesBadEntries();
+    void booksAndStaysOpen_data();
+    void booksAndStaysOpen();
+    void transferWritesALinkedPair();
+    void counterAccountListIsIgnoredWhenNotTicked();
+    void tickingAgainAsksForTheCounterAccountAgain();
+    void enterTwiceBooksTwice();
+    void freezeDateBoundary_data();
+    void freezeDateBoundary();
+    void chosenNameFindsTheLiveAccount();
+    void failedPostingShowsNoSuccess();
+    void endAsksThenRefreshesTheOverview();
+    void endAnsweredNoStays();
+    void windowFrameClosesWithoutQuestionOrRefresh();
+
+private:
+    void fillIn(const QString& account, const QString& category, const QString& amount, const QString& date = {});
+
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<DataControl> m_overview;
+    std::unique_ptr<frmBuchungen> m_dialog;
+    int m_giro = 0, m_bargeld = 0;
+};
+
+void tst_frmbuchungen::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    m_giro = m_ledger->addKonto(QStringLiteral("Girokonto"));
+    m_bargeld = m_ledger->addKonto(QStringLiteral("Bargeld"));
+    m_ledger->addKonto(QStringLiteral("Omas 'Sparbuch'"));
+    m_ledger->addKonto(QStringLiteral("Geschlossen"), QStringLiteral("1997-01-01"));
+    m_ledger->addRubrik(QStringLiteral("Miete"));
+    m_ledger->addRubrik(QStringLiteral("Ärztliches"));
+    m_overview = std::make_unique<DataControl>(m_ledger->db(), QStringLiteral("Anzeige"), overviewColumns());
+    m_overview->setRecordSource(overviewSource(QDate(1997, 5, 1), QDate(1997, 5, 31), OverviewMode::AllBookings));
+    m_dialog = std::make_unique<frmBuchungen>(m_ledger->context(), *m_overview);
+}
+
+void tst_frmbuchungen::cleanup()
+{
+    m_dialog.reset();
+    m_overview.reset();
+    m_ledger.reset();
+}
+
+void tst_frmbuchungen::fillIn(const QString& account, const QString& category, const QString& amount, const QString& date)
+{
+    if (!account.isEmpty())
+        choose(m_dialog->cboKonto, account);
+    if (!category.isEmpty())
+        choose(m_dialog->cboRubrik, category);
+    m_dialog->txtBetrag->setText(amount);
+    if (!date.isEmpty())
+        m_dialog->txtDatum->setText(date);
+}
+
+void tst_frmbuchungen::opensReadyForAnExpense()
+{
+    frmBuchungen& d = *m_dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Buchungen"));
+    QVERIFY(d.optAusgabe->isChecked());
+    QCOMPARE(d.txtDatum->text(), QStringLiteral("31.05.1997"));
+    QVERIFY(d.txtBetrag->text().isEmpty());
+    QVERIFY(d.txtBemerkung->text().isEmpty());
+    QVERIFY(d.cboGegenkonto->isHidden());
+    QVERIFY(d.lblGegenbuchung->isHidden());
+    QVERIFY(d.cmdBuchen->isDefault());
+    QCOMPARE(d.cmdBuchen->text(), QStringLiteral("&Buchen"));
+    QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
+    QCOMPARE(d.txtBetrag->maxLength(), 10);
+    QCOMPARE(d.txtDatum->maxLength(), 10);
+    QCOMPARE(d.txtBemerkung->maxLength(), 50);
+    QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Welcher Betrag soll gebucht werden?"));
+    QStringList accounts;
+    for (int i = 0; i < d.cboKonto->count(); ++i)
+        accounts << d.cboKonto->itemText(i);
+    QCOMPARE(accounts, (QStringList{QStringLiteral("Bargeld"), QStringLiteral("Girokonto"), QStringLiteral("Omas 'Sparbuch'")}));
+    QCOMPARE(d.cboRubrik->itemText(0), QStringLiteral("Ärztliches"));
+    QCOMPARE(d.cboKonto->currentIndex(), -1);
+
+    QStringList order;
+    QWidget* w = d.optEinnahme;
+    for (int i = 0; i < 11; ++i, w = w->nextInFocusChain()) {
+        while (!(w->focusPolicy() & Qt::TabFocus))
+            w = w->nextInFocusChain();
+        order << w->objectName();
+    }
+    QCOMPARE(order, (QStringList{"optEinnahme", "optAusgabe", "cboKonto", "cboRubrik", "chkGegenbuchung", "cboGegenkonto",
+                                 "txtBetrag", "txtDatum", "txtBemerkung", "cmdBuchen", "cmdEnde"}));
+}
+
+void tst_frmbuchungen::refusesBadEntries_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<bool>("counter");
+    QTest::addColumn<QString>("counterAccount");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("no account") << "" << "Miete" << false << "" << "1" << "" << "Bitte wählen Sie noch ein Konto aus." << "cboKonto";
+    QTest::newRow("no category") << "Bargeld" << "" << false << "" << "1" << "" << "Bitte wählen Sie noch eine Rubrik aus." << "cboRubrik";
+    QTest::newRow("same counter-account") << "Bargeld" << "Miete" << true << "Bargeld" << "1" << ""
+                                          << "Gegenkonto kann nicht gleich Konto sein. Bitte korrigieren." << "cboGegenkonto";
+    QTest::newRow("no counter-account") << "Bargeld" << "Miete" << true << "" << "1" << ""
+                                        << "Bitte wählen Sie noch ein Gegenkonto aus." << "cboGegenkonto";
+    QTest::newRow("empty amount") << "Bargeld" << "Miete" << false << "" << "" << ""
+                                  << "Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen." << "txtBetrag";
+    QTest::newRow("two commas") << "Bargeld" << "Miete" << false << "" << "1,2,3" << ""
+                                << "Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen." << "txtBetrag";
+    QTest::newRow("31.02.1997") << "Bargeld" << "Miete" << false << "" << "1" << "31.02.1997"
+                                << "Sie haben kein korrektes Datum eingegeben. Bitte berichtigen." << "txtDatum";
+}
+
+void tst_frmbuchungen::refusesBadEntries()
+{
+    QFETCH(QString, account);
+    QFETCH(QString, category);
+    QFETCH(bool, counter);
+    QFETCH(QString, counterAccount);
+    QFETCH(QString, amount);
+    QFETCH(QString, date);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    fillIn(account, category, amount, date);
+    if (counter) {
+        m_dialog->chkGegenbuchung->click();
+        if (!counterAccount.isEmpty())
+            choose(m_dialog->cboGegenkonto, counterAccount);
+    }
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().lastText(), message);
+    QCOMPARE(m_ledger->messages().shown.last().icon, MessageIcon::None);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(m_ledger->countBuchungen(), 0);
+    QVERIFY(m_dialog->txtBemerkung->text().isEmpty()); // nothing changed, not even the remark
+}
+
+void tst_frmbuchungen::booksAndStaysOpen_data()
+{
+    QTest::addColumn<bool>("income");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("expense 12,50") << false << "12,50" << "Bargeld -1250 - 0 - 1997-05-31";
+    QTest::newRow("income 12,50") << true << "12,50" << "Bargeld 1250 - 0 - 1997-05-31";
+    QTest::newRow("income 12,345 cut") << true << "12,345" << "Bargeld 1234 - 0 - 1997-05-31";
+    QTest::newRow("expense 12,345 floored") << false << "12,345" << "Bargeld -1235 - 0 - 1997-05-31";
+}
+
+void tst_frmbuchungen::booksAndStaysOpen()
+{
+    QFETCH(bool, income);
+    QFETCH(QString, amount);
+    QFETCH(QString, stored);
+    if (income)
+        m_dialog->optEinnahme->click();
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), amount);
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(bookings(m_ledger->db()), QStringList{stored});
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Buchung wurde durchgeführt."));
+    QCOMPARE(m_ledger->messages().shown.last().icon, MessageIcon::Information);
+    // The entries stay for the next booking; the empty remark now shows "-".
+    QCOMPARE(m_dialog->txtBemerkung->text(), QStringLiteral("-"));
+    QCOMPARE(m_dialog->txtBetrag->text(), amount);
+    QCOMPARE(m_dialog->cboKonto->currentText(), QStringLiteral("Bargeld"));
+    QCOMPARE(m_dialog->result(), 0);
+}
+
+void tst_frmbuchungen::transferWritesALinkedPair()
+{
+    fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("12,345"), QStringLiteral("1.5.97"));
+    m_dialog->txtBemerkung->setText(QStringLiteral("an \"Oma\""));
+    m_dialog->chkGegenbuchung->click();
+    QVERIFY(m_dialog->cboGegenkonto->isVisible() || !m_dialog->cboGegenkonto->isHidden());
+    choose(m_dialog->cboGegenkonto, QStringLiteral("Omas 'Sparbuch'"));
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Girokonto -1235 linked 0 an \"Oma\" 1997-05-01"),
+                                                    QStringLiteral("Omas 'Sparbuch' 1235 linked 0 an \"Oma\" 1997-05-01")}));
+}
+
+void tst_frmbuchungen::counterAccountListIsIgnoredWhenNotTicked()
+{
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("5"));
+    m_dialog->chkGegenbuchung->click();
+    choose(m_dialog->cboGegenkonto, QStringLiteral("Bargeld"));
+    m_dialog->chkGegenbuchung->click(); // cleared: hidden, its choice kept but not used
+    QVERIFY(m_dialog->cboGegenkonto->isHidden());
+    QCOMPARE(m_dialog->cboGegenkonto->currentText(), QStringLiteral("Bargeld"));
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(bookings(m_ledger->db()), QStringList{QStringLiteral("Bargeld -500 - 0 - 1997-05-31")});
+}
+
+void tst_frmbuchungen::tickingAgainAsksForTheCounterAccountAgain()
+{
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("5"));
+    m_dialog->chkGegenbuchung->click();
+    choose(m_dialog->cboGegenkonto, QStringLiteral("Girokonto"));
+    m_dialog->chkGegenbuchung->click();
+    m_ledger->addKonto(QStringLiteral("Tagesgeld"));
+    m_dialog->chkGegenbuchung->click();
+    QCOMPARE(m_dialog->cboGegenkonto->currentIndex(), -1);
+    QVERIFY(m_dialog->cboGegenkonto->findText(QStringLiteral("Tagesgeld")) >= 0);
+    QVERIFY(m_dialog->cboGegenkonto->findText(QStringLiteral("Bargeld")) >= 0); // the account itself is offered too
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Bitte wählen Sie noch ein Gegenkonto aus."));
+    QCOMPARE(m_ledger->countBuchungen(), 0);
+}
+
+void tst_frmbuchungen::enterTwiceBooksTwice()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("3,20"));
+    m_dialog->txtBemerkung->setFocus();
+    QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Return);
+    QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Enter);
+    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Bargeld -320 - 0 - 1997-05-31"),
+                                                    QStringLiteral("Bargeld -320 - 0 - 1997-05-31")}));
+}
+
+void tst_frmbuchungen::freezeDateBoundary_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("booked");
+    QTest::newRow("day before the freeze date") << "30.03.1997" << false;
+    QTest::newRow("freeze date") << "31.03.1997" << true;
+    QTest::newRow("after") << "01.04.1997" << true;
+}
+
+void tst_frmbuchungen::freezeDateBoundary()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, booked);
+    m_ledger->addBuchung(m_giro, balanceCategoryId, 0, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("1"), date);
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->countBuchungen(), booked ? 2 : 1);
+    if (!booked) {
+        QCOMPARE(m_ledger->messages().shown.last().lines.size(), 3);
+        QCOMPARE(m_ledger->messages().shown.last().lines[2], QStringLiteral("ist unter diesem Datum daher nicht möglich."));
+    }
+}
+
+void tst_frmbuchungen::chosenNameFindsTheLiveAccount()
+{
+    const int deletedTwin = m_ledger->addKonto(QStringLiteral("Bargeld"), QStringLiteral("1996-12-31"));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("1"));
+    QVERIFY(deletedTwin != m_bargeld);
+    QCOMPARE(m_dialog->txtKontoID->text(), QString::number(m_bargeld));
+    QCOMPARE(m_dialog->txtRubrikID->text().toInt(),
+             m_ledger->db().value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt());
+}
+
+void tst_frmbuchungen::failedPostingShowsNoSuccess()
+{
+    m_ledger->db().run(QStringLiteral("CREATE TRIGGER Sperre BEFORE INSERT ON Buchung WHEN NEW.KontoID = %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END")
+                           .arg(m_giro));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_dialog->chkGegenbuchung->click();
+    choose(m_dialog->cboGegenkonto, QStringLiteral("Girokonto")); // the counter row fails
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    const Message report = m_ledger->messages().shown.first();
+    QCOMPARE(report.lines.size(), 6);
+    QCOMPARE(report.lines[1], QStringLiteral("cmdBuchen_Click (frmBuchungen) aufgetreten:"));
+    QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
+    QCOMPARE(m_ledger->countBuchungen(), 0);
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmbuchungen::endAsksThenRefreshesTheOverview()
+{
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("7"));
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_overview->model()->rowCount(), 0); // not refreshed while booking
+    m_ledger->messages().script({Answer::Yes});
+    m_dialog->cmdEnde->click();
+    const Message& question = m_ledger->messages().shown.last();
+    QCOMPARE(question.lines, (QStringList{QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?"),
+                                          QStringLiteral("Alle nicht gespeicherten Daten gehen"),
+                                          QStringLiteral("verloren, wenn Sie auf 'Ja' klicken!")}));
+    QCOMPARE(question.icon, MessageIcon::Exclamation);
+    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(m_overview->model()->rowCount(), 1);
+}
+
+void tst_frmbuchungen::endAnsweredNoStays()
+{
+    m_dialog->show();
+    m_ledger->messages().script({Answer::No});
+    m_dialog->cmdEnde->click();
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), 0);
+}
+
+void tst_frmbuchungen::windowFrameClosesWithoutQuestionOrRefresh()
+{
+    m_dialog->show();
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("7"));
+    m_dialog->cmdBuchen->click();
+    const qsizetype before = m_ledger->messages().shown.size();
+    m_dialog->close();
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_ledger->messages().shown.size(), before);
+    QCOMPARE(m_overview->model()->rowCount(), 0);
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmbuchungen)
+#include "tst_frmbuchungen.moc"
