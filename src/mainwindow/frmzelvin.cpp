@@ -171,9 +171,14 @@ void frmZelvin::buildControls()
     placeTwips(DBGrid1, 90, 1620, 8655, 2985);
     dtcAnzeige->setView(DBGrid1);
     connect(dtcAnzeige->model(), &QAbstractItemModel::modelReset, this, [this] {
-        const int widths[] = {1150, 1600, 1600, 1400, 2300};
-        for (int column = 0; column < int(std::size(widths)); ++column)
-            DBGrid1->setColumnWidth(column, twips(DBGrid1, widths[column]));
+        // Date, account, category, amount and ID get fixed widths, the remark takes the rest.
+        const int widths[] = {1320, 1500, 1500, 1380, 0, 600};
+        for (int column = 0; column < int(std::size(widths)); ++column) {
+            if (widths[column] > 0)
+                DBGrid1->setColumnWidth(column, twips(DBGrid1, widths[column]));
+        }
+        if (DBGrid1->model()->columnCount() > 4)
+            DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     });
     DBGrid1->setAccessibleName(QStringLiteral("Anzeige"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -181,8 +186,6 @@ void frmZelvin::buildControls()
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(twips(DBGrid1, 1400));
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->installEventFilter(this);
 
     const auto button = [client](const QString& text, const QString& name, int left, int top, int width) {
