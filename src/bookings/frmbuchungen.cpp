@@ -27,13 +27,6 @@ namespace zelvin {
 
 namespace {
 
-template <typename Control>
-Control* named(Control* control, const QString& name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
 QLabel* label(QWidget* parent, const QString& name, const QString& text)
 {
     auto* l = named(new QLabel(text, parent), name);

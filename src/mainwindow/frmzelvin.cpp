@@ -43,13 +43,6 @@ QString routine(const char* name)
     return QString::fromLatin1(name) + u' ' + mainRoutine;
 }
 
-template <typename Control>
-Control* named(Control* control, const QString& name)
-{
-    control->setObjectName(name);
-    return control;
-}
-
 void setBold(QWidget* widget, bool bold)
 {
     QFont font = widget->font();

@@ -2,6 +2,7 @@
 #include "bookings/frozenperiod.h"
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/overview.h"
+#include "driving.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -15,16 +16,9 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::choose;
 
 namespace {
-
-void choose(QComboBox* list, const QString& name)
-{
-    const int index = list->findText(name);
-    QVERIFY2(index >= 0, qPrintable(name));
-    list->setCurrentIndex(index);
-    emit list->activated(index);
-}
 
 // The stored bookings as "account amount counterLink standingOrder remark date".
 QStringList bookings(Database& db)

@@ -2,7 +2,7 @@
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/frmzelvin.h"
 #include "mainwindow/helpwindow.h"
-#include "modal.h"
+#include "driving.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -22,6 +22,7 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::choose;
 
 namespace {
 
@@ -37,14 +38,6 @@ QStringList gridRows(const frmZelvin& window)
         rows << cells.join(QStringLiteral(" | "));
     }
     return rows;
-}
-
-void choose(QComboBox* list, const QString& name)
-{
-    const int index = list->findText(name);
-    QVERIFY2(index >= 0, qPrintable(name));
-    list->setCurrentIndex(index);
-    emit list->activated(index);
 }
 
 QStringList menuTexts(const QMenu* menu)

@@ -12,6 +12,14 @@ namespace zelvin {
 
 struct Context;
 
+// Gives a new control its name (the name tests and the accessibility tree find it by).
+template <typename Control>
+Control* named(Control* control, const QString& name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
 // Places a control in twips, as the layouts of the windows are given; width or height 0 keeps the
 // control's own size in that direction.
 void placeTwips(QWidget* control, int left, int top, int width = 0, int height = 0);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,6 +24,15 @@ void onNextModal(Action action)
         action(modal);
     });
     timer->start();
+}
+
+// Chooses a name in a list as the user does, so that the list's "activated" handling runs.
+inline void choose(QComboBox* list, const QString& name)
+{
+    const int index = list->findText(name);
+    QVERIFY2(index >= 0, qPrintable(name));
+    list->setCurrentIndex(index);
+    emit list->activated(index);
 }
 
 } // namespace zelvin::test
