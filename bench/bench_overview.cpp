@@ -1,0 +1,396 @@
+// bench_overview: the main window's overview, its two totals and the start-up warning query on a
+// generated ledger of a million bookings.
+//
+//   bench_overview [--ledger=FILE] [--plans] [Google Benchmark flags]
+//
+// Every operation is measured twice: ".../zelvin" runs the program's own code (Database, the query
+// builders, FormattedQueryModel as the grid uses it); ".../floor" runs the same SQL with the same values
+// straight through SQLite's C API (prepare, bind, step, finalize), which no program can beat. For the
+// first screenful ".../same_rows" also lets SQLite alone step through as many rows as the model
+// fetched. The run ends with a table of each pair and its ratio. Before the benchmarks the EXPLAIN
+// QUERY PLAN of every query is printed; --plans prints only that. Without --ledger the ledger of
+// 1000000 bookings in the build's bench-data folder is used (generated on first use).
+
+#include "core/database.h"
+#include "core/formattedquerymodel.h"
+#include "core/germancollation.h"
+#include "ledgergenerator.h"
+#include "mainwindow/overview.h"
+#include "mainwindow/uncheckedwarning.h"
+#include "overviewcases.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace zelvin;
+using namespace zelvin::bench;
+
+namespace {
+
+// The ledger as the program opens it, and a second, plain SQLite connection to the same file with the
+// German collation registered, as the program registers it.
+struct Ledger {
+    explicit Ledger(const QString& path) : db(Database::open(path))
+    {
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || registerGermanCollation(plain) != SQLITE_OK) {
+            sqlite3_close(plain);
+            throw std::runtime_error("cannot open " + path.toStdString() + " with SQLite");
+        }
+    }
+    ~Ledger() { sqlite3_close(plain); }
+    Ledger(const Ledger&) = delete;
+    Ledger& operator=(const Ledger&) = delete;
+
+    std::unique_ptr<Database> db;
+    sqlite3* plain = nullptr;
+};
+const Ledger* ledger = nullptr; // open while main() runs the benchmarks
+
+// A record source as plain SQLite takes it: UTF-8 text, every value bound as text (as the program
+// binds its dates and names).
+struct PlainStatement {
+    explicit PlainStatement(const RecordSource& source) : sql(source.sql.toStdString())
+    {
+        for (const QVariant& value : source.values)
+            values.push_back(value.toString().toStdString());
+    }
+    std::string sql;
+    std::vector<std::string> values;
+};
+
+sqlite3_stmt* prepare(const std::string& sql, const std::vector<std::string>& values)
+{
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(ledger->plain, sql.c_str(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(ledger->plain));
+    for (size_t i = 0; i < values.size(); ++i)
+        sqlite3_bind_text(statement, int(i) + 1, values[i].data(), int(values[i].size()), SQLITE_STATIC);
+    return statement;
+}
+
+// The floor: prepare, bind, step through at most maxRows rows reading every column, finalize.
+int stepThrough(const PlainStatement& plain, int maxRows)
+{
+    sqlite3_stmt* statement = prepare(plain.sql, plain.values);
+    int rows = 0;
+    int rc = SQLITE_DONE;
+    while (rows < maxRows && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errstr(rc));
+    return rows;
+}
+
+// What the grid shows first: the model runs the query (and fetches its first chunk), the view reads
+// the display text of the first screenful of rows.
+int showFirstScreenful(FormattedQueryModel& model, const RecordSource& source)
+{
+    model.run(*ledger->db, source);
+    const int rows = std::min(screenful, model.rowCount());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < model.columnCount(); ++column)
+            benchmark::DoNotOptimize(model.data(model.index(row, column)));
+    }
+    return model.rowCount();
+}
+
+// The whole result as the data control's "last record" button gets it: every row fetched into the
+// model, the last one shown.
+int showLastRow(FormattedQueryModel& model, const RecordSource& source)
+{
+    model.run(*ledger->db, source);
+    while (model.canFetchMore())
+        model.fetchMore();
+    const int last = model.rowCount() - 1;
+    for (int column = 0; column < model.columnCount(); ++column)
+        benchmark::DoNotOptimize(model.data(model.index(last, column)));
+    return model.rowCount();
+}
+
+// Runs one benchmark body; a failure ends the benchmark with the engine's message.
+template <typename Body>
+void guarded(benchmark::State& state, Body body)
+{
+    try {
+        body();
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// A pair: the program's code and the floor for the same query.
+template <typename Zelvin, typename Floor>
+void registerPair(const std::string& name, Zelvin zelvin, Floor floor)
+{
+    benchmark::RegisterBenchmark((name + "/zelvin").c_str(), zelvin)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((name + "/floor").c_str(), floor)->Unit(benchmark::kMicrosecond);
+}
+
+void registerOverview(const View& view, const Period& period)
+{
+    const RecordSource source = view.source(period);
+    const PlainStatement plain(source);
+    const std::string name = std::string("Overview/") + view.name + "/" + period.name;
+
+    registerPair(
+        name + "/FirstScreen",
+        [source](benchmark::State& state) {
+            guarded(state, [&] {
+                FormattedQueryModel model(overviewColumns());
+                int fetched = 0;
+                for (auto _ : state)
+                    fetched = showFirstScreenful(model, source);
+                state.counters["rows_fetched"] = fetched;
+            });
+        },
+        [plain](benchmark::State& state) {
+            guarded(state, [&] {
+                int rows = 0;
+                for (auto _ : state)
+                    rows = stepThrough(plain, screenful);
+                state.counters["rows_fetched"] = rows;
+            });
+        });
+    // Not a floor but an explanation: the model fetches a whole chunk of rows for the first screenful;
+    // here SQLite alone steps through as many rows.
+    benchmark::RegisterBenchmark(
+        (name + "/FirstScreen/same_rows").c_str(),
+        [source, plain](benchmark::State& state) {
+            guarded(state, [&] {
+                FormattedQueryModel model(overviewColumns());
+                const int rows = showFirstScreenful(model, source);
+                for (auto _ : state)
+                    stepThrough(plain, rows);
+                state.counters["rows_fetched"] = rows;
+            });
+        })
+        ->Unit(benchmark::kMicrosecond);
+
+    registerPair(
+        name + "/Whole",
+        [source](benchmark::State& state) {
+            guarded(state, [&] {
+                FormattedQueryModel model(overviewColumns());
+                int fetched = 0;
+                for (auto _ : state)
+                    fetched = showLastRow(model, source);
+                state.counters["rows_fetched"] = fetched;
+            });
+        },
+        [plain](benchmark::State& state) {
+            guarded(state, [&] {
+                int rows = 0;
+                for (auto _ : state)
+                    rows = stepThrough(plain, INT_MAX);
+                state.counters["rows_fetched"] = rows;
+            });
+        });
+}
+
+using TotalFunction = Cents (*)(const Database&, const QDate&, const QDate&, const QString&);
+using TotalSourceFunction = RecordSource (*)(const QDate&, const QDate&, const QString&);
+
+void registerTotal(const char* name, TotalFunction total, TotalSourceFunction totalSource, const QString& chosen,
+                   const Period& period)
+{
+    registerPair(
+        std::string("Total/") + name + "/" + period.name,
+        [=](benchmark::State& state) {
+            guarded(state, [&] {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(total(*ledger->db, period.from, period.to, chosen));
+            });
+        },
+        [plain = PlainStatement(totalSource(period.from, period.to, chosen))](benchmark::State& state) {
+            guarded(state, [&] {
+                for (auto _ : state)
+                    stepThrough(plain, 1);
+            });
+        });
+}
+
+// The start-up warning: on the ledger's last day no unchecked booking is old, so the query must show
+// that none exists; three months later the first one it meets is old.
+void registerWarning(const char* name, const QDate& today)
+{
+    const QDate limit = oldBookingsLimit(today);
+    registerPair(
+        std::string("UncheckedWarning/") + name,
+        [limit](benchmark::State& state) {
+            guarded(state, [&] {
+                for (auto _ : state)
+                    benchmark::DoNotOptimize(hasUncheckedBookingsBefore(*ledger->db, limit));
+            });
+        },
+        [plain = PlainStatement(uncheckedBookingsSource(limit))](benchmark::State& state) {
+            guarded(state, [&] {
+                for (auto _ : state)
+                    stepThrough(plain, 1);
+            });
+        });
+}
+
+void registerAll()
+{
+    registerWarning("NoneOld", ledgerLastDay());
+    registerWarning("SomeOld", ledgerLastDay().addMonths(3));
+    for (const Period& period : periods()) {
+        for (const View& view : views())
+            registerOverview(view, period);
+    }
+    for (const Period& period : periods()) {
+        registerTotal("Account", accountTotal, accountTotalSource, busyAccount(), period);
+        registerTotal("Category", categoryTotal, categoryTotalSource, busyCategory(), period);
+    }
+}
+
+void printPlan(const char* title, const RecordSource& source)
+{
+    const PlainStatement plain(source);
+    std::printf("%s\n  %s\n", title, plain.sql.c_str());
+    sqlite3_stmt* statement = prepare("EXPLAIN QUERY PLAN " + plain.sql, plain.values);
+    std::map<int, int> depth; // of each plan node, by its id
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(statement, 0);
+        const int parent = sqlite3_column_int(statement, 1);
+        depth[id] = parent == 0 ? 0 : depth[parent] + 1;
+        std::printf("    %*s%s\n", 2 * depth[id], "", reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    }
+    sqlite3_finalize(statement);
+}
+
+void printPlans(const QString& path)
+{
+    sqlite3_stmt* statistics = prepare("SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'", {});
+    sqlite3_step(statistics);
+    const bool analyzed = sqlite3_column_int(statistics, 0) > 0;
+    sqlite3_finalize(statistics);
+    std::printf("Query plans on %s (%s)\n\n", qPrintable(path),
+                analyzed ? "with statistics from ANALYZE" : "without statistics, as delivered");
+
+    const Period month = periods().front();
+    for (const View& view : views())
+        printPlan((std::string("Overview ") + view.name).c_str(), view.source(month));
+    printPlan("accountTotal", accountTotalSource(month.from, month.to, busyAccount()));
+    printPlan("categoryTotal", categoryTotalSource(month.from, month.to, busyCategory()));
+    printPlan("Start-up warning", uncheckedBookingsSource(oldBookingsLimit(ledgerLastDay())));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+// The usual console output, and at the end one line per pair: the program's time, the floor's and
+// their ratio (medians when the benchmarks were repeated).
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.error_occurred || (run.run_type == Run::RT_Aggregate && !median))
+                continue;
+            const std::string name = run.run_name.str();
+            const size_t slash = name.rfind('/');
+            const std::string pair = name.substr(0, slash);
+            const std::string side = name.substr(slash + 1);
+            if (!m_times.contains(pair))
+                m_order.push_back(pair);
+            Time& time = m_times[pair][side];
+            if (median || !time.median)
+                time = {run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6, median};
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::FILE* out = stdout;
+        std::fprintf(out, "\n%-42s %12s %12s %7s   %s\n", "real time (median if repeated)", "zelvin us", "floor us",
+                     "ratio", "(SQLite alone on the rows the model fetched: us, ratio)");
+        for (const std::string& pair : m_order) {
+            auto& sides = m_times[pair];
+            if (!sides.contains("zelvin") || !sides.contains("floor"))
+                continue;
+            const double zelvin = sides["zelvin"].micros;
+            const double floor = sides["floor"].micros;
+            std::fprintf(out, "%-42s %12.1f %12.1f %7.2f%s", pair.c_str(), zelvin, floor, zelvin / floor,
+                         zelvin > 1.5 * floor ? " > 1.5" : "      ");
+            if (sides.contains("same_rows"))
+                std::fprintf(out, "   (%.1f, %.2f)", sides["same_rows"].micros, zelvin / sides["same_rows"].micros);
+            std::fprintf(out, "\n");
+        }
+        std::fflush(out);
+    }
+
+private:
+    struct Time {
+        double micros = 0;
+        bool median = false;
+    };
+    std::vector<std::string> m_order;
+    std::map<std::string, std::map<std::string, Time>> m_times;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv); // Qt SQL loads its SQLite driver as a plug-in
+
+    QString path;
+    bool plansOnly = false;
+    std::vector<char*> benchmarkArguments{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--ledger=", 9) == 0)
+            path = QFile::decodeName(argv[i] + 9);
+        else if (std::strcmp(argv[i], "--plans") == 0)
+            plansOnly = true;
+        else
+            benchmarkArguments.push_back(argv[i]);
+    }
+    int benchmarkCount = int(benchmarkArguments.size());
+    benchmark::Initialize(&benchmarkCount, benchmarkArguments.data());
+    if (benchmark::ReportUnrecognizedArguments(benchmarkCount, benchmarkArguments.data()))
+        return 2;
+
+    try {
+        if (path.isEmpty())
+            path = cachedLedger(1'000'000);
+        const Ledger opened(path);
+        ledger = &opened;
+        printPlans(path);
+        if (plansOnly)
+            return 0;
+        registerAll();
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
