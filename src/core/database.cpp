@@ -121,7 +121,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
     std::unique_ptr<Database> database(new Database(file.absoluteFilePath(), connectionName, lockFd));
     database->checkTables();
 
-    sqlite3* handle = sqliteHandle(database->connection());
+    sqlite3* handle = database->handle();
     if (!handle || registerGermanCollation(handle) != SQLITE_OK)
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
                                                "Die deutsche Sortierung steht nicht zur Verfügung.")
@@ -177,6 +177,11 @@ void Database::close()
 bool Database::isOpen() const
 {
     return !m_connectionName.isEmpty();
+}
+
+sqlite3* Database::handle() const
+{
+    return sqliteHandle(connection());
 }
 
 QSqlDatabase Database::connection() const

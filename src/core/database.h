@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+struct sqlite3;
+
 namespace zelvin {
 
 // The ledger file could not be opened; message() says in German which file and what is wrong.
@@ -50,6 +52,9 @@ public:
     QVariant value(const QString& sql, const QVariantList& values = {}) const;
     // Runs an INSERT and returns the new row's ID.
     qint64 insert(const QString& sql, const QVariantList& values) const;
+
+    // The engine's own handle, for the grids that step through a result themselves.
+    sqlite3* handle() const;
 
 private:
     Database(QString path, QString connectionName, int lockFd);

@@ -24,7 +24,24 @@ std::optional<QDate> parseDate(QStringView text)
 
 QString formatDate(const QDate& date)
 {
-    return date.toString(QStringLiteral("dd.MM.yyyy"));
+    return formatStoredDate(isoDate(date));
+}
+
+QString formatStoredDate(QStringView iso)
+{
+    // Grids show thousands of dates: rearranged as text, without a QDate in between.
+    if (iso.size() != 10 || iso[4] != u'-' || iso[7] != u'-')
+        return iso.toString();
+    QString shown(10, u'.');
+    QChar* out = shown.data();
+    const QChar* in = iso.data();
+    out[0] = in[8];
+    out[1] = in[9];
+    out[3] = in[5];
+    out[4] = in[6];
+    for (int i = 0; i < 4; ++i)
+        out[6 + i] = in[i];
+    return shown;
 }
 
 QString isoDate(const QDate& date)

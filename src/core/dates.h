@@ -19,6 +19,8 @@ std::optional<QDate> parseDate(QStringView text);
 
 // "dd.MM.yyyy", the form in which dates are typed and shown.
 QString formatDate(const QDate& date);
+// The same for a stored date ("1997-03-01" gives "01.03.1997"); other text comes back unchanged.
+QString formatStoredDate(QStringView iso);
 
 // The stored forms: dates as ISO text "yyyy-MM-dd", the present moment as "yyyy-MM-dd HH:mm:ss"
 // (so that an entry whose end date is today is no longer live).

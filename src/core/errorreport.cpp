@@ -28,4 +28,9 @@ void ErrorReport::report(int number, const QString& text)
     m_context.exitProgram(1);
 }
 
+void showFailure(Context& context, const Error& error)
+{
+    context.messages.notice(QString::number(error.number()) + QStringLiteral(" - ") + error.text());
+}
+
 } // namespace zelvin

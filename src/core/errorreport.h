@@ -48,8 +48,10 @@ private:
     std::function<void()> m_unloadOwner;
 };
 
-// For the handlers without an error report (keys, focus, list choices): a failure shows its number
-// and text in a plain box and the dialog stays open.
+// For the handlers without an error report (keys, focus, list choices, a grid scrolling on): a
+// failure shows its number and text in a plain box and the dialog stays open.
+void showFailure(Context& context, const Error& error);
+
 template <typename Action>
 void runShowingFailure(Context& context, Action&& action)
 {
@@ -58,9 +60,9 @@ void runShowingFailure(Context& context, Action&& action)
     try {
         action();
     } catch (const Error& error) {
-        context.messages.notice(QString::number(error.number()) + QStringLiteral(" - ") + error.text());
+        showFailure(context, error);
     } catch (const std::exception& error) {
-        context.messages.notice(QString::fromLocal8Bit(error.what()));
+        showFailure(context, Error(0, QString::fromLocal8Bit(error.what())));
     }
 }
 

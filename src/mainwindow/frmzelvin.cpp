@@ -156,7 +156,7 @@ void frmZelvin::buildControls()
     picture1->setPixmap(zelvinLogo(picture1->size()));
     picture1->setAccessibleName(QStringLiteral("Logo"));
 
-    dtcAnzeige = named(new DataControl(m_context.db, QStringLiteral("Anzeige"), overviewColumns(), client),
+    dtcAnzeige = named(new DataControl(m_context, QStringLiteral("Anzeige"), overviewColumns(), client),
                        QStringLiteral("dtcAnzeige"));
     placeTwips(dtcAnzeige, 4410, 90, 1545, 300);
 

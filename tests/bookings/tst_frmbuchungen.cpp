@@ -79,7 +79,7 @@ void tst_frmbuchungen::init()
     m_ledger->addKonto(QStringLiteral("Geschlossen"), QStringLiteral("1997-01-01"));
     m_ledger->addRubrik(QStringLiteral("Miete"));
     m_ledger->addRubrik(QStringLiteral("Ärztliches"));
-    m_overview = std::make_unique<DataControl>(m_ledger->db(), QStringLiteral("Anzeige"), overviewColumns());
+    m_overview = std::make_unique<DataControl>(m_ledger->context(), QStringLiteral("Anzeige"), overviewColumns());
     m_overview->setRecordSource(overviewSource(QDate(1997, 5, 1), QDate(1997, 5, 31), OverviewMode::AllBookings));
     m_dialog = std::make_unique<frmBuchungen>(m_ledger->context(), *m_overview);
 }

@@ -1,5 +1,8 @@
 #include "datacontrol.h"
 
+#include "core/context.h"
+#include "core/errorreport.h"
+
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,11 +28,12 @@ QToolButton* navigationButton(QWidget* parent, Qt::ArrowType arrow, const QStrin
 
 } // namespace
 
-DataControl::DataControl(const Database& db, const QString& caption, QList<ColumnKind> columns, QWidget* parent)
-    : QWidget(parent), m_db(db), m_model(new FormattedQueryModel(std::move(columns), this)),
+DataControl::DataControl(Context& context, const QString& caption, QList<ColumnKind> columns, QWidget* parent)
+    : QWidget(parent), m_context(context), m_model(new FormattedQueryModel(std::move(columns), this)),
       m_caption(new QLabel(caption, this))
 {
     setAccessibleName(caption);
+    connect(m_model, &FormattedQueryModel::fetchFailed, this, [this](const Error& error) { showFailure(m_context, error); });
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
     m_caption->setFrameShadow(QFrame::Sunken);
@@ -72,12 +76,12 @@ void DataControl::setView(QAbstractItemView* view)
 
 void DataControl::setRecordSource(const RecordSource& source)
 {
-    m_model->run(m_db, source);
+    m_model->run(m_context.db, source);
 }
 
 void DataControl::refresh()
 {
-    m_model->refresh(m_db);
+    m_model->refresh(m_context.db);
 }
 
 void DataControl::clear()

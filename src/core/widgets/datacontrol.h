@@ -7,18 +7,17 @@
 
 class QAbstractItemView;
 class QLabel;
-class QToolButton;
 
 namespace zelvin {
 
-class Database;
+struct Context;
 
 // A data control: runs its record source on the ledger, feeds a grid with the lazily fetched
 // result, and shows a small navigation bar (first, previous, next, last row) with its caption.
 class DataControl : public QWidget {
     Q_OBJECT
 public:
-    DataControl(const Database& db, const QString& caption, QList<ColumnKind> columns, QWidget* parent = nullptr);
+    DataControl(Context& context, const QString& caption, QList<ColumnKind> columns, QWidget* parent = nullptr);
 
     FormattedQueryModel* model() const { return m_model; }
 
@@ -38,7 +37,7 @@ public:
 private:
     void moveTo(int row);
 
-    const Database& m_db;
+    Context& m_context;
     FormattedQueryModel* m_model;
     QAbstractItemView* m_view = nullptr;
     QLabel* m_caption;
