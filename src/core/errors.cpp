@@ -14,8 +14,6 @@ Error ownError(OwnError which)
         return Error(int(which), QStringLiteral("Typen unverträglich"));
     case OwnError::NoCurrentRecord:
         return Error(int(which), QStringLiteral("Kein aktueller Datensatz."));
-    case OwnError::IncompleteQuery:
-        return Error(int(which), QStringLiteral("Syntaxfehler in Abfrageausdruck: es fehlt ein Wert."));
     }
     return Error(int(which), QStringLiteral("Unbekannter Fehler"));
 }

@@ -24,7 +24,6 @@ private:
 enum class OwnError {
     TypeMismatch = 13,      // a text that should be a date or number is none
     NoCurrentRecord = 3021, // a command needs a current row and there is none
-    IncompleteQuery = 3075, // a query was built without one of its values
 };
 
 Error ownError(OwnError which);

@@ -64,7 +64,7 @@ QDate periodDate(const QLineEdit* field)
 frmZelvin::frmZelvin(Context& context, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                               | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_context(context), m_printer(QPrinter::HighResolution), m_help(std::make_unique<HelpWindow>(context))
+      m_context(context), m_help(std::make_unique<HelpWindow>(context))
 {
     setObjectName(QStringLiteral("frmZelvin"));
     setHelpTopic(this, HelpTopic::MainWindow);
@@ -438,9 +438,16 @@ void frmZelvin::openPrinting() {}
 void frmZelvin::openSurplus() {}
 void frmZelvin::openFreezing() {}
 
+QPrinter& frmZelvin::printer()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
 void frmZelvin::openPrinterSetup()
 {
-    QPrintDialog dialog(&m_printer, this);
+    QPrintDialog dialog(&printer(), this);
     dialog.setObjectName(QStringLiteral("dlgDruckereinstellung"));
     dialog.setWindowTitle(QStringLiteral("Druckereinstellung"));
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);

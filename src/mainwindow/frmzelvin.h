@@ -39,8 +39,9 @@ public:
     // Activation: refills the account and category lists and resets the view to all bookings.
     void activate();
 
-    // The printer chosen in "Druckereinstellung"; the reports print on it.
-    QPrinter& printer() { return m_printer; }
+    // The printer chosen in "Druckereinstellung"; the reports print on it. Made on first use, since
+    // asking the print system for its printers takes a noticeable part of the start-up.
+    QPrinter& printer();
 
     QLineEdit* txtVon;
     QLineEdit* txtBis;
@@ -110,7 +111,7 @@ private:
     void openInfo();
 
     Context& m_context;
-    QPrinter m_printer;
+    std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpWindow> m_help;
     bool m_unloaded = false;
 };
