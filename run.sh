@@ -21,7 +21,10 @@ fi
 
 # The database is the user's money: it is created once and never replaced by a rebuild.
 if [ -z "$(find "$program_dir" -maxdepth 1 -iname zelvin.mdb -print -quit)" ]; then
-  sqlite3 "$program_dir/zelvin.mdb" < "$ZELVIN_SOURCE/data/schema.sql" >/dev/null
+  fresh="$program_dir/.zelvin.mdb.new"
+  rm -f "$fresh"
+  sqlite3 -bail "$fresh" < "$ZELVIN_SOURCE/data/schema.sql" >/dev/null
+  mv -n "$fresh" "$program_dir/zelvin.mdb"
   echo "Created a new database: $program_dir/zelvin.mdb"
 fi
 echo "Program directory: $program_dir"

@@ -18,7 +18,7 @@ zelvin_install_packages() {
   local apt=(apt-get)
   if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null 2>&1; then
-      apt=(sudo apt-get)
+      apt=(sudo DEBIAN_FRONTEND=noninteractive apt-get)
     else
       echo "Please install the missing packages as root and start again:" >&2
       echo "  apt-get update && apt-get install -y ${missing[*]}" >&2

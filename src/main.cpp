@@ -35,10 +35,9 @@ int main(int argc, char* argv[])
     }
 
     zelvin::SystemClock clock;
-    zelvin::Context context{*db, messages, clock, programDir, [&db](int status) {
-                                db->close();
-                                std::_Exit(status);
-                            }};
+    // The error report's "Nein" ends the program at once; the main window has closed the database
+    // by then when the failure was its own, otherwise it ends with the process (no write is open).
+    zelvin::Context context{*db, messages, clock, programDir, [](int status) { std::_Exit(status); }};
     zelvin::frmZelvin window(context);
     window.start();
     return QApplication::exec();

@@ -7,6 +7,7 @@
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
+#include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
@@ -106,9 +107,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     lblGegenbuchung->hide();
     cboGegenkonto->hide();
 
-    cmdBuchen->setDefault(true);
-    cmdBuchen->setAutoDefault(true);
-    cmdEnde->setAutoDefault(false);
+    cmdBuchen->setDefault(true); // Enter books, unless another button has the focus
 
     auto* options = new QHBoxLayout;
     options->addWidget(optEinnahme);
@@ -170,7 +169,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
 
     // Opening.
     txtDatum->setText(formatDate(m_context.clock.today()));
-    fillAccountAndCategoryLists(this, m_context);
+    runShowingFailure(m_context, [this] { fillAccountAndCategoryLists(this, m_context); });
     adjustSize();
     centreOnScreen(this);
 }
@@ -207,7 +206,7 @@ QWidget* frmBuchungen::fieldFor(EntryField field) const
 
 void frmBuchungen::cmdBuchen_Click()
 {
-    ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"));
+    ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"), [this] { done(Rejected); });
 
     // Without finished checks nothing is booked.
     std::optional<EntryRefusal> refusal;
@@ -227,15 +226,16 @@ void frmBuchungen::cmdBuchen_Click()
 
     Posting posting;
     const bool prepared = report.step([&] {
-        posting.amount = *parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
-                                      optAusgabe->isChecked() ? Sign::Negate : Sign::Keep);
+        posting.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
+                                     optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
+                             .value();
         if (txtBemerkung->text().isEmpty())
             txtBemerkung->setText(QStringLiteral("-"));
         posting.remark = txtBemerkung->text();
         posting.account = txtKontoID->text().toInt();
         posting.category = txtRubrikID->text().toInt();
         posting.counterAccount = txtGegenkontoID->text().toInt();
-        posting.date = *parseDate(txtDatum->text());
+        posting.date = parseDate(txtDatum->text()).value();
         posting.withCounterBooking = chkGegenbuchung->isChecked();
     });
     if (!prepared)
@@ -247,11 +247,9 @@ void frmBuchungen::cmdBuchen_Click()
 
 void frmBuchungen::cmdEnde_Click()
 {
-    const Answer answer = m_context.messages.show({{QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?"),
-                                                    QStringLiteral("Alle nicht gespeicherten Daten gehen"),
-                                                    QStringLiteral("verloren, wenn Sie auf 'Ja' klicken!")},
-                                                   MessageIcon::Exclamation,
-                                                   MessageButtons::YesNo});
+    const Answer answer =
+        m_context.messages.show({texts::reallyLeave(QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?")),
+                                 MessageIcon::Exclamation, MessageButtons::YesNo});
     if (answer != Answer::Yes)
         return;
     runShowingFailure(m_context, [this] { m_overview.refresh(); });

@@ -78,7 +78,12 @@ std::unique_ptr<Database> Database::open(const QString& path)
     if (!file.exists()) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 wurde nicht gefunden.").arg(quoted(path)));
     }
-    if (!file.isFile() || !file.isReadable() || !file.isWritable()) {
+    if (!file.isFile()) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
+                                               "Unter diesem Namen steht keine Datei.")
+                                    .arg(quoted(path)));
+    }
+    if (!file.isReadable() || !file.isWritable()) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
                                                "Das Programm darf sie nicht lesen und beschreiben.")
                                     .arg(quoted(path)));
@@ -120,15 +125,16 @@ std::unique_ptr<Database> Database::open(const QString& path)
 
     std::unique_ptr<Database> database(new Database(file.absoluteFilePath(), connectionName, lockFd));
     database->checkTables();
-
-    sqlite3* handle = database->handle();
-    if (!handle || registerGermanCollation(handle) != SQLITE_OK)
-        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
-                                               "Die deutsche Sortierung steht nicht zur Verfügung.")
-                                    .arg(quoted(path)));
-    // One file, no WAL: the backup tool copies exactly this file.
-    database->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
-    database->run(QStringLiteral("PRAGMA synchronous=FULL"));
+    try {
+        sqlite3* handle = database->handle();
+        if (!handle || registerGermanCollation(handle) != SQLITE_OK)
+            throw Error(0, QStringLiteral("Die deutsche Sortierung steht nicht zur Verfügung."));
+        // One file, no WAL: the backup tool copies exactly this file.
+        database->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        database->run(QStringLiteral("PRAGMA synchronous=FULL"));
+    } catch (const Error& error) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).").arg(quoted(path), error.text()));
+    }
     return database;
 }
 
@@ -220,10 +226,10 @@ void Database::checkTables() const
     }
 }
 
-QSqlQuery Database::run(const QString& sql, const QVariantList& values, Access access) const
+QSqlQuery Database::run(const QString& sql, const QVariantList& values) const
 {
     QSqlQuery query(connection());
-    query.setForwardOnly(access == Access::ForwardOnly);
+    query.setForwardOnly(true);
     if (!query.prepare(sql))
         throw engineError(query.lastError());
     for (const QVariant& value : values)

@@ -28,8 +28,9 @@ private:
 // flock for the connection's life, so that the backup tool never copies it while it is open.
 class Database {
 public:
-    // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing,
-    // unreadable or locked file and one that lacks the ledger's tables; changes nothing then.
+    // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing or
+    // unreadable file, one the backup tool is copying or another program holds locked, and one that
+    // lacks the ledger's tables; changes nothing then.
     static std::unique_ptr<Database> open(const QString& path);
 
     // Creates a ledger file from a schema script (the delivered database, test fixtures).
@@ -44,10 +45,8 @@ public:
     const QString& path() const { return m_path; }
     QSqlDatabase connection() const;
 
-    // Prepares the statement, binds the values in order ("?" placeholders) and runs it. A grid's
-    // model needs a query that can move back (Access::Scrollable); everything else reads forward.
-    enum class Access { ForwardOnly, Scrollable };
-    QSqlQuery run(const QString& sql, const QVariantList& values = {}, Access access = Access::ForwardOnly) const;
+    // Prepares the statement, binds the values in order ("?" placeholders) and runs it.
+    QSqlQuery run(const QString& sql, const QVariantList& values = {}) const;
     // The first column of the first row; an invalid QVariant when there is no row.
     QVariant value(const QString& sql, const QVariantList& values = {}) const;
     // Runs an INSERT and returns the new row's ID.

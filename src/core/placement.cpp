@@ -9,12 +9,6 @@ int twipsToPixels(int twips, double logicalDpi)
     return int(std::lround(twips / 15.0 * logicalDpi / 96.0));
 }
 
-QRect twipsRect(int left, int top, int width, int height, double logicalDpi)
-{
-    return QRect(twipsToPixels(left, logicalDpi), twipsToPixels(top, logicalDpi),
-                 twipsToPixels(width, logicalDpi), twipsToPixels(height, logicalDpi));
-}
-
 QPoint centredTopLeft(const QRect& screen, const QSize& window)
 {
     return QPoint(screen.left() + screen.width() / 2 - window.width() / 2,

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
+#include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
@@ -36,13 +37,6 @@ namespace zelvin {
 
 namespace {
 
-const auto mainRoutine = QStringLiteral("(frmZelvin)");
-
-QString routine(const char* name)
-{
-    return QString::fromLatin1(name) + u' ' + mainRoutine;
-}
-
 void setBold(QWidget* widget, bool bold)
 {
     QFont font = widget->font();
@@ -70,12 +64,20 @@ frmZelvin::frmZelvin(Context& context, QWidget* parent)
     setHelpTopic(this, HelpTopic::MainWindow);
     buildControls();
     buildMenus();
-    qApp->installEventFilter(new HelpKey(*m_help, this));
+    m_helpKey = new HelpKey(*m_help, this);
+    qApp->installEventFilter(m_helpKey);
 }
 
 frmZelvin::~frmZelvin()
 {
     unload();
+    delete m_helpKey; // it refers to the help window
+}
+
+ErrorReport frmZelvin::errorReport(const char* routine)
+{
+    // The main window's unload closes the database when the user ends the program.
+    return ErrorReport(m_context, QString::fromLatin1(routine) + QStringLiteral(" (frmZelvin)"), [this] { unload(); });
 }
 
 void frmZelvin::buildControls()
@@ -128,11 +130,11 @@ void frmZelvin::buildControls()
     cboRubrik->setAccessibleName(optRubrikUmsaetze->text());
     cboKonto->setAccessibleName(optKontoUmsaetze->text());
     connect(cboKonto, &QComboBox::activated, this, [this] {
-        ErrorReport report(m_context, routine("cboKonto_Click"), [this] { unload(); });
+        ErrorReport report = errorReport("cboKonto_Click");
         report.step([this] { chooseMode(optKontoUmsaetze); });
     });
     connect(cboRubrik, &QComboBox::activated, this, [this] {
-        ErrorReport report(m_context, routine("cboRubrik_Click"), [this] { unload(); });
+        ErrorReport report = errorReport("cboRubrik_Click");
         report.step([this] { chooseMode(optRubrikUmsaetze); });
     });
 
@@ -286,7 +288,7 @@ void frmZelvin::start()
 
 void frmZelvin::load()
 {
-    ErrorReport report(m_context, routine("Form_Load"), [this] { unload(); });
+    ErrorReport report = errorReport("Form_Load");
     report.step([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
     report.step([this] {
         adjustSize();
@@ -369,12 +371,12 @@ void frmZelvin::showChosenModeBold()
 
 void frmZelvin::cmdAnzeigen_Click()
 {
-    ErrorReport report(m_context, routine("cmdAnzeigen_Click"), [this] { unload(); });
+    ErrorReport report = errorReport("cmdAnzeigen_Click");
     const OverviewMode mode = chosenMode();
     QString name;
     if (mode == OverviewMode::Category) {
         if (cboRubrik->currentText().isEmpty()) {
-            m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch eine Rubrik aus."));
+            m_context.messages.notice(texts::chooseCategory());
             cboRubrik->setFocus();
             return;
         }
@@ -382,7 +384,7 @@ void frmZelvin::cmdAnzeigen_Click()
         name = cboRubrik->currentText();
     } else if (mode == OverviewMode::Account) {
         if (cboKonto->currentText().isEmpty()) {
-            m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch ein Konto aus."));
+            m_context.messages.notice(texts::chooseAccount());
             cboKonto->setFocus();
             return;
         }
@@ -402,7 +404,7 @@ void frmZelvin::cmdAnzeigen_Click()
 
 void frmZelvin::SaldoZeigen()
 {
-    ErrorReport report(m_context, routine("SaldoZeigen"), [this] { unload(); });
+    ErrorReport report = errorReport("SaldoZeigen");
     report.step([this] {
         const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
         setValueLabel(lblSaldo, formatAmount(total));
@@ -411,7 +413,7 @@ void frmZelvin::SaldoZeigen()
 
 void frmZelvin::SummeZeigen()
 {
-    ErrorReport report(m_context, routine("SummeZeigen"), [this] { unload(); });
+    ErrorReport report = errorReport("SummeZeigen");
     report.step([this] {
         const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
         setValueLabel(lblSumme, formatAmount(total));

@@ -20,6 +20,8 @@ namespace zelvin {
 
 struct Context;
 class DataControl;
+class ErrorReport;
+class HelpKey;
 class HelpWindow;
 
 // "Das Mervandil": the main window. It lists the bookings of a period (all of them, those of one
@@ -90,6 +92,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ErrorReport errorReport(const char* routine);
     void buildControls();
     void buildMenus();
     void load();
@@ -113,6 +116,7 @@ private:
     Context& m_context;
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpWindow> m_help;
+    HelpKey* m_helpKey = nullptr;
     bool m_unloaded = false;
 };
 

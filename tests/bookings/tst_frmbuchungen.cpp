@@ -20,19 +20,20 @@ using zelvin::test::choose;
 
 namespace {
 
-// The stored bookings as "account amount counterLink standingOrder remark date".
+// The stored bookings as "account category amount counterLink standingOrder remark date".
 QStringList bookings(Database& db)
 {
-    QSqlQuery q = db.run(QStringLiteral("SELECT Konto.Bezeichnung, Betrag, GegenbuchungID, DauerbuchungID, Buchung.Bemerkung, "
-                                        "Datum, Buchung.ID FROM Buchung JOIN Konto ON Konto.ID = KontoID ORDER BY Buchung.ID"));
+    QSqlQuery q = db.run(QStringLiteral("SELECT Konto.Bezeichnung, Rubrik.Bezeichnung, Betrag, GegenbuchungID, DauerbuchungID, "
+                                        "Buchung.Bemerkung, Datum FROM Buchung JOIN Konto ON Konto.ID = KontoID "
+                                        "JOIN Rubrik ON Rubrik.ID = RubrikID ORDER BY Buchung.ID"));
     QStringList rows;
     while (q.next()) {
-        rows << QStringLiteral("%1 %2 %3 %4 %5 %6")
-                    .arg(q.value(0).toString())
-                    .arg(q.value(1).toLongLong())
-                    .arg(q.value(2).toLongLong() == 0 ? QStringLiteral("-") : QStringLiteral("linked"))
-                    .arg(q.value(3).toInt())
-                    .arg(q.value(4).toString(), q.value(5).toString());
+        rows << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                    .arg(q.value(0).toString(), q.value(1).toString())
+                    .arg(q.value(2).toLongLong())
+                    .arg(q.value(3).toLongLong() == 0 ? QStringLiteral("-") : QStringLiteral("linked"))
+                    .arg(q.value(4).toInt())
+                    .arg(q.value(5).toString(), q.value(6).toString());
     }
     return rows;
 }
@@ -57,6 +58,10 @@ private slots:
     void freezeDateBoundary();
     void chosenNameFindsTheLiveAccount();
     void failedPostingShowsNoSuccess();
+    void noInTheErrorReportEndsTheProgram();
+    void fieldsFilterKeysAndSelectOnFocus();
+    void enterOnFocusedEndeAsksToEnd();
+    void escapeDoesNothing();
     void endAsksThenRefreshesTheOverview();
     void endAnsweredNoStays();
     void windowFrameClosesWithoutQuestionOrRefresh();
@@ -193,10 +198,10 @@ void tst_frmbuchungen::booksAndStaysOpen_data()
     QTest::addColumn<bool>("income");
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("expense 12,50") << false << "12,50" << "Bargeld -1250 - 0 - 1997-05-31";
-    QTest::newRow("income 12,50") << true << "12,50" << "Bargeld 1250 - 0 - 1997-05-31";
-    QTest::newRow("income 12,345 cut") << true << "12,345" << "Bargeld 1234 - 0 - 1997-05-31";
-    QTest::newRow("expense 12,345 floored") << false << "12,345" << "Bargeld -1235 - 0 - 1997-05-31";
+    QTest::newRow("expense 12,50") << false << "12,50" << "Bargeld Miete -1250 - 0 - 1997-05-31";
+    QTest::newRow("income 12,50") << true << "12,50" << "Bargeld Miete 1250 - 0 - 1997-05-31";
+    QTest::newRow("income 12,345 cut") << true << "12,345" << "Bargeld Miete 1234 - 0 - 1997-05-31";
+    QTest::newRow("expense 12,345 floored") << false << "12,345" << "Bargeld Miete -1235 - 0 - 1997-05-31";
 }
 
 void tst_frmbuchungen::booksAndStaysOpen()
@@ -226,8 +231,8 @@ void tst_frmbuchungen::transferWritesALinkedPair()
     QVERIFY(m_dialog->cboGegenkonto->isVisible() || !m_dialog->cboGegenkonto->isHidden());
     choose(m_dialog->cboGegenkonto, QStringLiteral("Omas 'Sparbuch'"));
     m_dialog->cmdBuchen->click();
-    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Girokonto -1235 linked 0 an \"Oma\" 1997-05-01"),
-                                                    QStringLiteral("Omas 'Sparbuch' 1235 linked 0 an \"Oma\" 1997-05-01")}));
+    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Girokonto Miete -1235 linked 0 an \"Oma\" 1997-05-01"),
+                                                    QStringLiteral("Omas 'Sparbuch' Miete 1235 linked 0 an \"Oma\" 1997-05-01")}));
 }
 
 void tst_frmbuchungen::counterAccountListIsIgnoredWhenNotTicked()
@@ -239,7 +244,7 @@ void tst_frmbuchungen::counterAccountListIsIgnoredWhenNotTicked()
     QVERIFY(m_dialog->cboGegenkonto->isHidden());
     QCOMPARE(m_dialog->cboGegenkonto->currentText(), QStringLiteral("Bargeld"));
     m_dialog->cmdBuchen->click();
-    QCOMPARE(bookings(m_ledger->db()), QStringList{QStringLiteral("Bargeld -500 - 0 - 1997-05-31")});
+    QCOMPARE(bookings(m_ledger->db()), QStringList{QStringLiteral("Bargeld Miete -500 - 0 - 1997-05-31")});
 }
 
 void tst_frmbuchungen::tickingAgainAsksForTheCounterAccountAgain()
@@ -266,8 +271,8 @@ void tst_frmbuchungen::enterTwiceBooksTwice()
     m_dialog->txtBemerkung->setFocus();
     QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Return);
     QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Enter);
-    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Bargeld -320 - 0 - 1997-05-31"),
-                                                    QStringLiteral("Bargeld -320 - 0 - 1997-05-31")}));
+    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Bargeld Miete -320 - 0 - 1997-05-31"),
+                                                    QStringLiteral("Bargeld Miete -320 - 0 - 1997-05-31")}));
 }
 
 void tst_frmbuchungen::freezeDateBoundary_data()
@@ -319,6 +324,63 @@ void tst_frmbuchungen::failedPostingShowsNoSuccess()
     QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
     QCOMPARE(m_ledger->countBuchungen(), 0);
     QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmbuchungen::noInTheErrorReportEndsTheProgram()
+{
+    m_dialog->show();
+    m_ledger->db().run(QStringLiteral("CREATE TRIGGER Sperre BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'kaputt'); END"));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_ledger->messages().script({Answer::No});
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 2);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Das Programm wird nun beendet!"));
+    QCOMPARE(m_ledger->exits, QList<int>{1});
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+}
+
+void tst_frmbuchungen::fieldsFilterKeysAndSelectOnFocus()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtBetrag->setFocus();
+    QTest::keyClicks(m_dialog->txtBetrag, QStringLiteral("-12.5,x0"));
+    QCOMPARE(m_dialog->txtBetrag->text(), QStringLiteral("125,0"));
+    m_dialog->txtDatum->setFocus();
+    QTRY_COMPARE(m_dialog->txtDatum->selectedText(), QStringLiteral("31.05.1997"));
+    QTest::keyClicks(m_dialog->txtDatum, QStringLiteral("1,3.9a7"));
+    QCOMPARE(m_dialog->txtDatum->text(), QStringLiteral("13.97"));
+    m_dialog->txtDatum->setText(QStringLiteral("1.5.97"));
+    m_dialog->txtBemerkung->setText(QStringLiteral("Notiz"));
+    m_dialog->txtBemerkung->setFocus();
+    QCOMPARE(m_dialog->txtDatum->text(), QStringLiteral("01.05.1997"));
+    QTRY_COMPARE(m_dialog->txtBemerkung->selectedText(), QStringLiteral("Notiz"));
+    m_dialog->txtBetrag->setFocus();
+    QTRY_COMPARE(m_dialog->txtBetrag->selectedText(), QStringLiteral("125,0"));
+}
+
+void tst_frmbuchungen::enterOnFocusedEndeAsksToEnd()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("7"));
+    m_dialog->cmdBuchen->click();
+    m_ledger->messages().script({Answer::No});
+    m_dialog->cmdEnde->setFocus();
+    QTest::keyClick(m_dialog->cmdEnde, Qt::Key_Return);
+    QCOMPARE(m_ledger->messages().shown.last().lines.first(),
+             QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?"));
+    QCOMPARE(m_ledger->countBuchungen(), 1);
+}
+
+void tst_frmbuchungen::escapeDoesNothing()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
 void tst_frmbuchungen::endAsksThenRefreshesTheOverview()

@@ -66,7 +66,7 @@ void tst_database::refusesBadFiles_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("problem");
     QTest::newRow("missing") << "missing" << "nicht gefunden";
-    QTest::newRow("a folder") << "folder" << "nicht lesen";
+    QTest::newRow("a folder") << "folder" << "Unter diesem Namen steht keine Datei.";
     QTest::newRow("no database") << "text" << "keine SQLite-Datenbank";
     QTest::newRow("empty SQLite file") << "empty" << "Die Tabelle „Konto“ fehlt.";
     QTest::newRow("field missing") << "nofield" << "In der Tabelle „Buchung“ fehlt das Feld „gecheckt“.";

@@ -38,15 +38,11 @@ void tst_errorreport::yesGoesOnWithTheNextStep()
     ledger.messages().script({Answer::Yes});
     ErrorReport report(ledger.context(), QStringLiteral("Form_Load (frmZelvin)"));
     QStringList done;
-    int value = 7;
-    report.step([&] { done << QStringLiteral("eins"); });
-    report.step([&] {
-        throw ownError(OwnError::NoCurrentRecord);
-        value = 8;
-    });
-    report.step([&] { done << QStringLiteral("drei"); });
+    QVERIFY(report.step([&] { done << QStringLiteral("eins"); }));
+    QVERIFY(!report.step([&] { throw ownError(OwnError::NoCurrentRecord); }));
+    QVERIFY(report.step([&] { done << QStringLiteral("drei"); }));
     QCOMPARE(done, (QStringList{QStringLiteral("eins"), QStringLiteral("drei")}));
-    QCOMPARE(value, 7); // what the failed step should have produced stays as it was
+    QCOMPARE(ledger.messages().shown.size(), 1);
     QVERIFY(ledger.exits.isEmpty());
     QVERIFY(!report.ended());
 }

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QRegularExpression>
 #include <QTextBrowser>
 
 using namespace zelvin;
@@ -67,6 +68,7 @@ private slots:
     void chosenViewModeIsBold();
     void choosingANameSwitchesTheViewWithoutRunning();
     void overviewOfAllBookings();
+    void overviewSortedByAccounts();
     void overviewOfACategoryWithItsSum();
     void overviewOfAnAccountWithItsBalance();
     void refusesViewWithoutChoice_data();
@@ -203,11 +205,23 @@ void tst_frmzelvin::overviewOfAllBookings()
     QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("gebuchter Betrag"));
     QVERIFY(model->index(0, 3).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
 
+    QVERIFY(m_window->lblSaldo->text().isEmpty()); // no total in this view
+}
+
+void tst_frmzelvin::overviewSortedByAccounts()
+{
+    const int bargeld = m_ledger->db().value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Bargeld'")).toInt();
+    const int miete = m_ledger->db().value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt();
+    m_ledger->addBuchung(bargeld, miete, -500, QDate(1997, 5, 25), QStringLiteral("Keller"));
+    m_window->start();
     m_window->chkKonten->setChecked(true);
     m_window->cmdAnzeigen->click();
-    QCOMPARE(gridRows(*m_window).first(), QStringLiteral("02.05.1997 | Bargeld | Miete | -30,50 | Garage | 1"));
-    QCOMPARE(gridRows(*m_window).last(), QStringLiteral("20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"));
-    QVERIFY(m_window->lblSaldo->text().isEmpty()); // no total in this view
+    QCOMPARE(gridRows(*m_window), (QStringList{
+                                      QStringLiteral("02.05.1997 | Bargeld | Miete | -30,50 | Garage | 1"),
+                                      QStringLiteral("25.05.1997 | Bargeld | Miete | -5,00 | Keller | 5"),
+                                      QStringLiteral("03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3"),
+                                      QStringLiteral("20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"),
+                                  }));
 }
 
 void tst_frmzelvin::overviewOfACategoryWithItsSum()
@@ -419,8 +433,14 @@ void tst_frmzelvin::helpOpensAtTheMainTopic()
 
 void tst_frmzelvin::endClosesTheDatabase()
 {
+    // More bookings than the grid fetches at first: its statement is still open when the window ends.
+    m_ledger->db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                      "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, gecheckt) "
+                                      "SELECT (SELECT min(ID) FROM Konto), 15, i, '1997-05-10', 'ja' FROM n"));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     m_window->start();
     m_window->cmdAnzeigen->click();
+    QVERIFY(m_window->DBGrid1->model()->canFetchMore({}));
     m_window->cmdEnde->click();
     QVERIFY(!m_window->isVisible());
     QVERIFY(!m_ledger->db().isOpen());

@@ -245,11 +245,13 @@ void tst_overview::warningCountsOnlyOldUncheckedBookings()
 
 void tst_overview::warningLines()
 {
-    const QStringList lines = uncheckedWarningLines(QDate(1997, 2, 28));
-    QCOMPARE(lines.size(), 6);
-    QCOMPARE(lines[0], QStringLiteral("Es existieren noch ungecheckte Posten, die älter als 3 Monate sind."));
-    QCOMPARE(lines[2], QStringLiteral("'Von-Datum' und wählen Sie als 'Bis-Datum' den 28.02.1997 aus."));
-    QCOMPARE(lines[5], QStringLiteral("Kontoauszügen abgleichen und jeden Posten als 'gecheckt' markieren."));
+    QCOMPARE(uncheckedWarningLines(QDate(1997, 2, 28)),
+             (QStringList{QStringLiteral("Es existieren noch ungecheckte Posten, die älter als 3 Monate sind."),
+                          QStringLiteral("Klicken Sie auf den Button 'Buchung bearbeiten'. Löschen Sie das"),
+                          QStringLiteral("'Von-Datum' und wählen Sie als 'Bis-Datum' den 28.02.1997 aus."),
+                          QStringLiteral("Kreuzen Sie außerdem 'Alle Buchungen, die noch nicht gecheckt sind'"),
+                          QStringLiteral("an. Im dann folgenden Dialog können Sie die Buchungen mit Ihren"),
+                          QStringLiteral("Kontoauszügen abgleichen und jeden Posten als 'gecheckt' markieren.")}));
 }
 
 void tst_overview::noFullScanOfBookings()

@@ -26,7 +26,6 @@ public:
 
     // Makes the query the record source and runs it (throws zelvin::Error when the engine refuses).
     void setRecordSource(const RecordSource& source);
-    const RecordSource& recordSource() const { return m_model->source(); }
 
     // Runs the record source again, with the values it was built with.
     void refresh();

@@ -1,6 +1,8 @@
 #include "messageboxservice.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 namespace zelvin {
@@ -22,6 +24,32 @@ QMessageBox::Icon boxIcon(MessageIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A box that only its buttons close, when it offers no cancelling: Escape and the title bar's close
+// box must not answer a Yes/No question (in the error report "Nein" ends the program).
+class MessageBox final : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+    bool escapable = true;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!escapable && event->key() == Qt::Key_Escape) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!escapable) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+};
+
 } // namespace
 
 Answer MessageBoxService::show(const Message& message)
@@ -29,7 +57,7 @@ Answer MessageBoxService::show(const Message& message)
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    QMessageBox box(boxIcon(message.icon), m_title, message.lines.join(u'\n'), QMessageBox::NoButton, parent);
+    MessageBox box(boxIcon(message.icon), m_title, message.lines.join(u'\n'), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     switch (message.buttons) {
     case MessageButtons::Ok:
@@ -44,7 +72,7 @@ Answer MessageBoxService::show(const Message& message)
     case MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
+        box.escapable = false;
         break;
     }
     switch (box.exec()) {
