@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/messages.h"
 #include "core/programfiles.h"
+#include "core/widgets/dialogs.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,6 +49,8 @@ void HelpWindow::showTopic(HelpTopic topic)
     if (!load())
         return;
     txtHilfe->scrollToAnchor(QStringLiteral("thema%1").arg(int(topic)));
+    if (!isVisible())
+        centreOnScreen(this);
     show();
     raise();
     activateWindow();
