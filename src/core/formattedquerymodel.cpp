@@ -65,11 +65,7 @@ void FormattedQueryModel::refresh(const Database& db)
     if (m_source.isEmpty())
         return;
     beginResetModel();
-    finish();
-    m_headings.clear();
-    m_cells.clear();
-    m_text.clear();
-    m_rows = 0;
+    forget();
     try {
         sqlite3* handle = db.handle();
         const QByteArray sql = m_source.sql.toUtf8();
@@ -91,12 +87,17 @@ void FormattedQueryModel::refresh(const Database& db)
 void FormattedQueryModel::clear()
 {
     beginResetModel();
+    forget();
+    endResetModel();
+}
+
+void FormattedQueryModel::forget()
+{
     finish();
     m_headings.clear();
     m_cells.clear();
     m_text.clear();
     m_rows = 0;
-    endResetModel();
 }
 
 void FormattedQueryModel::finish()

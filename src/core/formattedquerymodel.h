@@ -62,7 +62,8 @@ private:
         Type type = Null;
     };
 
-    void finish();
+    void finish(); // ends the statement
+    void forget(); // ends the statement and drops every fetched row
     int fetch(int rows); // appends up to rows rows to m_cells and says how many; throws zelvin::Error
     QVariant value(const Cell& cell) const;
 
