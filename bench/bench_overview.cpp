@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -360,20 +361,13 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv); // Qt SQL loads its SQLite driver as a plug-in
 
-    QString path;
-    bool plansOnly = false;
-    std::vector<char*> benchmarkArguments{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--ledger=", 9) == 0)
-            path = QFile::decodeName(argv[i] + 9);
-        else if (std::strcmp(argv[i], "--plans") == 0)
-            plansOnly = true;
-        else
-            benchmarkArguments.push_back(argv[i]);
-    }
-    int benchmarkCount = int(benchmarkArguments.size());
-    benchmark::Initialize(&benchmarkCount, benchmarkArguments.data());
-    if (benchmark::ReportUnrecognizedArguments(benchmarkCount, benchmarkArguments.data()))
+    QString path = takeLedgerArgument(argc, argv);
+    const auto plans = std::find_if(argv + 1, argv + argc, [](const char* a) { return std::strcmp(a, "--plans") == 0; });
+    const bool plansOnly = plans != argv + argc;
+    if (plansOnly)
+        std::copy(plans + 1, argv + argc--, plans);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
 
     try {

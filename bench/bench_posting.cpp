@@ -79,14 +79,12 @@ BENCHMARK_CAPTURE(postCommands, Transfer, true)->Iterations(10000)->Unit(benchma
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    for (int i = 1; i < argc; ++i) {
-        const QString argument = QString::fromLocal8Bit(argv[i]);
-        if (argument.startsWith(QStringLiteral("--ledger=")))
-            ledgerFile = argument.mid(9);
-    }
+    ledgerFile = takeLedgerArgument(argc, argv);
     if (ledgerFile.isEmpty())
         ledgerFile = cachedLedger(1'000'000);
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 2;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -112,17 +112,9 @@ void BM_StartMainWindow(benchmark::State& state, const QString& path)
 
 int main(int argc, char* argv[])
 {
-    QString path;
-    std::vector<char*> benchmarkArguments{argv[0]};
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--ledger=", 9) == 0)
-            path = QFile::decodeName(argv[i] + 9);
-        else
-            benchmarkArguments.push_back(argv[i]);
-    }
-    int benchmarkCount = int(benchmarkArguments.size());
-    benchmark::Initialize(&benchmarkCount, benchmarkArguments.data());
-    if (benchmark::ReportUnrecognizedArguments(benchmarkCount, benchmarkArguments.data()))
+    const QString path = takeLedgerArgument(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -388,6 +389,20 @@ QString cachedLedger(qint64 bookings)
     generateLedger(part, {bookings, false});
     if (!QFile::rename(part, path))
         throw std::runtime_error("cannot rename " + part.toStdString());
+    return path;
+}
+
+QString takeLedgerArgument(int& argc, char* argv[])
+{
+    QString path;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--ledger=", 9) == 0)
+            path = QFile::decodeName(argv[i] + 9);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
     return path;
 }
 

@@ -30,4 +30,8 @@ void generateLedger(const QString& path, const LedgerOptions& options);
 // first use.
 QString cachedLedger(qint64 bookings);
 
+// Takes "--ledger=FILE" out of the command line, so that the rest goes to Google Benchmark; the
+// file, or an empty string when none is given.
+QString takeLedgerArgument(int& argc, char* argv[]);
+
 } // namespace zelvin::bench
