@@ -420,25 +420,53 @@ void frmZelvin::SummeZeigen()
     });
 }
 
+void frmZelvin::showDialog(QDialog& dialog)
+{
+    runModal(dialog);
+    activate();
+}
+
 void frmZelvin::openMasterData(const QString& mode)
 {
     txtKontoRubrik->setText(mode);
-    // The account and category dialog follows in its own change.
+    // frmKonto: the account and category dialog.
 }
 
 void frmZelvin::openBooking()
 {
     frmBuchungen dialog(m_context, *dtcAnzeige, this);
-    runModal(dialog);
-    activate();
+    showDialog(dialog);
 }
 
-void frmZelvin::openSearch() {}
-void frmZelvin::openStandingOrder() {}
-void frmZelvin::openStandingOrderMaintenance() {}
-void frmZelvin::openPrinting() {}
-void frmZelvin::openSurplus() {}
-void frmZelvin::openFreezing() {}
+void frmZelvin::openSearch()
+{
+    // frmSuchen: the booking search.
+}
+
+void frmZelvin::openStandingOrder()
+{
+    // frmDauerbuchung: the standing-order set-up.
+}
+
+void frmZelvin::openStandingOrderMaintenance()
+{
+    // frmDBBearbeiten: the standing-order maintenance.
+}
+
+void frmZelvin::openPrinting()
+{
+    // frmDrucken: the report selection.
+}
+
+void frmZelvin::openSurplus()
+{
+    // frmUebrig: the monthly surplus.
+}
+
+void frmZelvin::openFreezing()
+{
+    // frmSaldenFest: freezing the balances.
+}
 
 QPrinter& frmZelvin::printer()
 {
@@ -469,8 +497,7 @@ void frmZelvin::openHelp()
 void frmZelvin::openInfo()
 {
     frmInfo info(this);
-    runModal(info);
-    activate();
+    showDialog(info);
 }
 
 } // namespace zelvin

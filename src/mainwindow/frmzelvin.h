@@ -10,6 +10,7 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -101,6 +102,8 @@ private:
     void chooseMode(QRadioButton* option);
     void showChosenModeBold();
 
+    // Shows a dialog modally and then does what activation does (the grid keeps what it showed).
+    void showDialog(QDialog& dialog);
     void openMasterData(const QString& mode);
     void openBooking();
     void openSearch();
