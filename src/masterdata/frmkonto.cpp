@@ -107,6 +107,7 @@ frmKonto::frmKonto(Context& context, MasterTable mode, QWidget* parent)
 
     const auto button = [this](const QString& text, const QString& name, int left, int top) {
         auto* b = named(new QPushButton(text, this), name);
+        b->setAutoDefault(false); // the dialog has no default button (keyPressEvent)
         placeTwips(b, left, top, 1185, 375);
         return b;
     };
@@ -364,12 +365,21 @@ void frmKonto::SucheBezeichnungen()
 
 void frmKonto::keyPressEvent(QKeyEvent* event)
 {
-    // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // No default button: Enter presses the focused button, and nothing elsewhere.
+        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+            button->animateClick();
         event->accept();
         return;
+    case Qt::Key_Escape:
+        // No cancel button either: Escape leaves nothing unasked.
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
     }
-    QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin
