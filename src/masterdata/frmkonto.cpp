@@ -128,6 +128,12 @@ frmKonto::frmKonto(Context& context, MasterTable mode, QWidget* parent)
     placeTwips(lblMaxZeichen, 3600, 2550, 1260, 285);
     placeTwips(lblBemerkung, 90, 2970, 1575, 285);
     placeTwips(txtBemerkung, 1725, 2970, 3120, 735);
+    // The hint has only the narrow space right of the name field: its type is made as small as that needs.
+    QFont hintFont = lblMaxZeichen->font();
+    while (QFontMetrics(hintFont).horizontalAdvance(lblMaxZeichen->text()) > lblMaxZeichen->width()
+           && hintFont.pointSizeF() > 6)
+        hintFont.setPointSizeF(hintFont.pointSizeF() - 0.5);
+    lblMaxZeichen->setFont(hintFont);
     txtBezeichnung->setMaxLength(maxNameLength);
     selectAllOnFocus(txtBezeichnung);
     txtBezeichnung->setAccessibleName(lblBezeichnung->text());

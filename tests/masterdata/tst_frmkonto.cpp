@@ -264,6 +264,8 @@ void tst_frmkonto::controlsCaptionsAndFields()
     QCOMPARE(d.cmdLoeschen->objectName(), QStringLiteral("cmdLöschen"));
     QCOMPARE(d.lblBezeichnung->text(), QStringLiteral("Bezeichnung"));
     QCOMPARE(d.lblMaxZeichen->text(), QStringLiteral("(max. 20 Zeichen)"));
+    QVERIFY(d.lblMaxZeichen->fontMetrics().horizontalAdvance(d.lblMaxZeichen->text()) <= d.lblMaxZeichen->width());
+    QVERIFY(d.lblMaxZeichen->geometry().right() < d.width());
     QCOMPARE(d.lblBemerkung->text(), QStringLiteral("Bemerkung"));
     QCOMPARE(d.txtBezeichnung->accessibleName(), QStringLiteral("Bezeichnung"));
     QCOMPARE(d.txtBemerkung->accessibleName(), QStringLiteral("Bemerkung"));
