@@ -15,6 +15,7 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "masterdata/frmkonto.h"
 
 #include <QAction>
 #include <QApplication>
@@ -434,7 +435,8 @@ void frmZelvin::showDialog(QDialog& dialog)
 void frmZelvin::openMasterData(const QString& mode)
 {
     txtKontoRubrik->setText(mode);
-    // frmKonto: the account and category dialog.
+    frmKonto dialog(m_context, masterTableForMode(txtKontoRubrik->text()), this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openBooking()
