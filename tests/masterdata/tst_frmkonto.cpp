@@ -812,7 +812,7 @@ void tst_frmkonto::failuresGoToTheErrorReport()
     QCOMPARE(report.lines[0], QStringLiteral("Es ist folgender Fehler im Modul"));
     QCOMPARE(report.lines[1], routine + QStringLiteral(" aufgetreten:"));
     if (!routine.startsWith(QLatin1String("Suche")) && !routine.startsWith(QLatin1String("cmdBearbeiten")))
-        QVERIFY2(report.lines[2].endsWith(fault), qPrintable(report.lines[2]));
+        QVERIFY2(report.lines[2].endsWith(QLatin1Char('(') + fault + QLatin1Char(')')), qPrintable(report.lines[2]));
     QCOMPARE(report.buttons, MessageButtons::YesNo);
     // Ja goes on: the dialog stays open, in the browsing state, and nothing was written.
     QVERIFY(m_ledger->exits.isEmpty());
