@@ -171,8 +171,7 @@ void frmKonto::showArea(Area area)
     const int outerHeight = !open ? heightListOnly : withRemark ? heightNameAndRemark : heightNameRow;
     setFixedSize(twips(this, outerWidth - frameWidth), twips(this, outerHeight - frameHeight));
     // What lies below the dialog's edge is hidden as well, so that Tab never leads into an unseen field.
-    for (QWidget* nameRow : {static_cast<QWidget*>(lblBezeichnung), static_cast<QWidget*>(txtBezeichnung),
-                             static_cast<QWidget*>(lblMaxZeichen)})
+    for (QWidget* nameRow : std::initializer_list<QWidget*>{lblBezeichnung, txtBezeichnung, lblMaxZeichen})
         nameRow->setVisible(open);
     lblBemerkung->setVisible(withRemark);
     txtBemerkung->setVisible(withRemark);
@@ -211,7 +210,7 @@ void frmKonto::cmdBearbeiten_Click()
 {
     const bool selected = !lstBezeichnung->selectedItems().isEmpty();
     const QString name = selectedName();
-    if (selected && isProtectedName(name)) {
+    if (isProtectedName(name)) {
         m_context.messages.notice(QStringLiteral("Dieser Eintrag kann nicht bearbeitet werden!"));
         return;
     }
@@ -244,7 +243,7 @@ void frmKonto::cmdLoeschen_Click()
 {
     const bool selected = !lstBezeichnung->selectedItems().isEmpty();
     const QString name = selectedName();
-    if (selected && isProtectedName(name)) {
+    if (isProtectedName(name)) {
         m_context.messages.notice(QStringLiteral("Dieser Eintrag kann nicht gelöscht werden!"));
         return;
     }
