@@ -15,6 +15,8 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "standingorders/frmdauerbuchung.h"
+#include "standingorders/frmdbbearbeiten.h"
 
 #include <QAction>
 #include <QApplication>
@@ -445,12 +447,14 @@ void frmZelvin::openSearch()
 
 void frmZelvin::openStandingOrder()
 {
-    // frmDauerbuchung: the standing-order set-up.
+    frmDauerbuchung dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openStandingOrderMaintenance()
 {
-    // frmDBBearbeiten: the standing-order maintenance.
+    frmDBBearbeiten dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openPrinting()
