@@ -140,7 +140,8 @@ ExtensionOutcome extendStandingOrder(const Database& db, const StandingOrder& or
 
 void changeStandingOrderRemark(const Database& db, const StandingOrder& order, const QString& remark)
 {
-    QVariantList values{remark};
+    // An empty remark is stored as empty text, not as an empty field.
+    QVariantList values{remark.isNull() ? QStringLiteral("") : remark};
     const QString ids = ownAndPartner(order, values);
     Transaction transaction(db);
     db.run(QStringLiteral("UPDATE Dauerbuchung SET Bemerkung = ? WHERE ID IN ") + ids, values);
