@@ -128,6 +128,8 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     intervals->addWidget(optV);
     intervals->addWidget(optH);
     intervals->addWidget(optJ);
+    label5->setWordWrap(false);
+    label6->setWordWrap(false);
     auto* dates = new QVBoxLayout;
     dates->addWidget(label5);
     dates->addWidget(txtErste);
@@ -135,7 +137,8 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     dates->addWidget(cboLetzte);
     dates->addStretch();
     auto* datesAndInterval = new QHBoxLayout;
-    datesAndInterval->addLayout(dates, 1);
+    datesAndInterval->addLayout(dates);
+    datesAndInterval->addStretch();
     datesAndInterval->addWidget(Frame1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -102,7 +102,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     layout->addLayout(remark);
     layout->addLayout(lastDate);
     layout->addLayout(buttons);
-    resize(twips(this, 11000), twips(this, 6000));
+    resize(twips(this, 14400), twips(this, 6000)); // every column at its default width
     setFixedSize(size());
 
     QWidget* order[] = {dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,
