@@ -172,14 +172,8 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     // A chosen name puts its ID into the hidden field (the live entry of that name first).
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
         connect(list, &QComboBox::activated, this, [this, list, table, idField] {
-            if (list->currentText().isEmpty())
-                return;
-            runShowingFailure(m_context, [&] {
-                const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
-                if (!id)
-                    throw ownError(OwnError::NoCurrentRecord);
-                idField->setText(QString::number(*id));
-            });
+            if (!list->currentText().isEmpty())
+                runShowingFailure(m_context, [&] { resolveId(list, table, idField); });
         });
     };
     rememberId(cboKonto, MasterTable::Konto, txtKontoID);
@@ -258,6 +252,16 @@ void frmDauerbuchung::showCounterAccount(bool ticked)
     cboGegenkonto->setVisible(ticked);
 }
 
+int frmDauerbuchung::resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField)
+{
+    idField->clear(); // never an ID that belongs to an earlier choice
+    const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    idField->setText(QString::number(*id));
+    return *id;
+}
+
 QWidget* frmDauerbuchung::fieldFor(EntryField field) const
 {
     switch (field) {
@@ -282,7 +286,8 @@ void frmDauerbuchung::cmdEinrichten_Click()
     NewStandingOrder order;
     order.zahlweise = zahlweise();
 
-    // Without finished checks nothing is written.
+    // The checks, the values of the standing order and the write each depend on the step before:
+    // after a failure the handler stops, also on "Ja", so that nothing unchecked or half-read is written.
     std::optional<EntryRefusal> refusal;
     const BookingEntry entry{txtErste->text(),
                              cboKonto->currentText(),
@@ -290,7 +295,7 @@ void frmDauerbuchung::cmdEinrichten_Click()
                              chkGegenbuchung->isChecked(),
                              cboGegenkonto->currentText(),
                              txtBetrag->text()};
-    if (!report.step([&] { refusal = Eingabefehler(m_context.db, entry); }))
+    if (!report.requiredStep([&] { refusal = Eingabefehler(m_context.db, entry); }))
         return;
     if (refusal) {
         m_context.messages.notice(refusal->lines);
@@ -309,22 +314,24 @@ void frmDauerbuchung::cmdEinrichten_Click()
         return;
     }
 
-    const bool prepared = report.step([&] {
+    const bool prepared = report.requiredStep([&] {
         order.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
                                    optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
                            .value();
         if (txtBemerkung->text().isEmpty())
             txtBemerkung->setText(QStringLiteral("-"));
         order.remark = txtBemerkung->text();
-        order.account = txtKontoID->text().toInt();
-        order.category = txtRubrikID->text().toInt();
-        order.counterAccount = txtGegenkontoID->text().toInt();
+        // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
+        order.account = resolveId(cboKonto, MasterTable::Konto, txtKontoID);
+        order.category = resolveId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
         order.withCounterAccount = chkGegenbuchung->isChecked();
+        if (order.withCounterAccount)
+            order.counterAccount = resolveId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
     });
     if (!prepared)
         return;
     // The success notice only follows a standing order that was stored with all its bookings.
-    if (report.step([&] { setUpStandingOrder(m_context.db, order); }))
+    if (report.requiredStep([&] { setUpStandingOrder(m_context.db, order); }))
         m_context.messages.show({{QStringLiteral("Dauerbuchung wurde eingerichtet.")}, MessageIcon::Information});
 }
 

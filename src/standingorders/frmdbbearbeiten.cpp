@@ -245,8 +245,11 @@ void frmDBBearbeiten::cmdSpeichern_Click()
         return;
     ErrorReport report(m_context, QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten)"), [this] { done(Rejected); });
 
+    // Reading the selected order and deciding between shortening and extending are required steps;
+    // the write is the last one (its failure is rolled back whole), after which the list is read
+    // again and the dialog returns to idle as after success.
     std::optional<StandingOrder> order;
-    const bool found = report.step([&] {
+    const bool found = report.requiredStep([&] {
         order = readStandingOrder(m_context.db, txtDBID->text().toLongLong());
         if (!order)
             throw ownError(OwnError::NoCurrentRecord);
@@ -255,11 +258,11 @@ void frmDBBearbeiten::cmdSpeichern_Click()
         return;
 
     if (!cmdBemerkungAendern->isEnabled()) {
-        report.step([&] { changeStandingOrderRemark(m_context.db, *order, txtBemerkung->text()); });
+        report.independentStep([&] { changeStandingOrderRemark(m_context.db, *order, txtBemerkung->text()); });
     } else if (cboLetzte->count() > 0) {
         const QDate newLast = cboLetzte->currentData().toDate();
         LastDateChange change = LastDateChange::Extend;
-        if (!report.step([&] { change = lastDateChange(m_context.db, *order, newLast); }))
+        if (!report.requiredStep([&] { change = lastDateChange(m_context.db, *order, newLast); }))
             return;
         if (change == LastDateChange::Shorten) {
             // Ask first, then write: no transaction is open while the question is on the screen.
@@ -271,10 +274,10 @@ void frmDBBearbeiten::cmdSpeichern_Click()
                 cmdAbbruch_Click();
                 return;
             }
-            report.step([&] { shortenStandingOrder(m_context.db, *order, newLast); });
+            report.independentStep([&] { shortenStandingOrder(m_context.db, *order, newLast); });
         } else {
             ExtensionOutcome outcome = ExtensionOutcome::Done;
-            report.step([&] { outcome = extendStandingOrder(m_context.db, *order, newLast); });
+            report.independentStep([&] { outcome = extendStandingOrder(m_context.db, *order, newLast); });
             if (outcome == ExtensionOutcome::FrozenPeriod) {
                 m_context.messages.notice(texts::frozenPeriod());
                 cboLetzte->setFocus();
@@ -283,7 +286,7 @@ void frmDBBearbeiten::cmdSpeichern_Click()
         }
     }
 
-    report.step([&] { reread(order->id); });
+    report.independentStep([&] { reread(order->id); });
     cmdAbbruch_Click();
 }
 

@@ -390,7 +390,7 @@ void tst_frmdauerbuchung::failureHalfWayLeavesNothingAndNoSuccess()
     const Message report = m_ledger->messages().shown.first();
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[1], QStringLiteral("cmdEinrichten_Click (frmDauerbuchung) aufgetreten:"));
-    QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
+    QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Dauerbuchung")), 0);
     QCOMPARE(m_ledger->countBuchungen(), 0);
     QVERIFY(m_ledger->exits.isEmpty());

@@ -403,9 +403,13 @@ void tst_frmdbbearbeiten::failureLeavesNothingAndGoesToTheReport()
     const Message report = m_ledger->messages().shown.first();
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[1], QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten) aufgetreten:"));
-    QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
+    QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
     QCOMPARE(m_ledger->countBuchungen(), 27);
+    QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.partner)->last, d("01.12.1997"));
     QVERIFY(m_ledger->exits.isEmpty());
+    // "Ja" goes on: the list is read again and the dialog is idle.
+    QVERIFY(m_dialog->cmdLetzteAendern->isEnabled());
+    QVERIFY(m_dialog->cboLetzte->isHidden());
 }
 
 void tst_frmdbbearbeiten::saveInIdleDoesNothing()
