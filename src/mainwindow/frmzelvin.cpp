@@ -16,6 +16,8 @@
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "masterdata/frmkonto.h"
+#include "standingorders/frmdauerbuchung.h"
+#include "standingorders/frmdbbearbeiten.h"
 
 #include <QAction>
 #include <QApplication>
@@ -452,12 +454,14 @@ void frmZelvin::openSearch()
 
 void frmZelvin::openStandingOrder()
 {
-    // frmDauerbuchung: the standing-order set-up.
+    frmDauerbuchung dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openStandingOrderMaintenance()
 {
-    // frmDBBearbeiten: the standing-order maintenance.
+    frmDBBearbeiten dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openPrinting()
