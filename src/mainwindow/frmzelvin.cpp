@@ -15,6 +15,7 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "search/frmsuchen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -440,7 +441,13 @@ void frmZelvin::openBooking()
 
 void frmZelvin::openSearch()
 {
-    // frmSuchen: the booking search.
+    // "Neue Suche" in the result dialog asks for a fresh search dialog with its defaults.
+    bool again = true;
+    while (again) {
+        frmSuchen dialog(m_context, this);
+        showDialog(dialog);
+        again = dialog.newSearchWanted() && !m_context.ending;
+    }
 }
 
 void frmZelvin::openStandingOrder()
