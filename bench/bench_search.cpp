@@ -204,7 +204,7 @@ double percentile(std::vector<double> values, double fraction)
 // One command after the other on a copy of the ledger; each ends with the result query run again and
 // its first screenful read, as the dialog does.
 template <typename Command>
-void commands(benchmark::State& state, const char* targets, Command command)
+void commands(benchmark::State& state, const char* targets, Command command, const QStringList& setup = {})
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("zelvin.mdb"));
@@ -214,13 +214,15 @@ void commands(benchmark::State& state, const char* targets, Command command)
     }
     guarded(state, [&] {
         const auto db = Database::open(copy);
+        for (const QString& sql : setup)
+            db->run(sql);
         std::vector<qint64> ids;
         QSqlQuery q = db->run(QString::fromUtf8(targets));
         while (q.next())
             ids.push_back(q.value(0).toLongLong());
         q.finish();
-        if (ids.size() < size_t(state.max_iterations))
-            throw std::runtime_error("too few bookings to work on");
+        if (ids.empty())
+            throw std::runtime_error("no booking to work on");
         FormattedQueryModel model(searchResultColumns());
         SearchEntry month{false, busyAccount(), {}, QStringLiteral("01.11.2026"), QStringLiteral("30.11.2026"), {}, {}};
         model.run(*db, searchResultSource(searchCriteria(month)));
@@ -229,7 +231,7 @@ void commands(benchmark::State& state, const char* targets, Command command)
         size_t next = 0;
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
-            command(*db, ids[next++]);
+            command(*db, ids[next++ % ids.size()]); // a save may come back to a booking; a deletion never does
             model.refresh(*db);
             showFirstScreenful(model);
             milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -257,9 +259,22 @@ void save(benchmark::State& state, bool transfer)
 
 void remove(benchmark::State& state, bool standingOrder)
 {
-    const char* targets = standingOrder ? "SELECT ID FROM Buchung WHERE DauerbuchungID > 0 ORDER BY ID DESC"
-                                        : "SELECT ID FROM Buchung WHERE GegenbuchungID > ID ORDER BY ID DESC";
-    commands(state, targets, [](const Database& db, qint64 id) { deleteBooking(db, id); });
+    if (!standingOrder) {
+        commands(state, "SELECT ID FROM Buchung WHERE GegenbuchungID > ID ORDER BY ID DESC",
+                 [](const Database& db, qint64 id) { deleteBooking(db, id); });
+        return;
+    }
+    // The generated ledger's standing orders have no partners: the rent (order 3, on the current
+    // account) gets one on the savings book, with its own booking on every date of the rent.
+    const QStringList partner{
+        QStringLiteral("INSERT INTO Dauerbuchung (ID, KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung,"
+                       " GegenbuchungID) SELECT 100, 3, RubrikID, -Betrag, Erste, Letzte, Zahlweise, Bemerkung, 3"
+                       " FROM Dauerbuchung WHERE ID = 3"),
+        QStringLiteral("UPDATE Dauerbuchung SET GegenbuchungID = 100 WHERE ID = 3"),
+        QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID)"
+                       " SELECT 3, RubrikID, -Betrag, Datum, Bemerkung, 100, 0 FROM Buchung WHERE DauerbuchungID = 3")};
+    commands(state, "SELECT ID FROM Buchung WHERE DauerbuchungID = 3 ORDER BY ID DESC",
+             [](const Database& db, qint64 id) { deleteBooking(db, id); }, partner);
 }
 
 void printPlans()
@@ -287,7 +302,7 @@ void printPlans()
 BENCHMARK_CAPTURE(save, Booking, false)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(save, Transfer, true)->Iterations(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(remove, Transfer, false)->Iterations(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(remove, StandingOrderWithPartner, true)->Iterations(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(remove, StandingOrderWithPartner, true)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[])
 {

@@ -11,6 +11,7 @@
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -68,7 +69,8 @@ void frmSuchergebnis::buildControls()
     selector->setDefaultSectionSize(dbgSuchergebnis->fontMetrics().height() + 6);
     selector->setFixedWidth(twips(this, 240));
     connect(dtcSuchergebnis->model(), &QAbstractItemModel::modelReset, this, [this] {
-        const int widths[] = {1140, 1500, 1500, 1140, 780, 2400, 600, 600, 600};
+        // The nine columns fit the grid beside the record selector and the scroll bar.
+        const int widths[] = {1300, 1300, 1300, 1050, 800, 1900, 370, 370, 370};
         for (int column = 0; column < int(std::size(widths)); ++column)
             dbgSuchergebnis->setColumnWidth(column, twips(dbgSuchergebnis, widths[column]));
     });
@@ -119,6 +121,7 @@ void frmSuchergebnis::buildControls()
 
     const auto button = [this](const QString& text, const QString& name, int left) {
         auto* b = named(new QPushButton(text, this), name);
+        b->setAutoDefault(false); // the dialog has no default button (see keyPressEvent)
         placeTwips(b, left, 3900, 1650, 375);
         return b;
     };
@@ -321,6 +324,14 @@ void frmSuchergebnis::keyPressEvent(QKeyEvent* event)
 {
     // "Ende" asks before the dialog is left: Escape does not leave it unasked.
     if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    // Enter presses a focused button; in a field it does nothing, since no button is the default.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        if (focused && focused->window() == this)
+            focused->animateClick();
         event->accept();
         return;
     }

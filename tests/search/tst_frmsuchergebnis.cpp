@@ -89,6 +89,7 @@ private slots:
     void endAsksEveryTime_data();
     void endAsksEveryTime();
     void newSearchCloses();
+    void enterPressesOnlyAFocusedButton();
 
 private:
     void open(const SearchCriteria& criteria);
@@ -539,6 +540,25 @@ void tst_frmsuchergebnis::newSearchCloses()
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_dialog->newSearchWanted());
     QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmsuchergebnis::enterPressesOnlyAFocusedButton()
+{
+    open();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    const QStringList before = bookings(m_ledger->db());
+    m_dialog->txtBetrag->setFocus();
+    m_dialog->txtBetrag->setText(QStringLiteral("99"));
+    QTest::keyClick(m_dialog->txtBetrag, Qt::Key_Return);
+    QCOMPARE(bookings(m_ledger->db()), before);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    m_ledger->messages().script({Answer::Cancel});
+    m_dialog->cmdLoeschen->setFocus();
+    QTest::keyClick(m_dialog->cmdLoeschen, Qt::Key_Return);
+    QTRY_COMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Die Buchung wird nun storniert!"));
+    QCOMPARE(bookings(m_ledger->db()), before);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmsuchergebnis)
