@@ -151,19 +151,18 @@ void frmSuchergebnis::buildControls()
 void frmSuchergebnis::load(const SearchCriteria& criteria, QDialog* search)
 {
     ErrorReport report(m_context, routineLoad, [this] { done(Rejected); });
-    report.step([this] { centreOnScreen(this); });
+    report.independentStep([this] { centreOnScreen(this); });
+    // Without its query the dialog lists nothing; the search dialog then stays open beneath it.
     RecordSource source;
-    report.step([&] { source = searchResultSource(criteria); });
-    report.step([search] {
+    if (!report.requiredStep([&] { source = searchResultSource(criteria); }))
+        return;
+    report.independentStep([search] {
         if (search)
             search->done(Accepted);
     });
-    // A query that could not be built is not run: the grid stays empty.
-    if (source.isEmpty())
+    if (!report.requiredStep([&] { dtcSuchergebnis->setRecordSource(source); }))
         return;
-    if (!report.step([&] { dtcSuchergebnis->setRecordSource(source); }))
-        return;
-    report.step([this] { selectRow(0, 0); });
+    report.independentStep([this] { selectRow(0, 0); });
 }
 
 std::optional<frmSuchergebnis::Row> frmSuchergebnis::currentRow() const
@@ -261,7 +260,7 @@ void frmSuchergebnis::cmdSpeichern_Click()
 
     const CorrectionEntry entry{txtDatum->text(), txtBetrag->text(), optAusgabe->isChecked()};
     std::optional<CorrectionRefusal> refusal;
-    if (!report.step([&] { refusal = checkCorrection(m_context.db, entry); }))
+    if (!report.requiredStep([&] { refusal = checkCorrection(m_context.db, entry); }))
         return;
     if (refusal) {
         m_context.messages.notice(refusal->lines);
@@ -272,8 +271,9 @@ void frmSuchergebnis::cmdSpeichern_Click()
         txtBemerkung->setText(QStringLiteral("-"));
     const Correction corrected = correction(row->booking, entry, txtBemerkung->text(), chkOK->isChecked());
     const int formerRow = dbgSuchergebnis->currentIndex().row();
-    report.step([&] { saveCorrection(m_context.db, corrected); });
-    report.step([&] { runQueryAgain(row->booking, formerRow); });
+    // After a failed save the query still runs again, so that the fields show what is stored.
+    report.independentStep([&] { saveCorrection(m_context.db, corrected); });
+    report.independentStep([&] { runQueryAgain(row->booking, formerRow); });
     cmdSpeichern->setEnabled(false);
 }
 
@@ -298,9 +298,9 @@ void frmSuchergebnis::cmdLoeschen_Click()
 
     ErrorReport report(m_context, routineDelete, [this] { done(Rejected); });
     const int formerRow = dbgSuchergebnis->currentIndex().row();
-    const bool deleted = report.step([&] { deleteBooking(m_context.db, row->booking); });
-    report.step([&] { runQueryAgain(0, formerRow); });
-    // The notice only follows a deletion that was stored.
+    // After a failed deletion the query still runs again; the notice only follows a deletion that was stored.
+    const bool deleted = report.independentStep([&] { deleteBooking(m_context.db, row->booking); });
+    report.independentStep([&] { runQueryAgain(0, formerRow); });
     if (deleted && !report.ended())
         m_context.messages.notice(QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!"));
 }

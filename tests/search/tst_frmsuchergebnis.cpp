@@ -448,7 +448,7 @@ void tst_frmsuchergebnis::failureLeavesTheRowsAsTheyWere()
     const Message& report = shown.last();
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[1], routine);
-    QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
+    QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
     QCOMPARE(shown.size(), deleting ? 2 : 1); // no success notice
     QCOMPARE(bookings(m_ledger->db()), before);
     QVERIFY(m_ledger->exits.isEmpty());

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QValidator>
 
 namespace zelvin {
 
@@ -30,12 +31,34 @@ bool isDialogKey(int key)
     }
 }
 
+// Text that reaches the field other than by a typed key (pasted with Ctrl+V or Shift+Insert,
+// dropped, or brought back by Ctrl+Z) passes the same filter: every character must be one that
+// typing could put there, or the change is refused.
+class FilterValidator final : public QValidator {
+public:
+    FilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), m_filter(filter) {}
+
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (m_filter(c.unicode()) == 0)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    KeyFilter m_filter;
+};
+
 class FieldBehaviour final : public QObject {
 public:
     FieldBehaviour(QLineEdit* field, KeyFilter filter, bool rewriteDate)
         : QObject(field), m_field(field), m_filter(filter), m_rewriteDate(rewriteDate)
     {
         field->installEventFilter(this);
+        if (filter)
+            field->setValidator(new FilterValidator(filter, field));
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,7 +70,10 @@ public:
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             // The filter sees each typed character code; a dropped key never reaches the field.
-            return m_filter && text.size() == 1 && !isDialogKey(key->key()) && m_filter(text[0].unicode()) == 0;
+            // Shortcuts (Ctrl+C, V, X, A, Z) and other keys that type nothing are the field's own.
+            const bool typesACharacter = text.size() == 1 && text[0].isPrint()
+                                         && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+            return m_filter && typesACharacter && !isDialogKey(key->key()) && m_filter(text[0].unicode()) == 0;
         }
         case QEvent::FocusIn:
             // After the mouse press that gave the focus has placed the cursor.
