@@ -94,7 +94,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
 
     txtBetrag->setMaxLength(10);
     txtDatum->setMaxLength(10);
-    txtBemerkung->setMaxLength(50);
+    limitLength(txtBemerkung, 50);
     makeAmountField(txtBetrag);
     makeDateField(txtDatum);
     selectAllOnFocus(txtBemerkung);

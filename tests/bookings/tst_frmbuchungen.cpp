@@ -125,7 +125,9 @@ void tst_frmbuchungen::opensReadyForAnExpense()
     QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
     QCOMPARE(d.txtBetrag->maxLength(), 10);
     QCOMPARE(d.txtDatum->maxLength(), 10);
-    QCOMPARE(d.txtBemerkung->maxLength(), 50);
+    d.txtBemerkung->setText(QString(60, u'x'));
+    QCOMPARE(d.txtBemerkung->text(), QString(50, u'x')); // 50 characters as the user sees them
+    d.txtBemerkung->clear();
     QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Welcher Betrag soll gebucht werden?"));
     QStringList accounts;
     for (int i = 0; i < d.cboKonto->count(); ++i)

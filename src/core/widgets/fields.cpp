@@ -2,6 +2,7 @@
 
 #include "core/dates.h"
 #include "core/keyfilters.h"
+#include "core/visiblelength.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -96,6 +97,48 @@ private:
     bool m_rewriteDate;
 };
 
+// Keeps a field within a number of characters as the user sees them. It knows the field's text before
+// each change, so that of an insertion that does not fit it keeps as much as fits.
+class VisibleLengthLimit final : public QValidator {
+public:
+    VisibleLengthLimit(QLineEdit* field, int characters)
+        : QValidator(field), m_characters(characters), m_before(field->text())
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (visibleLength(input) <= m_characters)
+            return Acceptable;
+        // The text around the change stayed; what lies between is new.
+        qsizetype head = 0;
+        while (head < m_before.size() && head < input.size() && m_before[head] == input[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < m_before.size() - head && tail < input.size() - head
+               && m_before[m_before.size() - 1 - tail] == input[input.size() - 1 - tail])
+            ++tail;
+        // Never split a surrogate pair at either end of the new text.
+        if (head > 0 && input[head - 1].isHighSurrogate())
+            --head;
+        if (tail > 0 && input[input.size() - tail].isLowSurrogate())
+            --tail;
+        const QString kept = input.left(head) + input.right(tail);
+        const int room = m_characters - visibleLength(kept);
+        if (room <= 0)
+            return Invalid;
+        const QString inserted = leftVisible(QStringView(input).mid(head, input.size() - head - tail), room);
+        input = input.left(head) + inserted + input.right(tail);
+        pos = int(head + inserted.size());
+        return visibleLength(input) <= m_characters ? Acceptable : Invalid;
+    }
+
+private:
+    int m_characters;
+    QString m_before;
+};
+
 } // namespace
 
 void selectAllOnFocus(QLineEdit* field)
@@ -111,6 +154,11 @@ void makeDateField(QLineEdit* field)
 void makeAmountField(QLineEdit* field)
 {
     new FieldBehaviour(field, amountKeyFilter, false);
+}
+
+void limitLength(QLineEdit* field, int characters)
+{
+    field->setValidator(new VisibleLengthLimit(field, characters));
 }
 
 } // namespace zelvin
