@@ -82,7 +82,7 @@ void frmSuchergebnis::buildControls()
     };
     const auto field = [this](const QString& name, const QLabel* label, int top, int width, int length) {
         auto* f = named(new QLineEdit(this), name);
-        f->setMaxLength(length);
+        limitLength(f, length);
         f->setAccessibleName(label->text());
         selectAllOnFocus(f);
         placeTwips(f, 1710, top, width, 285);

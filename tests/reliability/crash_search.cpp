@@ -138,7 +138,8 @@ QStringList invariant(Database& db)
     return broken;
 }
 
-const Registration search({QStringLiteral("search"), prepare, run, invariant});
+// A command takes a few milliseconds: the kills fall within the first ten.
+const Registration search({QStringLiteral("search"), prepare, run, invariant, 100, std::chrono::milliseconds(10)});
 
 } // namespace
 

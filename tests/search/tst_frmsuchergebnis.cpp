@@ -184,9 +184,15 @@ void tst_frmsuchergebnis::loadsTheResult()
     QCOMPARE(d.lblWarnung->text(), QStringLiteral("Wenn Sie eine Buchung als \"gecheckt\" markieren, kann diese danach "
                                                   "nicht weiter bearbeitet werden!"));
     QVERIFY(d.lblWarnung->font().bold());
-    QCOMPARE(d.txtDatum->maxLength(), 10);
-    QCOMPARE(d.txtBetrag->maxLength(), 10);
-    QCOMPARE(d.txtBemerkung->maxLength(), 50);
+    // Typing stops at the fields' lengths, counted in characters as the user sees them.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    for (auto [field, length] : {std::pair{d.txtDatum, 10}, std::pair{d.txtBetrag, 10}, std::pair{d.txtBemerkung, 50}}) {
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, QString(length + 5, u'7'));
+        QCOMPARE(field->text().size(), length);
+    }
     QCOMPARE(d.txtDatum->accessibleName(), QStringLiteral("Buchungsdatum"));
     QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Betrag"));
     QCOMPARE(d.txtBemerkung->accessibleName(), QStringLiteral("Bemerkung"));
