@@ -4,6 +4,7 @@
 #include "search/frmsuchen.h"
 #include "search/frmsuchergebnis.h"
 #include "driving.h"
+#include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -74,6 +75,8 @@ private slots:
     void enterSearches();
     void startWarningPathListsOldUncheckedBookings();
     void endClosesWithoutQuestion();
+    void hostileTextGetsTheFieldsMessage_data();
+    void hostileTextGetsTheFieldsMessage();
     void mainWindowOpensTheSearchAndNewSearchStartsAfresh_data();
     void mainWindowOpensTheSearchAndNewSearchStartsAfresh();
 
@@ -257,6 +260,34 @@ void tst_frmsuchen::endClosesWithoutQuestion()
     m_dialog->cmdEnde->click();
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmsuchen::hostileTextGetsTheFieldsMessage_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto& hostile : test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_frmsuchen::hostileTextGetsTheFieldsMessage()
+{
+    QFETCH(QString, text);
+    // Nothing opens: a result dialog that did would be closed and counted here.
+    int opened = 0;
+    const QPointer<QTimer> watcher = onModal(QStringLiteral("frmSuchergebnis"), [&opened](QWidget* result) {
+        ++opened;
+        static_cast<QDialog*>(result)->reject();
+    });
+    m_dialog->txtBisBetrag->setText(text);
+    m_dialog->cmdSuchen->click();
+    m_dialog->txtBisBetrag->clear();
+    m_dialog->txtBisDatum->setText(text);
+    m_dialog->cmdSuchen->click();
+    delete watcher.data();
+    QCOMPARE(opened, 0);
+    QCOMPARE(m_ledger->messages().shown.size(), 2);
+    QCOMPARE(m_ledger->messages().shown[0].lines.first(), QStringLiteral("Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen."));
+    QCOMPARE(m_ledger->messages().shown[1].lines.first(), QStringLiteral("Sie haben kein korrektes Datum eingegeben. Bitte berichtigen."));
 }
 
 void tst_frmsuchen::mainWindowOpensTheSearchAndNewSearchStartsAfresh_data()

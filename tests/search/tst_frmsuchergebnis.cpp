@@ -2,6 +2,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "search/frmsuchergebnis.h"
+#include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -90,6 +91,8 @@ private slots:
     void endAsksEveryTime();
     void newSearchCloses();
     void enterPressesOnlyAFocusedButton();
+    void hostileRemarkIsStoredExactly_data();
+    void hostileRemarkIsStoredExactly();
 
 private:
     void open(const SearchCriteria& criteria);
@@ -565,6 +568,27 @@ void tst_frmsuchergebnis::enterPressesOnlyAFocusedButton()
     QTRY_COMPARE(m_ledger->messages().shown.size(), 1);
     QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Die Buchung wird nun storniert!"));
     QCOMPARE(bookings(m_ledger->db()), before);
+}
+
+void tst_frmsuchergebnis::hostileRemarkIsStoredExactly_data()
+{
+    QTest::addColumn<QString>("remark");
+    for (const auto& hostile : test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_frmsuchergebnis::hostileRemarkIsStoredExactly()
+{
+    QFETCH(QString, remark);
+    open();
+    select(1);
+    m_dialog->txtBemerkung->setText(remark);
+    m_dialog->cmdSpeichern->click();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    for (const qint64 id : {m_transfer, m_transfer + 1}) {
+        QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT Bemerkung FROM Buchung WHERE ID = ?"), {id}).toString(), remark);
+    }
+    QCOMPARE(m_dialog->txtBemerkung->text(), remark);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmsuchergebnis)

@@ -2,6 +2,7 @@
 #include "core/formattedquerymodel.h"
 #include "search/searchcriteria.h"
 #include "search/searchresult.h"
+#include "hostiletexts.h"
 #include "testledger.h"
 
 #include <QSqlQuery>
@@ -46,6 +47,8 @@ private slots:
     void plansUseAnIndex();
     void checksCriteriaInOrder_data();
     void checksCriteriaInOrder();
+    void hostileNamesAreFoundLikeAnyOther_data();
+    void hostileNamesAreFoundLikeAnyOther();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -260,6 +263,28 @@ void tst_searchquery::checksCriteriaInOrder()
     QCOMPARE(refusal ? refusal->message : QString(), message);
     if (refusal)
         QCOMPARE(int(refusal->focus), focus);
+}
+
+void tst_searchquery::hostileNamesAreFoundLikeAnyOther_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& hostile : test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_searchquery::hostileNamesAreFoundLikeAnyOther()
+{
+    QFETCH(QString, name);
+    TestLedger& l = *m_ledger;
+    const int account = l.addKonto(name);
+    const int category = l.addRubrik(name);
+    l.addBuchung(account, category, 1, QDate(1997, 5, 3), QStringLiteral("X"));
+    SearchCriteria byAccount;
+    byAccount.account = name;
+    SearchCriteria byCategory;
+    byCategory.category = name;
+    QCOMPARE(remarks(l.db(), searchResultSource(byAccount)), QStringLiteral("X"));
+    QCOMPARE(remarks(l.db(), searchResultSource(byCategory)), QStringLiteral("X"));
 }
 
 QTEST_GUILESS_MAIN(tst_searchquery)
