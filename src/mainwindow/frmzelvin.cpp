@@ -18,6 +18,7 @@
 #include "masterdata/frmkonto.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
+#include "search/frmsuchen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,7 +450,13 @@ void frmZelvin::openBooking()
 
 void frmZelvin::openSearch()
 {
-    // frmSuchen: the booking search.
+    // "Neue Suche" in the result dialog asks for a fresh search dialog with its defaults.
+    bool again = true;
+    while (again) {
+        frmSuchen dialog(m_context, this);
+        showDialog(dialog);
+        again = dialog.newSearchWanted() && !m_context.ending;
+    }
 }
 
 void frmZelvin::openStandingOrder()
