@@ -1,6 +1,7 @@
 #include "frmzelvin.h"
 
 #include "bookings/frmbuchungen.h"
+#include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -15,6 +16,7 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "surplus/frmuebrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -460,12 +462,14 @@ void frmZelvin::openPrinting()
 
 void frmZelvin::openSurplus()
 {
-    // frmUebrig: the monthly surplus.
+    frmUebrig dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openFreezing()
 {
-    // frmSaldenFest: freezing the balances.
+    frmSaldenFest dialog(m_context, this);
+    showDialog(dialog);
 }
 
 QPrinter& frmZelvin::printer()
