@@ -6,7 +6,8 @@
 // of its bookings) with the program's own rule on a fresh copy of the ledger each time, as the
 // dialog runs it: one transaction, for every live account one sum, one DELETE and one INSERT, written
 // through to the disk (synchronous=FULL). Freeze20Years/floor runs the same statements straight through
-// SQLite's C API in one transaction on another fresh copy, with the same settings. Surplus runs the
+// SQLite's C API in one transaction on another fresh copy, with the same settings (and once more with
+// SQLite's default page cache). Surplus runs the
 // surplus of one month of the busiest account, and FreezeDate the frozen-period test's query. Before
 // the benchmarks the query plans of all of them are printed.
 
@@ -69,13 +70,15 @@ void exec(sqlite3* db, const char* sql)
 
 // The floor: the live accounts' ids, then in one transaction per account its sum, one DELETE and one
 // INSERT, with prepared statements and the program's settings.
-qint64 freezeDirectly(const QString& path)
+qint64 freezeDirectly(const QString& path, bool largeCache)
 {
     sqlite3* db = nullptr;
     check(db, sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr));
     registerGermanCollation(db);
     exec(db, "PRAGMA journal_mode=DELETE");
     exec(db, "PRAGMA synchronous=FULL");
+    if (largeCache)
+        exec(db, "PRAGMA cache_size=-262144");
     const std::string upTo = isoDate(freezeDate).toStdString();
     const std::string moment = isoMoment(now).toStdString();
     const auto prepare = [db](const char* sql) {
@@ -152,9 +155,15 @@ void Freeze20Years_zelvin(benchmark::State& state)
     });
 }
 
+// The floor with the page cache the program gives a freezing (256 MiB), and with SQLite's default.
 void Freeze20Years_floor(benchmark::State& state)
 {
-    freezeOnCopies(state, freezeDirectly);
+    freezeOnCopies(state, [](const QString& path) { return freezeDirectly(path, true); });
+}
+
+void Freeze20Years_floor_defaultCache(benchmark::State& state)
+{
+    freezeOnCopies(state, [](const QString& path) { return freezeDirectly(path, false); });
 }
 
 void Surplus(benchmark::State& state)
@@ -198,6 +207,7 @@ void printPlans()
 
 BENCHMARK(Freeze20Years_zelvin)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Freeze20Years_floor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Freeze20Years_floor_defaultCache)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Surplus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FreezeDate)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include "bookings/frozenperiod.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 
 #include <vector>
 
@@ -21,6 +22,34 @@ const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AN
 const auto insertBalance = QStringLiteral(
     "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
     " VALUES (?, ?, ?, ?, ?, NULL, NULL, 'ja')");
+
+// Freezing a large ledger rewrites most of its pages (the table and every index of Buchung). With
+// SQLite's small default page cache the changed pages are spilled to the file and read back again
+// and again before the commit; with room for them each page is written once. The cache takes only
+// what it needs and shrinks back afterwards.
+constexpr int freezingCacheKiB = 256 * 1024;
+
+class LargerPageCache {
+public:
+    explicit LargerPageCache(const Database& db) : m_db(db), m_before(db.value(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        m_db.run(QStringLiteral("PRAGMA cache_size = %1").arg(-freezingCacheKiB));
+    }
+    ~LargerPageCache()
+    {
+        try {
+            m_db.run(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (const Error&) {
+            // The larger cache stays until the connection closes: slower nothing, only more memory.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    const Database& m_db;
+    qint64 m_before;
+};
 
 struct AccountBalance {
     int account;
@@ -83,6 +112,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
 {
     const QString upTo = isoDate(freezeDate);
     FreezeOutcome outcome;
+    const LargerPageCache cache(db);
     // The test and the writes in one transaction: what was tested is what is frozen.
     Transaction transaction(db);
     if (db.value(firstUnchecked, {upTo}).isValid()) {

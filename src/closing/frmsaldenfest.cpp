@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -72,6 +73,10 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     Label1 = label(this, QStringLiteral("Label1"),
                    QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge- schrieben werden?"));
     placeTwips(Label1, 120, 1530, 5760, 480);
+    // The question breaks after its hyphen, as it was written.
+    Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(
+                              QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge-"))
+                          + twips(Label1, 60));
 
     auto* label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Monat"));
     cboMonat = named(new QComboBox(this), QStringLiteral("cboMonat"));
@@ -102,6 +107,9 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
     placeTwips(cmdFestschreiben, 4200, 2880, 1680, 375);
     placeTwips(cmdEnde, 4200, 3360, 1680, 375);
+    // No default button: Enter in a list must not freeze. Enter on a focused button presses it.
+    cmdFestschreiben->setAutoDefault(false);
+    cmdEnde->setAutoDefault(false);
 
     QWidget* order[] = {cboMonat, cboJahr, dbgKonto, cmdFestschreiben, cmdEnde};
     for (size_t i = 1; i < std::size(order); ++i)
@@ -179,6 +187,12 @@ void frmSaldenFest::cmdFestschreiben_Click()
 
 void frmSaldenFest::reject()
 {
+}
+
+void frmSaldenFest::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressFocusedButtonOnEnter(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

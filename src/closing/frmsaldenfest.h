@@ -36,6 +36,9 @@ public slots:
     // Escape and the window frame do not close the dialog; only "Ende" does.
     void reject() override;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     Context& m_context;
 };

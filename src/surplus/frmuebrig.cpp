@@ -93,7 +93,7 @@ frmUebrig::frmUebrig(Context& context, QWidget* parent)
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
     placeTwips(cmdRechnen, 3840, 2010, 1440, 375);
     placeTwips(cmdEnde, 3840, 2490, 1440, 375);
-    // No default button: Enter in a list calculates nothing.
+    // No default button: Enter in a list calculates nothing; Enter on a focused button presses it.
     cmdRechnen->setAutoDefault(false);
     cmdEnde->setAutoDefault(false);
 
@@ -107,6 +107,12 @@ frmUebrig::frmUebrig(Context& context, QWidget* parent)
     setFixedSize(twips(this, 5400), twips(this, 3330));
     load();
     cboMonat->setFocus();
+}
+
+void frmUebrig::keyPressEvent(QKeyEvent* event)
+{
+    if (!pressFocusedButtonOnEnter(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmUebrig::load()

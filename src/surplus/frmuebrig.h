@@ -35,6 +35,9 @@ public:
 public slots:
     void cmdRechnen_Click();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void load();
 

@@ -64,6 +64,7 @@ private slots:
     void failureGoesToTheErrorReport_data();
     void failureGoesToTheErrorReport();
     void onlyEndClosesIt();
+    void enterPressesOnlyAFocusedButton();
     void mainWindowOpensItFromTheMenu();
 
 private:
@@ -121,6 +122,7 @@ void tst_frmsaldenfest::opensWithItsControls()
     QCOMPARE(d.Shape1->palette().color(QPalette::WindowText), QColor(Qt::red));
     QVERIFY(d.Shape1->geometry().contains(d.Label2->geometry()));
     QCOMPARE(d.Label1->text(), QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge- schrieben werden?"));
+    QVERIFY(d.Label1->width() < d.Label1->fontMetrics().horizontalAdvance(d.Label1->text())); // on two lines
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("Label3"))->text(), QStringLiteral("Monat"));
     QCOMPARE(d.findChild<QLabel*>(QStringLiteral("Label4"))->text(), QStringLiteral("Jahr"));
     QCOMPARE(d.cboMonat->accessibleName(), QStringLiteral("Monat"));
@@ -286,6 +288,29 @@ void tst_frmsaldenfest::onlyEndClosesIt()
     QTRY_VERIFY(!m_dialog->isVisible()); // an access key clicks its button with a short animation
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
     QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmsaldenfest::enterPressesOnlyAFocusedButton()
+{
+    makeDialog();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->cboMonat->setCurrentText(QStringLiteral("März"));
+    QVERIFY(!m_dialog->cmdFestschreiben->isDefault());
+    const QStringList before = rows(m_ledger->db());
+    for (QWidget* list : {static_cast<QWidget*>(m_dialog->cboMonat), static_cast<QWidget*>(m_dialog->cboJahr)}) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+    }
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(rows(m_ledger->db()), before);
+
+    m_dialog->cmdFestschreiben->setFocus();
+    QTest::keyClick(m_dialog->cmdFestschreiben, Qt::Key_Return);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Saldenermittlung wurde durchgeführt."));
+    m_dialog->cmdEnde->setFocus();
+    QTest::keyClick(m_dialog->cmdEnde, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void tst_frmsaldenfest::mainWindowOpensItFromTheMenu()

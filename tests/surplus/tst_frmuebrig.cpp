@@ -45,7 +45,7 @@ private slots:
     void opensWithItsControls();
     void calculates_data();
     void calculates();
-    void enterInAListCalculatesNothing();
+    void enterPressesOnlyAFocusedButton();
     void failedCalculationKeepsTheValues();
     void failedLoadingGoesToTheErrorReport();
     void mainWindowOpensItFromTheMenu();
@@ -174,7 +174,7 @@ void tst_frmuebrig::calculates()
     QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
-void tst_frmuebrig::enterInAListCalculatesNothing()
+void tst_frmuebrig::enterPressesOnlyAFocusedButton()
 {
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
@@ -183,6 +183,13 @@ void tst_frmuebrig::enterInAListCalculatesNothing()
     QTest::keyClick(m_dialog->cboMonat, Qt::Key_Return);
     QVERIFY(m_dialog->lblRest->text().isEmpty());
     QVERIFY(m_dialog->isVisible());
+    // On a focused button Enter presses it.
+    m_dialog->cmdRechnen->setFocus();
+    QTest::keyClick(m_dialog->cmdRechnen, Qt::Key_Return);
+    QCOMPARE(m_dialog->lblRest->text(), QStringLiteral("-250,50"));
+    m_dialog->cmdEnde->setFocus();
+    QTest::keyClick(m_dialog->cmdEnde, Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void tst_frmuebrig::failedCalculationKeepsTheValues()

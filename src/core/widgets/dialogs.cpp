@@ -7,7 +7,10 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
@@ -66,6 +69,16 @@ void setValueLabel(QLabel* label, const QString& value)
 {
     label->setText(value);
     label->setAccessibleName(value);
+}
+
+bool pressFocusedButtonOnEnter(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && button->isEnabled())
+        button->click();
+    event->accept();
+    return true;
 }
 
 int runModal(QDialog& dialog)
