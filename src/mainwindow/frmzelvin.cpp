@@ -1,6 +1,7 @@
 #include "frmzelvin.h"
 
 #include "bookings/frmbuchungen.h"
+#include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -19,6 +20,7 @@
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "search/frmsuchen.h"
+#include "surplus/frmuebrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -478,12 +480,14 @@ void frmZelvin::openPrinting()
 
 void frmZelvin::openSurplus()
 {
-    // frmUebrig: the monthly surplus.
+    frmUebrig dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openFreezing()
 {
-    // frmSaldenFest: freezing the balances.
+    frmSaldenFest dialog(m_context, this);
+    showDialog(dialog);
 }
 
 QPrinter& frmZelvin::printer()
