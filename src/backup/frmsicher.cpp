@@ -72,7 +72,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     setObjectName(QStringLiteral("frmSicher"));
     setWindowTitle(QStringLiteral("Sicherungsprogramm"));
 
-    const int columnWidth = fontMetrics().averageCharWidth() * 44;
+    const int columnWidth = fontMetrics().averageCharWidth() * 38;
     const int pickerHeight = fontMetrics().height() * 14;
 
     lblText = heading(this, QStringLiteral("lblText"), backUpText);
@@ -108,11 +108,6 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     imgPfeilLaden->setPixmap(arrow(arrowSize, QColor(192, 0, 0), ArrowDirection::Right));
     imgPfeilLaden->setAlignment(Qt::AlignCenter);
     imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
-    for (QRadioButton* option : {optSichern, optLaden}) {
-        // Long captions wrap inside the middle column.
-        option->setMaximumWidth(columnWidth * 3 / 4);
-        option->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    }
 
     Label1 = heading(this, QStringLiteral("Label1"),
                      QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem sich die Anwendung "
@@ -150,15 +145,15 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     grid->addWidget(drvSicher, 2, 0);
     grid->addWidget(dirSicher, 3, 0, 5, 1);
     grid->addWidget(Picture1, 0, 1, 2, 1);
-    grid->addWidget(optSichern, 2, 1, 2, 1, Qt::AlignBottom | Qt::AlignHCenter);
+    grid->addWidget(optSichern, 2, 1, 2, 1, Qt::AlignBottom | Qt::AlignLeft);
     grid->addWidget(imgPfeilSichern, 4, 1);
-    grid->addWidget(optLaden, 5, 1, Qt::AlignBottom | Qt::AlignHCenter);
+    grid->addWidget(optLaden, 5, 1, Qt::AlignBottom | Qt::AlignLeft);
     grid->addWidget(imgPfeilLaden, 6, 1);
     grid->setRowStretch(7, 1);
     grid->addWidget(Label1, 0, 2);
     grid->addWidget(drvAnwendung, 2, 2);
     grid->addWidget(dirAnwendung, 3, 2, 5, 1);
-    grid->setColumnMinimumWidth(1, columnWidth * 3 / 4);
+    grid->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
