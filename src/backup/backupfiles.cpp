@@ -206,7 +206,8 @@ QString findFile(const QString& dir, const QString& name)
     const QString exact = filePath(dir, name);
     if (QFileInfo(exact).isFile())
         return exact;
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden);
+    // The same list in the same order as the ledger searches it, so both find the same file.
+    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return filePath(dir, entry);

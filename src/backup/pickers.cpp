@@ -47,6 +47,8 @@ DirectoryPicker::DirectoryPicker(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(false);
     setIndentation(12);
     setItemsExpandable(false);
+    // Every entry is always open: no expand or collapse marks.
+    setStyleSheet(QStringLiteral("QTreeView::branch { image: none; border-image: none; }"));
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { open(item); });
 }
 

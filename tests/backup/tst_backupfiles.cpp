@@ -1,5 +1,6 @@
 #include "backupfiles.h"
 #include "backupfixture.h"
+#include "core/programfiles.h"
 #include "testledger.h"
 
 #include <QFileInfo>
@@ -164,6 +165,9 @@ void tst_backupfiles::filesAreFoundInAnyLetterCase_data()
     QTest::newRow("the ledger's own spelling wins")
         << QStringList{QStringLiteral("Zelvin.mdb"), QStringLiteral("zelvin.mdb")} << QStringLiteral("zelvin.mdb")
         << QStringLiteral("Zelvin.dat");
+    QTest::newRow("two variants, neither the ledger's own")
+        << QStringList{QStringLiteral("ZELVIN.MDB"), QStringLiteral("Zelvin.mdb")} << QStringLiteral("ZELVIN.MDB")
+        << QStringLiteral("Zelvin.dat");
     QTest::newRow("a directory of that name is no file")
         << QStringList{QStringLiteral("ZELVIN.DAT/")} << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
 }
@@ -182,6 +186,10 @@ void tst_backupfiles::filesAreFoundInAnyLetterCase()
     }
     QCOMPARE(databaseFile(folders.app()), folders.app() + u'/' + database);
     QCOMPARE(backupFile(folders.app()), folders.app() + u'/' + backup);
+    // A restore replaces the very file the ledger opens.
+    const QString ledgerOpens = zelvin::findFileIgnoringCase(folders.app(), QStringLiteral("zelvin.mdb"));
+    if (!ledgerOpens.isEmpty())
+        QCOMPARE(databaseFile(folders.app()), ledgerOpens);
 }
 
 void tst_backupfiles::existsMeansReadable()
