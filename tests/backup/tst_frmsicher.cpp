@@ -127,6 +127,7 @@ private slots:
     void enterInADirectoryPickerOpensTheDirectory();
     void choosingADrive();
     void endClosesAndEscapeDoesNot();
+    void accessKeyPressesOKFromAPicker();
 
 private:
     void pressOK();
@@ -490,6 +491,17 @@ void tst_frmsicher::endClosesAndEscapeDoesNot()
     QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(finished.size(), 1);
+}
+
+void tst_frmsicher::accessKeyPressesOKFromAPicker()
+{
+    m_dialog->show();
+    QApplication::setActiveWindow(m_dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    // Alt+O is the access key of "&OK", also while a picker has the focus (it must not search for "o").
+    m_dialog->dirSicher->setFocus();
+    QTest::keyClick(m_dialog->dirSicher, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(m_messages->texts(), QStringList{wrongChoice});
 }
 
 int main(int argc, char* argv[])
