@@ -50,6 +50,17 @@ Problem systemProblem(int error, const QString& path)
     return {error, QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(error)), quoted(path))};
 }
 
+// Opens the database for the copy's lock. Read and write where allowed: on NFS an exclusive flock is a
+// write lock and needs a descriptor open for writing; read-only otherwise (a write-protected medium).
+int openDatabase(const QString& path)
+{
+    const QByteArray name = native(path);
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM))
+        return fd;
+    return ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+}
+
 // The exclusive lock for a copy; the ledger holds a shared one on its database while it runs.
 Outcome lockForCopy(int fd, const QString& path)
 {
@@ -260,7 +271,7 @@ QString sizeLine(const QString& appDir)
 Outcome backUp(const QString& appDir, const QString& backupDir)
 {
     const QString database = databaseFile(appDir);
-    const Descriptor source(::open(native(database).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor source(openDatabase(database));
     if (!source.isOpen())
         return systemProblem(errno, database);
     if (Outcome problem = lockForCopy(source.get(), database))
@@ -287,7 +298,7 @@ Outcome restore(const QString& appDir, const QString& backupDir)
 
     // The current database stays locked until the restored file has replaced it.
     const QString database = databaseFile(appDir);
-    const Descriptor current(::open(native(database).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor current(openDatabase(database));
     if (!current.isOpen() && errno != ENOENT)
         return systemProblem(errno, database);
     if (current.isOpen()) {

@@ -102,6 +102,7 @@ private slots:
     void openLedgerRefuses();
     void temporariesOfKilledCopiesAreRemoved();
     void replacedFileKeepsItsPermissions();
+    void writeProtectedDatabaseIsBackedUp();
 };
 
 void tst_backupfiles::pathsOfRootDirectories_data()
@@ -477,6 +478,22 @@ void tst_backupfiles::replacedFileKeepsItsPermissions()
     QCOMPARE(modeOf(backupPath), mode_t(0640));
     QVERIFY(!restore(folders.app(), folders.backup()));
     QCOMPARE(modeOf(databasePath), mode_t(0600));
+}
+
+void tst_backupfiles::writeProtectedDatabaseIsBackedUp()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write every file; run as another user to see a write-protected database");
+    BackupFolders folders;
+    const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
+    const QByteArray database = BackupFolders::database(10000, 16);
+    BackupFolders::write(databasePath, database);
+    QCOMPARE(::chmod(QFile::encodeName(databasePath).constData(), 0444), 0);
+
+    const Outcome problem = backUp(folders.app(), folders.backup());
+
+    QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+    QCOMPARE(BackupFolders::read(folders.backup() + QStringLiteral("/Zelvin.dat")), database);
 }
 
 QTEST_GUILESS_MAIN(tst_backupfiles)
