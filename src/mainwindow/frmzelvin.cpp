@@ -17,9 +17,9 @@
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "masterdata/frmkonto.h"
+#include "search/frmsuchen.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
-#include "search/frmsuchen.h"
 #include "surplus/frmuebrig.h"
 
 #include <QAction>

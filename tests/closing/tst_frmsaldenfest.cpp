@@ -258,7 +258,7 @@ void tst_frmsaldenfest::failureGoesToTheErrorReport()
     const QList<Message>& shown = m_ledger->messages().shown;
     QCOMPARE(shown.first().lines, (QStringList{"Es ist folgender Fehler im Modul",
                                                "cmdFestschreiben_Click (frmSaldenFest) aufgetreten:",
-                                               "1811 - Platte voll", "Bitte informieren Sie den Autor!", "",
+                                               "11811 - Die Datenbank meldet einen Fehler. (Platte voll)", "Bitte informieren Sie den Autor!", "",
                                                "Wollen Sie trotzdem fortfahren?"}));
     QCOMPARE(shown.first().buttons, MessageButtons::YesNo);
     QCOMPARE(rows(db), before);
