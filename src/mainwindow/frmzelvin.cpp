@@ -15,6 +15,7 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "printing/frmdrucken.h"
 
 #include <QAction>
 #include <QApplication>
@@ -455,7 +456,8 @@ void frmZelvin::openStandingOrderMaintenance()
 
 void frmZelvin::openPrinting()
 {
-    // frmDrucken: the report selection.
+    frmDrucken dialog(m_context, &printer(), this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openSurplus()
