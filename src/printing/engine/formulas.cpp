@@ -128,8 +128,18 @@ QString mirrored(const QString& op)
     return op;
 }
 
-QString typeName(FieldType type)
+QString typeName(FieldType type, bool dative = false)
 {
+    if (dative) {
+        switch (type) {
+        case FieldType::Number:
+            return QStringLiteral("einer Zahl");
+        case FieldType::Text:
+            return QStringLiteral("einem Text");
+        case FieldType::Date:
+            return QStringLiteral("einem Datum");
+        }
+    }
     switch (type) {
     case FieldType::Number:
         return QStringLiteral("eine Zahl");
@@ -226,7 +236,7 @@ private:
         const Operand& value = left.field ? right : left;
         if (field.type != value.type) {
             m_lexer.fail(value.position, QStringLiteral("Typen unverträglich: {%1} ist %2, verglichen wird mit %3.")
-                                             .arg(field.fieldName, typeName(field.type), typeName(value.type)));
+                                             .arg(field.fieldName, typeName(field.type), typeName(value.type, true)));
         }
         m_values << value.value;
         return QStringLiteral("%1 %2 ?").arg(field.field->sql, sqlOperator(left.field ? op : mirrored(op)));
