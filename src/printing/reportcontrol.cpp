@@ -2,6 +2,7 @@
 
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
+#include "printing/reportpreview.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/errors.h"
@@ -12,13 +13,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QScreen>
 
 #include <memory>
-#include <optional>
+#include <exception>
 
 namespace zelvin {
 
@@ -71,28 +71,21 @@ void ReportControl::preview(const report::PreparedReport& prepared)
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    report::useA4(*printer);
     printer->setDocName(prepared.layout.title);
 
-    QPrintPreviewDialog dialog(printer, m_parent);
-    dialog.setObjectName(QStringLiteral("rptDruckenVorschau"));
-    dialog.setWindowTitle(QStringLiteral("Druckvorschau: ") + prepared.layout.title);
+    const report::ReportPages pages(prepared);
+    ReportPreview dialog(prepared, pages, *printer, askPdfFile, m_parent);
+    std::exception_ptr failure;
+    dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
     if (const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen()) {
         const QRect room = screen->availableGeometry();
         dialog.resize(std::min(room.width(), 900), room.height() * 9 / 10);
     }
-    std::optional<Error> failure;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
-        try {
-            report::renderReport(prepared, *target);
-        } catch (const Error& error) {
-            failure = error;
-            QMetaObject::invokeMethod(&dialog, &QDialog::reject, Qt::QueuedConnection);
-        }
-    });
-    runModal(dialog);
+    dialog.showPage(1);
+    if (!failure)
+        runModal(dialog);
     if (failure)
-        throw *failure;
+        std::rethrow_exception(failure);
 }
 
 void ReportControl::print(const report::PreparedReport& prepared)
@@ -116,7 +109,7 @@ void ReportControl::print(const report::PreparedReport& prepared)
     }
     report::useA4(*printer);
     printer->setDocName(prepared.layout.title);
-    report::renderReport(prepared, *printer);
+    report::ReportPages(prepared).print(*printer);
 }
 
 } // namespace zelvin

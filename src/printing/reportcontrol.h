@@ -17,7 +17,8 @@ struct PreparedReport;
 
 // rptDrucken: the report engine of the report selection dialog. A run reads the layout file, the
 // formula fields and the selection formula (every refusal before anything is printed), then
-//  - to the preview: shows the report in the print preview, from which it can be printed or saved;
+//  - to the preview: shows the report page by page in the preview window, from which it can be
+//    printed or saved as PDF;
 //  - to the printer: prints on the printer chosen in "Druckereinstellung" (or the system's default).
 //    When there is no printer at all, it offers to save the report as a PDF file instead; nothing is
 //    printed when that is cancelled.

@@ -15,8 +15,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -487,19 +485,18 @@ void tst_frmdrucken::previewShowsTheReportInThePrintPreview()
     const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
     QVERIFY(QFile::copy(layouts.filePath(QStringLiteral("Konto.rpt")), QDir(m_ledger->dir()).filePath(QStringLiteral("Konto.rpt"))));
     openDialog(nullptr, true);
-    QString title;
-    int pages = -1;
+    QString title, page;
     test::onNextModal([&](QWidget* modal) {
         title = modal->windowTitle();
-        if (auto* preview = modal->findChild<QPrintPreviewWidget*>())
-            pages = preview->pageCount();
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
+        if (auto* label = modal->findChild<QLabel*>(QStringLiteral("lblSeite")))
+            page = label->text();
+        if (auto* close = modal->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")))
+            close->click();
     });
     m_dialog->chkKonto->setChecked(true);
     m_dialog->cmdDruckenV->click();
     QCOMPARE(title, QStringLiteral("Druckvorschau: Übersicht aller Konten"));
-    QCOMPARE(pages, 1);
+    QCOMPARE(page, QStringLiteral("Seite 1 von 1"));
     QVERIFY(m_ledger->messages().shown.isEmpty());
     QCOMPARE(m_dialog->rptDrucken->destination(), ReportDestination::Printer);
 }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -92,6 +93,7 @@ private slots:
     void standingOrdersStillRunning();
     void liveAccountsAndCategories();
     void longReportRepeatsTheHeaderOnEveryPage();
+    void pagesPaintedAloneMatchThePrintedPages();
     void negativeAmountsAreRed();
     void layoutNameIgnoresLetterCase();
     void brokenLayoutsAreRefused_data();
@@ -306,6 +308,39 @@ void tst_reportrender::longReportRepeatsTheHeaderOnEveryPage()
     // The rows keep their order across the page breaks.
     QVERIFY(text.indexOf(QStringLiteral("Posten 64 ")) < text.indexOf(QStringLiteral("Posten 65 ")));
     QVERIFY(text.indexOf(QStringLiteral("Posten 128 ")) < text.indexOf(QStringLiteral("Posten 129 ")));
+}
+
+void tst_reportrender::pagesPaintedAloneMatchThePrintedPages()
+{
+    // The preview paints each page from its own rows; the printer reads them all in one pass.
+    for (int i = 0; i < 130; ++i)
+        m_ledger->addBuchung(m_bar, m_essen, -(100 + i), QDate(1997, 1, 1).addDays(i), QStringLiteral("Posten %1").arg(i));
+    const QString layout = QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt"));
+    const report::PreparedReport prepared = report::prepareReport(
+        layout, QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar), {QStringLiteral("Konto = \"Bargeld\"")},
+        QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        QCOMPARE(report::renderReport(prepared, whole), 3);
+    }
+    const QStringList printed = pdfText(pdfPath()).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), 3);
+
+    const report::ReportPages pages(prepared);
+    QCOMPARE(pages.pageCount(), 3);
+    QCOMPARE(pages.rowCount(), 131);
+    for (int page = 1; page <= 3; ++page) {
+        const QString single = QDir(m_ledger->dir()).filePath(QStringLiteral("seite.pdf"));
+        {
+            QPdfWriter writer(single);
+            report::useA4(writer);
+            QPainter painter(&writer);
+            pages.paintPage(page, painter);
+        }
+        QCOMPARE(pdfText(single).remove(u'\f'), printed[page - 1]);
+    }
+    QVERIFY(printed[2].contains(QStringLiteral("Summe der Buchungen")));
 }
 
 void tst_reportrender::negativeAmountsAreRed()

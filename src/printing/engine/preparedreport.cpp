@@ -51,7 +51,19 @@ void buildQueries(PreparedReport& report, const SqlCondition& selection, const Q
     report.rowsSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + body;
     if (!layout.orderBy.isEmpty())
         report.rowsSql += QStringLiteral(" ORDER BY ") + layout.orderBy;
-    report.countSql = QStringLiteral("SELECT count(*) FROM (SELECT 1") + body + u')';
+    // The count and every total figure's sum, in the order of the total lines.
+    QStringList inner{QStringLiteral("1")};
+    QStringList outer{QStringLiteral("count(*)")};
+    for (const TotalLine& line : layout.totals) {
+        for (const TotalFigure& figure : line.figures) {
+            const QString name = QStringLiteral("s%1").arg(outer.size());
+            inner << QStringLiteral("%1 AS %2").arg(layout.fields[figure.field].sql, name);
+            outer << QStringLiteral("sum(%1)").arg(name);
+        }
+    }
+    report.summarySql = QStringLiteral("SELECT %1 FROM (SELECT %2").arg(outer.join(QStringLiteral(", ")),
+                                                                         inner.join(QStringLiteral(", ")))
+                        + body + u')';
     report.values = values;
 }
 
@@ -95,7 +107,7 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     }
     // Opened once here, so that a missing or foreign file is reported before anything is printed.
     ReportDatabase db(report.databasePath);
-    ReportStatement check(db, report.countSql, report.values);
+    ReportStatement check(db, report.summarySql, report.values);
     return report;
 }
 

@@ -17,7 +17,7 @@ struct PreparedReport {
     QStringList heading;
     QString databasePath;
     QString rowsSql;    // the rows in print order
-    QString countSql;   // how many rows that is
+    QString summarySql; // how many rows that is, then the sum of every total figure in order
     QVariantList values; // bound to both
     QDateTime printedAt;
 };

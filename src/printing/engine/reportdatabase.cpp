@@ -25,16 +25,7 @@ ReportDatabase::ReportDatabase(const QString& path) : m_path(path)
 
 ReportDatabase::~ReportDatabase()
 {
-    if (m_reading)
-        sqlite3_exec(m_handle, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(m_handle);
-}
-
-void ReportDatabase::beginRead()
-{
-    if (sqlite3_exec(m_handle, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail();
-    m_reading = true;
 }
 
 void ReportDatabase::fail() const

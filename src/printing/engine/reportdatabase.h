@@ -8,8 +8,8 @@ struct sqlite3_stmt;
 
 namespace zelvin::report {
 
-// The report engine's own read-only connection to the database beside the layout. It lives for one
-// run and reads everything in one read transaction, so the count and the rows agree.
+// The report engine's own read-only connection to the database beside the layout, open only while
+// a report reads from it.
 class ReportDatabase {
 public:
     // Throws EngineError::DatabaseUnavailable when the file cannot be opened for reading.
@@ -18,7 +18,6 @@ public:
     ReportDatabase(const ReportDatabase&) = delete;
     ReportDatabase& operator=(const ReportDatabase&) = delete;
 
-    void beginRead();
     sqlite3* handle() const { return m_handle; }
     const QString& path() const { return m_path; }
 
@@ -27,7 +26,6 @@ public:
 private:
     QString m_path;
     sqlite3* m_handle = nullptr;
-    bool m_reading = false;
 };
 
 // One statement stepped row by row; finalised when it goes out of scope.
