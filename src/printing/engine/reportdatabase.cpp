@@ -35,6 +35,13 @@ void ReportDatabase::fail() const
                                                    .arg(sqlite3_extended_errcode(m_handle)));
 }
 
+KeptRow::KeptRow(const ReportRow& row, int columns)
+{
+    m_values.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        m_values << (row.isNull(i) ? QVariant() : QVariant(row.text(i)));
+}
+
 ReportStatement::ReportStatement(const ReportDatabase& db, const QString& sql, const QVariantList& values) : m_db(db)
 {
     const QByteArray text = sql.toUtf8();

@@ -28,8 +28,29 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
+// The values of one row of a report's query.
+class ReportRow {
+public:
+    virtual ~ReportRow() = default;
+    virtual bool isNull(int column) const = 0;
+    virtual qint64 integer(int column) const = 0;
+    virtual QString text(int column) const = 0;
+};
+
+// A row kept in memory (the few rows of a one-page report).
+class KeptRow final : public ReportRow {
+public:
+    KeptRow(const ReportRow& row, int columns);
+    bool isNull(int column) const override { return m_values[column].isNull(); }
+    qint64 integer(int column) const override { return m_values[column].toLongLong(); }
+    QString text(int column) const override { return m_values[column].toString(); }
+
+private:
+    QVariantList m_values;
+};
+
 // One statement stepped row by row; finalised when it goes out of scope.
-class ReportStatement {
+class ReportStatement final : public ReportRow {
 public:
     ReportStatement(const ReportDatabase& db, const QString& sql, const QVariantList& values);
     ~ReportStatement();
@@ -37,9 +58,9 @@ public:
     ReportStatement& operator=(const ReportStatement&) = delete;
 
     bool next();
-    bool isNull(int column) const;
-    qint64 integer(int column) const;
-    QString text(int column) const;
+    bool isNull(int column) const override;
+    qint64 integer(int column) const override;
+    QString text(int column) const override;
 
 private:
     const ReportDatabase& m_db;

@@ -122,7 +122,7 @@ public:
 
     bool pageFull() const { return m_line >= m_linesPerPage; }
 
-    void drawRow(const ReportStatement& row)
+    void drawRow(const ReportRow& row)
     {
         const double top = lineTop();
         if (m_rowIndex++ % 2 == 1)
@@ -249,19 +249,44 @@ QSizeF printableAreaMm()
 
 ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
 {
-    ReportDatabase db(report.databasePath);
-    ReportStatement summary(db, report.summarySql, report.values);
-    int column = 1;
-    const bool found = summary.next();
-    m_rows = found ? summary.integer(0) : 0;
-    for (const TotalLine& line : report.layout.totals) {
-        QList<Cents> sums;
-        for (int i = 0; i < line.figures.size(); ++i, ++column)
-            sums << (found ? summary.integer(column) : 0); // an empty sum (NULL) is 0
-        m_sums << sums;
-    }
     m_linesPerPage = linesPerPage(report);
-    const qint64 lines = m_rows + report.layout.totals.size();
+    const auto& totals = report.layout.totals;
+    ReportDatabase db(report.databasePath);
+    {
+        // One more row than a page holds tells whether the report is longer than one page.
+        ReportStatement rows(db, report.rowsSql + QStringLiteral(" LIMIT ?"),
+                             QVariantList(report.values) << qint64(m_linesPerPage + 1));
+        QList<KeptRow> kept;
+        while (kept.size() <= m_linesPerPage && rows.next())
+            kept << KeptRow(rows, int(report.layout.fields.size()));
+        if (kept.size() <= m_linesPerPage) {
+            m_rows = kept.size();
+            for (const TotalLine& line : totals) {
+                QList<Cents> sums;
+                for (const TotalFigure& figure : line.figures) {
+                    Cents sum = 0;
+                    for (const KeptRow& row : kept)
+                        sum += row.isNull(figure.field) ? 0 : row.integer(figure.field);
+                    sums << sum;
+                }
+                m_sums << sums;
+            }
+            m_kept = std::move(kept);
+        }
+    }
+    if (!m_kept) {
+        ReportStatement summary(db, report.summarySql, report.values);
+        int column = 1;
+        const bool found = summary.next();
+        m_rows = found ? summary.integer(0) : 0;
+        for (const TotalLine& line : totals) {
+            QList<Cents> sums;
+            for (int i = 0; i < line.figures.size(); ++i, ++column)
+                sums << (found ? summary.integer(column) : 0); // an empty sum (NULL) is 0
+            m_sums << sums;
+        }
+    }
+    const qint64 lines = m_rows + totals.size();
     m_pages = int(std::max<qint64>(1, (lines + m_linesPerPage - 1) / m_linesPerPage));
 }
 
@@ -270,7 +295,10 @@ void ReportPages::paintPage(int page, QPainter& painter) const
     const qint64 firstLine = qint64(page - 1) * m_linesPerPage;
     PagePainter pagePainter(m_report, painter, m_pages, m_linesPerPage, m_sums);
     pagePainter.beginPage(page, firstLine);
-    if (firstLine < m_rows) {
+    if (m_kept) {
+        for (qint64 i = firstLine; i < m_rows && !pagePainter.pageFull(); ++i)
+            pagePainter.drawRow(m_kept->at(i));
+    } else if (firstLine < m_rows) {
         ReportDatabase db(m_report.databasePath);
         QVariantList values = m_report.values;
         values << qint64(std::min<qint64>(m_linesPerPage, m_rows - firstLine)) << firstLine;
@@ -307,12 +335,19 @@ int ReportPages::print(QPagedPaintDevice& device) const
         page.beginPage(pageNumber, qint64(pageNumber - 1) * m_linesPerPage);
     };
 
-    ReportDatabase db(m_report.databasePath);
-    ReportStatement rows(db, m_report.rowsSql, m_report.values);
-    // Never more rows than counted, so that the page numbers hold whatever happens to the file.
-    for (qint64 printed = 0; printed < m_rows && rows.next(); ++printed) {
-        nextPageIfFull();
-        page.drawRow(rows);
+    if (m_kept) {
+        for (const KeptRow& row : *m_kept) {
+            nextPageIfFull();
+            page.drawRow(row);
+        }
+    } else {
+        ReportDatabase db(m_report.databasePath);
+        ReportStatement rows(db, m_report.rowsSql, m_report.values);
+        // Never more rows than counted, so that the page numbers hold whatever happens to the file.
+        for (qint64 printed = 0; printed < m_rows && rows.next(); ++printed) {
+            nextPageIfFull();
+            page.drawRow(rows);
+        }
     }
     for (int t = 0; t < m_report.layout.totals.size(); ++t) {
         nextPageIfFull();

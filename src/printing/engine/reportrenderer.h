@@ -5,6 +5,9 @@
 #include <QSizeF>
 
 #include "core/money.h"
+#include "reportdatabase.h"
+
+#include <optional>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -25,8 +28,9 @@ QSizeF printableAreaMm();
 // layout's total lines follow the last row. The page breaks are fixed in millimetres, so the
 // preview on the screen and the printed pages break alike.
 //
-// Construction reads, in one short read transaction on the engine's own read-only connection, how
-// many rows there are and the sums of the totals; then the connection is closed. A page is painted
+// Construction reads, on the engine's own read-only connection, how many rows there are and the
+// sums of the totals (a report that fits on one page is read whole instead, once); then the
+// connection is closed. A page is painted
 // from its own rows only (read when it is painted), so showing the first page of a long report
 // costs no more than that page; print() reads all rows in one pass. Memory does not grow with the
 // report. Failures are zelvin::Error (EngineError).
@@ -50,6 +54,8 @@ private:
     QList<QList<Cents>> m_sums; // per total line, per figure
     int m_linesPerPage = 1;
     int m_pages = 1;
+    // A report that fits on one page is read once, here: its rows are kept.
+    std::optional<QList<KeptRow>> m_kept;
 };
 
 // Prints the whole report on the device: ReportPages(report).print(device).
