@@ -53,10 +53,10 @@ void frmDrucken::buildControls()
 {
     Label1 = named(new QLabel(QStringLiteral("Bitte wählen Sie nachfolgend aus, was Sie gedruckt haben möchten:"), this),
                    QStringLiteral("Label1"));
-    placeTwips(Label1, 120, 120, 6840, 285);
+    placeTwips(Label1, 120, 120, 7320, 285);
 
     Frame1 = named(new QGroupBox(this), QStringLiteral("Frame1"));
-    placeTwips(Frame1, 120, 480, 6840, 600);
+    placeTwips(Frame1, 120, 480, 7320, 600);
     auto* label3 = named(new QLabel(QStringLiteral("Für den Zeitraum vom"), Frame1), QStringLiteral("Label3"));
     txtVon = named(new QLineEdit(Frame1), QStringLiteral("txtVon"));
     auto* label4 = named(new QLabel(QStringLiteral("bis"), Frame1), QStringLiteral("Label4"));
@@ -78,25 +78,25 @@ void frmDrucken::buildControls()
         placeTwips(l, left, top, width, 315);
         return l;
     };
-    chkAuszug = option(QStringLiteral("Auszug für Konto"), QStringLiteral("chkAuszug"), 240, 1260, 3960);
-    cboKonto = list(QStringLiteral("cboKonto"), 4440, 1245, 2520);
-    chkAusEin = option(QStringLiteral("Übersicht Ausgaben/Einnahmen für Rubrik"), QStringLiteral("chkAusEin"), 240, 1680, 3960);
-    cboRubrik = list(QStringLiteral("cboRubrik"), 4440, 1665, 2520);
-    chkAktuell = option(QStringLiteral("Übersicht aller aktuellen Kontostände"), QStringLiteral("chkAktuell"), 240, 2100, 3960);
-    chkAllePer = option(QStringLiteral("Übersicht aller Kontostände per"), QStringLiteral("chkAllePer"), 240, 2520, 3960);
+    chkAuszug = option(QStringLiteral("Auszug für Konto"), QStringLiteral("chkAuszug"), 240, 1260, 4500);
+    cboKonto = list(QStringLiteral("cboKonto"), 4860, 1245, 2520);
+    chkAusEin = option(QStringLiteral("Übersicht Ausgaben/Einnahmen für Rubrik"), QStringLiteral("chkAusEin"), 240, 1680, 4500);
+    cboRubrik = list(QStringLiteral("cboRubrik"), 4860, 1665, 2520);
+    chkAktuell = option(QStringLiteral("Übersicht aller aktuellen Kontostände"), QStringLiteral("chkAktuell"), 240, 2100, 4500);
+    chkAllePer = option(QStringLiteral("Übersicht aller Kontostände per"), QStringLiteral("chkAllePer"), 240, 2520, 4500);
     txtPer = named(new QLineEdit(this), QStringLiteral("txtPer"));
-    placeTwips(txtPer, 4440, 2520, 1095, 285);
+    placeTwips(txtPer, 4860, 2520, 1095, 285);
     chkZusammen = option(QStringLiteral("Zusammenstellung Einnahmen und Ausgaben zum Konto"), QStringLiteral("chkZusammen"),
-                         240, 2940, 4140);
-    cboKonto2 = list(QStringLiteral("cboKonto2"), 4440, 2925, 2520);
+                         240, 2940, 4560);
+    cboKonto2 = list(QStringLiteral("cboKonto2"), 4860, 2925, 2520);
     auto* label2 = named(new QLabel(QStringLiteral("für den Monat"), this), QStringLiteral("Label2"));
     placeTwips(label2, 600, 3360, 1400, 285);
     cboMonat = list(QStringLiteral("cboMonat"), 2040, 3345, 1500);
     cboJahr = list(QStringLiteral("cboJahr"), 3660, 3345, 900);
     chkDauerbuchung = option(QStringLiteral("Aufstellung aller eingerichteten Dauerbuchungen"),
-                             QStringLiteral("chkDauerbuchung"), 240, 3780, 4140);
+                             QStringLiteral("chkDauerbuchung"), 240, 3780, 4560);
     chkKonto = option(QStringLiteral("Übersicht aller Konten"), QStringLiteral("chkKonto"), 240, 4200, 3000);
-    chkRubrik = option(QStringLiteral("Übersicht aller Rubriken"), QStringLiteral("chkRubrik"), 3660, 4200, 3000);
+    chkRubrik = option(QStringLiteral("Übersicht aller Rubriken"), QStringLiteral("chkRubrik"), 4020, 4200, 3000);
 
     cboKonto->setAccessibleName(chkAuszug->text());
     cboRubrik->setAccessibleName(chkAusEin->text());
@@ -118,12 +118,12 @@ void frmDrucken::buildControls()
 
     const auto button = [this](const QString& text, const QString& name, int left) {
         auto* b = named(new QPushButton(text, this), name);
-        placeTwips(b, left, 4740, 2040, 375);
+        placeTwips(b, left, 4740, 2280, 375);
         return b;
     };
     cmdDrucken = button(QStringLiteral("&Drucken"), QStringLiteral("cmdDrucken"), 240);
-    cmdDruckenV = button(QStringLiteral("Drucken mit &Vorschau"), QStringLiteral("cmdDruckenV"), 2520);
-    cmdEnde = button(QStringLiteral("&Ende"), QStringLiteral("cmdEnde"), 4800);
+    cmdDruckenV = button(QStringLiteral("Drucken mit &Vorschau"), QStringLiteral("cmdDruckenV"), 2640);
+    cmdEnde = button(QStringLiteral("&Ende"), QStringLiteral("cmdEnde"), 5040);
     cmdDruckenV->setDefault(true);
 
     // Choosing in a list chooses the report that uses it.
@@ -140,7 +140,7 @@ void frmDrucken::buildControls()
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    setFixedSize(twips(this, 7200), twips(this, 5280));
+    setFixedSize(twips(this, 7560), twips(this, 5280));
 }
 
 void frmDrucken::load()
