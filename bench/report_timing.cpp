@@ -9,8 +9,8 @@
 //   - the balances of all accounts per 31.12.2026 and per 31.12.2006 (AllePerDrucken),
 //   - the category Lebensmittel over all 40 years (AusgabenEinnahmenDrucken).
 // For each it reports the time from the job's call to the preview window's first page (look-up,
-// layout, formula, count and sums, page 1 read and painted), and the time to print the whole report
-// into a PDF file.
+// layout, formula, count and sums, page 1 read and painted), the time of the jump to the last page,
+// and the time to print the whole report into a PDF file.
 // With --memory it does nothing but print a statement of about 50000 rows (Girokonto, 2021-2025)
 // into the preview or into a PDF file, and reports the process's peak resident memory and how far
 // it rose above the resident memory before the run (one report per process, so that nothing earlier
@@ -100,6 +100,7 @@ public:
 
     Target target = Target::Preview;
     int pages = 0;
+    double lastPageMs = 0;
     qint64 rows = 0;
     QString rowsSql;
     QVariantList values;
@@ -126,6 +127,11 @@ public:
         ReportPreview preview(prepared, reportPages, printer, [](const QString&) { return QString(); });
         preview.showPage(1);
         pages = reportPages.pageCount();
+        // Then the jump to the last page ("Letzte Seite"), which reads only that page's rows.
+        QElapsedTimer timer;
+        timer.start();
+        preview.showPage(pages);
+        lastPageMs = timer.nsecsElapsed() / 1e6;
     }
 
 private:
@@ -251,9 +257,10 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    std::printf("%-34s %8s %8s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "PDF (ms)");
+    std::printf("%-34s %8s %8s %14s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "last page (ms)",
+                "PDF (ms)");
     for (const Case& c : cases) {
-        std::vector<double> preview, pdf;
+        std::vector<double> preview, pdf, last;
         for (int i = 0; i < repetitions; ++i) {
             for (Target target : {Target::Preview, Target::Pdf}) {
                 engine.target = target;
@@ -264,12 +271,18 @@ int main(int argc, char* argv[])
                 QElapsedTimer timer;
                 timer.start();
                 c.job(context, engine);
-                (target == Target::Preview ? preview : pdf).push_back(timer.nsecsElapsed() / 1e6);
+                const double ms = timer.nsecsElapsed() / 1e6;
+                if (target == Target::Preview) {
+                    preview.push_back(ms - engine.lastPageMs);
+                    last.push_back(engine.lastPageMs);
+                } else {
+                    pdf.push_back(ms);
+                }
             }
         }
         engine.rows = countRows(engine.last);
-        std::printf("%-34s %8lld %8d %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows), engine.pages,
-                    median(preview), median(pdf));
+        std::printf("%-34s %8lld %8d %14.1f %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows), engine.pages,
+                    median(preview), median(last), median(pdf));
         if (plans)
             printPlan(dbPath, engine.rowsSql, engine.values);
     }
