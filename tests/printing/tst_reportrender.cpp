@@ -3,6 +3,7 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportcontrol.h"
 #include "printing/reportjobs.h"
+#include "printing/reportpreview.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "testledger.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -94,6 +97,7 @@ private slots:
     void liveAccountsAndCategories();
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
+    void previewPagesThroughAndSavesAsPdf();
     void negativeAmountsAreRed();
     void layoutNameIgnoresLetterCase();
     void brokenLayoutsAreRefused_data();
@@ -341,6 +345,45 @@ void tst_reportrender::pagesPaintedAloneMatchThePrintedPages()
         QCOMPARE(pdfText(single).remove(u'\f'), printed[page - 1]);
     }
     QVERIFY(printed[2].contains(QStringLiteral("Summe der Buchungen")));
+}
+
+void tst_reportrender::previewPagesThroughAndSavesAsPdf()
+{
+    for (int i = 0; i < 130; ++i)
+        m_ledger->addBuchung(m_bar, m_essen, -(100 + i), QDate(1997, 1, 1).addDays(i), QStringLiteral("Posten %1").arg(i));
+    const report::PreparedReport prepared = report::prepareReport(
+        QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar),
+        {QStringLiteral("Konto = \"Bargeld\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const report::ReportPages pages(prepared);
+    const QString saved = QDir(m_ledger->dir()).filePath(QStringLiteral("vorschau.pdf"));
+    ReportPreview preview(prepared, pages, *m_printer, [&](const QString&) { return saved; });
+    QString failure;
+    preview.onFailure = [&](std::exception_ptr) { failure = QStringLiteral("failed"); };
+    preview.showPage(1);
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Druckvorschau: Kontoauszug"));
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von 3"));
+    QVERIFY(!preview.cmdVorigeSeite->isEnabled());
+    const QImage first = preview.lblBlatt->pixmap().toImage();
+    preview.cmdNaechsteSeite->click();
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 2 von 3"));
+    QVERIFY(preview.lblBlatt->pixmap().toImage() != first);
+    QTest::keyClick(&preview, Qt::Key_End);
+    QCOMPARE(preview.currentPage(), 3);
+    QVERIFY(!preview.cmdNaechsteSeite->isEnabled() && !preview.cmdLetzteSeite->isEnabled());
+    preview.cmdNaechsteSeite->click(); // stays on the last page
+    QCOMPARE(preview.currentPage(), 3);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 2);
+    const int width = preview.lblBlatt->pixmap().width();
+    preview.cmdGroesser->click();
+    QVERIFY(preview.lblBlatt->pixmap().width() > width);
+    QCOMPARE(preview.currentPage(), 2);
+
+    preview.cmdPdf->click();
+    QVERIFY(failure.isEmpty());
+    const QString text = pdfText(saved);
+    QCOMPARE(text.count(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)")), 3);
+    QVERIFY(text.contains(QStringLiteral("Seite 3 von 3")));
 }
 
 void tst_reportrender::negativeAmountsAreRed()
