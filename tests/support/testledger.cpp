@@ -1,6 +1,7 @@
 #include "testledger.h"
 
 #include "core/dates.h"
+#include "core/errors.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@ TestLedger::TestLedger(QDateTime now, Rows rows)
 {
     Database::create(path(), schemaScript());
     m_db = Database::open(path());
+    m_db->setUnrecoverableHandler([this](const Error& error) { unrecoverable << error.text(); });
     if (rows == Rows::OnlySaldo) {
         m_db->run(QStringLiteral("DELETE FROM Konto"));
         m_db->run(QStringLiteral("DELETE FROM Rubrik WHERE ID <> 15"));
@@ -49,6 +51,13 @@ int TestLedger::addBuchung(int konto, int rubrik, Cents amount, const QDate& dat
                                            "DauerbuchungID, GegenbuchungID, gecheckt) VALUES (?, ?, ?, ?, ?, 0, 0, ?)"),
                             {konto, rubrik, amount, isoDate(date), remark,
                              checked ? QVariant(QStringLiteral("ja")) : QVariant()}));
+}
+
+int TestLedger::addBalanceBooking(int konto, Cents amount, const QDate& date)
+{
+    return int(m_db->insert(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt) "
+                                           "VALUES (?, 15, ?, ?, 'automatisch gebildeter Saldo', 'ja')"),
+                            {konto, amount, isoDate(date)}));
 }
 
 int TestLedger::countBuchungen()

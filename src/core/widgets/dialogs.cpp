@@ -6,8 +6,12 @@
 #include "core/placement.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDialog>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
@@ -64,8 +68,28 @@ void fillAccountAndCategoryLists(QWidget* dialog, Context& context)
 
 void setValueLabel(QLabel* label, const QString& value)
 {
+    // The label keeps its place; a value too wide for it is shown in a smaller type rather than cut.
+    static const char* const fullSize = "zelvinFullPointSize";
+    if (!label->property(fullSize).isValid())
+        label->setProperty(fullSize, label->font().pointSizeF());
+    QFont font = label->font();
+    font.setPointSizeF(label->property(fullSize).toDouble());
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(value) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
     label->setText(value);
     label->setAccessibleName(value);
+}
+
+bool pressFocusedButtonOnEnter(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && button->isEnabled())
+        button->click();
+    event->accept();
+    return true;
 }
 
 int runModal(QDialog& dialog)
