@@ -21,6 +21,7 @@
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "surplus/frmuebrig.h"
+#include "printing/frmdrucken.h"
 
 #include <QAction>
 #include <QApplication>
@@ -475,7 +476,8 @@ void frmZelvin::openStandingOrderMaintenance()
 
 void frmZelvin::openPrinting()
 {
-    // frmDrucken: the report selection.
+    frmDrucken dialog(m_context, &printer(), this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openSurplus()

@@ -1,0 +1,291 @@
+// zelvin_report_timing: the reports on a generated ledger, timed and weighed.
+//
+//   zelvin_report_timing [--ledger=FILE] [--plans] [repetitions]
+//   zelvin_report_timing [--ledger=FILE] --memory=preview|pdf
+//
+// Runs three reports through their jobs as "Drucken mit Vorschau" does, on the ledger of a million
+// bookings (bench-data, generated on first use) or the one given:
+//   - the statement of Girokonto for the year 2025 (AuszugDrucken),
+//   - the balances of all accounts per 31.12.2026 and per 31.12.2006 (AllePerDrucken),
+//   - the category Lebensmittel over all 40 years (AusgabenEinnahmenDrucken).
+// For each it reports the time from the job's call to the preview window's first page (look-up,
+// layout, formula, count and sums, page 1 read and painted), the time of the jump to the last page,
+// and the time to print the whole report into a PDF file.
+// With --memory it does nothing but print a statement of about 50000 rows (Girokonto, 2021-2025)
+// into the preview or into a PDF file, and reports the process's peak resident memory and how far
+// it rose above the resident memory before the run (one report per process, so that nothing earlier
+// hides in the heap).
+// --plans prints the query plan of each report's row query. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include "answeringmessages.h"
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/database.h"
+#include "core/widgets/german.h"
+#include "ledgergenerator.h"
+#include "printing/engine/preparedreport.h"
+#include "printing/engine/reportrenderer.h"
+#include "printing/reportengine.h"
+#include "printing/reportjobs.h"
+#include "printing/reportpreview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zelvin;
+using namespace zelvin::bench;
+
+namespace {
+
+long statusKiB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const size_t length = std::strlen(field);
+    while (std::getline(status, line)) {
+        if (line.compare(0, length, field) == 0 && line[length] == ':')
+            return std::stol(line.substr(length + 1));
+    }
+    return -1;
+}
+
+void resetPeakResidentMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+enum class Target { Preview, Pdf };
+
+qint64 countRows(const report::PreparedReport& prepared)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(prepared.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    qint64 rows = -1;
+    if (sqlite3_prepare_v2(db, prepared.summarySql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        for (int i = 0; i < prepared.values.size(); ++i) {
+            const QVariant& value = prepared.values[i];
+            if (value.typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            else
+                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            rows = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The engine of the measurements: prepares the run as the real one does and paints it into a print
+// preview (without showing a window) or a PDF file.
+class MeasuringEngine final : public ReportEngine {
+public:
+    explicit MeasuringEngine(QString pdf) : m_pdf(std::move(pdf)) {}
+
+    Target target = Target::Preview;
+    int pages = 0;
+    double lastPageMs = 0;
+    qint64 rows = 0;
+    QString rowsSql;
+    QVariantList values;
+    report::PreparedReport last;
+
+    void run() override
+    {
+        const report::PreparedReport prepared =
+            report::prepareReport(reportFile(), selectionFormula(), {formula(0), formula(1), formula(2)},
+                                  QDateTime(QDate(2026, 12, 31), QTime(12, 0)));
+        rowsSql = prepared.rowsSql;
+        values = prepared.values;
+        last = prepared;
+        QPrinter printer(QPrinter::HighResolution);
+        if (target == Target::Pdf) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(m_pdf);
+            report::useA4(printer);
+            pages = report::renderReport(prepared, printer);
+            return;
+        }
+        // What "Drucken mit Vorschau" does before the window appears: count and sum, then paint page 1.
+        const report::ReportPages reportPages(prepared);
+        ReportPreview preview(prepared, reportPages, printer, [](const QString&) { return QString(); });
+        preview.showPage(1);
+        pages = reportPages.pageCount();
+        // Then the jump to the last page ("Letzte Seite"), which reads only that page's rows.
+        QElapsedTimer timer;
+        timer.start();
+        preview.showPage(pages);
+        lastPageMs = timer.nsecsElapsed() / 1e6;
+    }
+
+private:
+    QString m_pdf;
+};
+
+struct Case {
+    const char* name;
+    std::function<void(Context&, ReportEngine&)> job;
+};
+
+PrintInputs statement(const char* from, const char* to)
+{
+    PrintInputs in;
+    in.konto = busyAccount();
+    in.von = QString::fromLatin1(from);
+    in.bis = QString::fromLatin1(to);
+    return in;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void printPlan(const QString& dbPath, const QString& sql, const QVariantList& values)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_create_collation(db, "DEUTSCH", SQLITE_UTF8, nullptr,
+                             [](void*, int, const void*, int, const void*) { return 0; });
+    sqlite3_stmt* statement = nullptr;
+    const QByteArray text = (QStringLiteral("EXPLAIN QUERY PLAN ") + sql).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        for (int i = 0; i < values.size(); ++i) {
+            const QByteArray value = values[i].toString().toUtf8();
+            if (values[i].typeId() == QMetaType::LongLong)
+                sqlite3_bind_int64(statement, i + 1, values[i].toLongLong());
+            else
+                sqlite3_bind_text(statement, i + 1, value.constData(), -1, SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            std::printf("      %s\n", reinterpret_cast<const char*>(sqlite3_column_text(statement, 3)));
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QString ledger = takeLedgerArgument(argc, argv);
+    bool plans = false;
+    int repetitions = 3;
+    std::string memory;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--plans") == 0)
+            plans = true;
+        else if (std::strncmp(argv[i], "--memory=", 9) == 0)
+            memory = argv[i] + 9;
+        else
+            repetitions = std::max(1, std::atoi(argv[i]));
+    }
+    QApplication app(argc, argv);
+    installGerman(app);
+    if (ledger.isEmpty())
+        ledger = cachedLedger(1'000'000);
+
+    // A program directory: the layouts and the ledger beside them.
+    QTemporaryDir programDir;
+    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
+    for (const QString& file : layouts.entryList({QStringLiteral("*.rpt")}))
+        QFile::copy(layouts.filePath(file), QDir(programDir.path()).filePath(file));
+    const QString dbPath = QDir(programDir.path()).filePath(QStringLiteral("zelvin.mdb"));
+    QFile::link(QFileInfo(ledger).absoluteFilePath(), dbPath);
+
+    auto db = Database::open(dbPath);
+    AnsweringMessages messages;
+    FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(12, 0)));
+    Context context{*db, messages, clock, programDir.path(), [](int status) { std::exit(status); }};
+    MeasuringEngine engine(QDir(programDir.path()).filePath(QStringLiteral("bericht.pdf")));
+
+    const std::vector<Case> cases = {
+        {"statement Girokonto 2025", [](Context& c, ReportEngine& e) { AuszugDrucken(c, e, statement("01.01.2025", "31.12.2025")); }},
+        {"balances per 31.12.2026", [](Context& c, ReportEngine& e) {
+             PrintInputs in;
+             in.per = QStringLiteral("31.12.2026");
+             AllePerDrucken(c, e, in);
+         }},
+        {"balances per 31.12.2006", [](Context& c, ReportEngine& e) {
+             PrintInputs in;
+             in.per = QStringLiteral("31.12.2006");
+             AllePerDrucken(c, e, in);
+         }},
+        {"category Lebensmittel 1987-2026", [](Context& c, ReportEngine& e) {
+             PrintInputs in;
+             in.rubrik = busyCategory();
+             in.von = QStringLiteral("01.01.1987");
+             in.bis = QStringLiteral("31.12.2026");
+             AusgabenEinnahmenDrucken(c, e, in);
+         }},
+    };
+
+    if (!memory.empty()) {
+        const Target target = memory == "pdf" ? Target::Pdf : Target::Preview;
+        engine.target = target;
+        const long before = statusKiB("VmRSS");
+        resetPeakResidentMemory();
+        QElapsedTimer timer;
+        timer.start();
+        AuszugDrucken(context, engine, statement("01.01.2021", "31.12.2025"));
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const long peak = statusKiB("VmHWM");
+        engine.rows = countRows(engine.last);
+        std::printf("statement 2021-2025 (%lld rows, %d pages) into the %s: %.0f ms, resident %ld MB before, "
+                    "peak %ld MB (+%ld MB)\n",
+                    static_cast<long long>(engine.rows), engine.pages, target == Target::Preview ? "preview" : "PDF file",
+                    ms, before / 1024, peak / 1024, (peak - before) / 1024);
+        return 0;
+    }
+
+    std::printf("%-34s %8s %8s %14s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "last page (ms)",
+                "PDF (ms)");
+    for (const Case& c : cases) {
+        std::vector<double> preview, pdf, last;
+        for (int i = 0; i < repetitions; ++i) {
+            for (Target target : {Target::Preview, Target::Pdf}) {
+                engine.target = target;
+                // As the selection dialog does before every job.
+                for (int f = 0; f < 3; ++f)
+                    engine.setFormula(f, QString());
+                engine.setSelectionFormula(QString());
+                QElapsedTimer timer;
+                timer.start();
+                c.job(context, engine);
+                const double ms = timer.nsecsElapsed() / 1e6;
+                if (target == Target::Preview) {
+                    preview.push_back(ms - engine.lastPageMs);
+                    last.push_back(engine.lastPageMs);
+                } else {
+                    pdf.push_back(ms);
+                }
+            }
+        }
+        engine.rows = countRows(engine.last);
+        std::printf("%-34s %8lld %8d %14.1f %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows), engine.pages,
+                    median(preview), median(last), median(pdf));
+        if (plans)
+            printPlan(dbPath, engine.rowsSql, engine.values);
+    }
+
+    return 0;
+}

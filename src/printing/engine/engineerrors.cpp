@@ -1,0 +1,10 @@
+#include "engineerrors.h"
+
+namespace zelvin::report {
+
+Error engineError(EngineError which, const QString& text)
+{
+    return Error(int(which), text);
+}
+
+} // namespace zelvin::report

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "formulas.h"
+#include "reportlayout.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+namespace zelvin::report {
+
+// What one run of a layout prints: the layout, the heading lines with the formula fields filled in,
+// the query with every value bound, and the database file it reads.
+struct PreparedReport {
+    ReportLayout layout;
+    QStringList heading;
+    QString databasePath;
+    QString rowsSql;    // the rows in print order
+    QString summarySql; // how many rows that is, then the sum of every total figure in order
+    QVariantList values; // bound to both
+    QDateTime printedAt;
+};
+
+// Prepares a run: reads the layout, the formula field settings (up to three, empty ones ignored) and
+// the selection formula, in this order and before any database is touched; then makes sure the
+// database beside the layout can be opened for reading. Throws zelvin::Error with the engine's
+// numbers (EngineError) for every refusal.
+PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
+                             const QStringList& formulaFieldSettings, const QDateTime& now);
+
+// The SQL of a layout with a selection: the layout's own restriction (its :jetzt bound to now) and
+// the formula's condition, each in parentheses.
+void buildQueries(PreparedReport& report, const SqlCondition& selection, const QDateTime& now);
+
+} // namespace zelvin::report

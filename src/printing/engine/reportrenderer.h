@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QList>
+#include <QMarginsF>
+#include <QSizeF>
+
+#include "core/money.h"
+#include "reportdatabase.h"
+
+#include <optional>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace zelvin::report {
+
+struct PreparedReport;
+
+// Sets the device to A4 portrait with the margins the reports are laid out for.
+void useA4(QPagedPaintDevice& device);
+
+// The margins of the report pages and the area of an A4 page inside them, in millimetres.
+QMarginsF pageMarginsMm();
+QSizeF printableAreaMm();
+
+// The pages of a prepared report. Every page shows the title, the heading lines and the table's
+// header row, then as many rows as fit, and in its footer the print date and "Seite n von m"; the
+// layout's total lines follow the last row. The page breaks are fixed in millimetres, so the
+// preview on the screen and the printed pages break alike.
+//
+// Construction reads, on the engine's own read-only connection, how many rows there are and the
+// sums of the totals (a report that fits on one page is read whole instead, once); then the
+// connection is closed. A page is painted
+// from its own rows only (read when it is painted), so showing the first page of a long report
+// costs no more than that page; print() reads all rows in one pass. Memory does not grow with the
+// report. Failures are zelvin::Error (EngineError).
+class ReportPages {
+public:
+    explicit ReportPages(const PreparedReport& report);
+
+    int pageCount() const { return m_pages; }
+    qint64 rowCount() const { return m_rows; }
+
+    // Paints page number page (from 1) with the painter, whose device shows the printable area at
+    // its origin with its own resolution (fonts in points follow the device).
+    void paintPage(int page, QPainter& painter) const;
+
+    // Prints every page on the device (set to A4 before) and returns the number of pages.
+    int print(QPagedPaintDevice& device) const;
+
+private:
+    const PreparedReport& m_report;
+    qint64 m_rows = 0;
+    QList<QList<Cents>> m_sums; // per total line, per figure
+    int m_linesPerPage = 1;
+    int m_pages = 1;
+    // A report that fits on one page is read once, here: its rows are kept.
+    std::optional<QList<KeptRow>> m_kept;
+};
+
+// Prints the whole report on the device: ReportPages(report).print(device).
+int renderReport(const PreparedReport& report, QPagedPaintDevice& device);
+
+} // namespace zelvin::report

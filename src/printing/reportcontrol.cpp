@@ -1,0 +1,115 @@
+#include "reportcontrol.h"
+
+#include "printing/engine/preparedreport.h"
+#include "printing/engine/reportrenderer.h"
+#include "printing/reportpreview.h"
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/programfiles.h"
+#include "core/widgets/dialogs.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QScreen>
+
+#include <memory>
+#include <exception>
+
+namespace zelvin {
+
+namespace {
+
+// The layout of that name in its folder, matched without regard to letter case.
+QString findLayout(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString found = findFileIgnoringCase(info.absolutePath(), info.fileName());
+    return found.isEmpty() ? path : found;
+}
+
+bool needsFileName(const QPrinter& printer)
+{
+    if (printer.outputFormat() == QPrinter::PdfFormat)
+        return printer.outputFileName().isEmpty();
+    return QPrinterInfo::availablePrinterNames().isEmpty();
+}
+
+} // namespace
+
+ReportControl::ReportControl(Context& context, QPrinter* printer, QWidget* parent)
+    : m_context(context), m_printer(printer), m_parent(parent)
+{
+    askPdfFile = [this](const QString& suggestion) {
+        return QFileDialog::getSaveFileName(m_parent, QStringLiteral("Bericht als PDF-Datei speichern"), suggestion,
+                                            QStringLiteral("PDF-Dateien (*.pdf)"));
+    };
+}
+
+void ReportControl::run()
+{
+    QStringList settings;
+    for (const QString& setting : formulas())
+        settings << setting;
+    const report::PreparedReport prepared =
+        report::prepareReport(findLayout(reportFile()), selectionFormula(), settings, m_context.clock.now());
+    if (destination() == ReportDestination::Preview)
+        preview(prepared);
+    else
+        print(prepared);
+}
+
+void ReportControl::preview(const report::PreparedReport& prepared)
+{
+    std::unique_ptr<QPrinter> own;
+    QPrinter* printer = m_printer;
+    if (!printer) {
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = own.get();
+    }
+    printer->setDocName(prepared.layout.title);
+
+    const report::ReportPages pages(prepared);
+    ReportPreview dialog(prepared, pages, *printer, askPdfFile, m_parent);
+    std::exception_ptr failure;
+    dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
+    if (const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        dialog.resize(std::min(room.width(), 900), room.height() * 9 / 10);
+    }
+    dialog.showPage(1);
+    if (!failure)
+        runModal(dialog);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void ReportControl::print(const report::PreparedReport& prepared)
+{
+    std::unique_ptr<QPrinter> own;
+    QPrinter* printer = m_printer;
+    if (!printer) {
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer = own.get();
+    }
+    if (needsFileName(*printer)) {
+        // No printer on this system: the report can still be kept as a PDF file.
+        const QString suggestion = QDir::home().filePath(prepared.layout.title + QStringLiteral(".pdf"));
+        const QString file = askPdfFile(suggestion);
+        if (file.isEmpty())
+            return;
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        own->setOutputFormat(QPrinter::PdfFormat);
+        own->setOutputFileName(file);
+        printer = own.get();
+    }
+    report::useA4(*printer);
+    printer->setDocName(prepared.layout.title);
+    report::ReportPages(prepared).print(*printer);
+}
+
+} // namespace zelvin

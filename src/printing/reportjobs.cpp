@@ -1,0 +1,132 @@
+#include "reportjobs.h"
+
+#include "printing/engine/formulas.h"
+#include "printing/reportengine.h"
+#include "core/clock.h"
+#include "core/context.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "core/names.h"
+
+#include <QDir>
+
+namespace zelvin {
+
+namespace {
+
+using report::formulaDate;
+using report::formulaFieldSetting;
+
+QString layoutPath(const Context& context, const char* file)
+{
+    return QDir(context.programDir).filePath(QString::fromLatin1(file));
+}
+
+// The ID of the account or category of that name (a live one first); a name without a row fails
+// as reading from an empty look-up does.
+int lookUp(Context& context, MasterTable table, const QString& name)
+{
+    const auto id = idForName(context.db, table, name, context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    return *id;
+}
+
+QDate dateFrom(const QString& text)
+{
+    const auto date = parseDate(text);
+    if (!date)
+        throw ownError(OwnError::TypeMismatch);
+    return *date;
+}
+
+QString idAndPeriod(const QString& field, int id, const QDate& from, const QDate& to)
+{
+    return QStringLiteral("{%1} = %2 and {Buchung.Datum} >= %3 and {Buchung.Datum} <= %4")
+        .arg(field)
+        .arg(id)
+        .arg(formulaDate(from), formulaDate(to));
+}
+
+// The statement of one account or one category for the period of txtVon..txtBis.
+void periodReport(Context& context, ReportEngine& rpt, const PrintInputs& in, MasterTable table)
+{
+    const bool account = table == MasterTable::Konto;
+    const QString& name = account ? in.konto : in.rubrik;
+    const int id = lookUp(context, table, name);
+    rpt.setReportFile(layoutPath(context, account ? "Auszug.rpt" : "AusEin.rpt"));
+    rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Von"), in.von));
+    rpt.setFormula(1, formulaFieldSetting(QStringLiteral("Bis"), in.bis));
+    rpt.setFormula(2, formulaFieldSetting(account ? QStringLiteral("Konto") : QStringLiteral("Rubrik"), name));
+    rpt.setSelectionFormula(idAndPeriod(account ? QStringLiteral("Buchung.KontoID") : QStringLiteral("Buchung.RubrikID"),
+                                        id, dateFrom(in.von), dateFrom(in.bis)));
+    rpt.run();
+}
+
+} // namespace
+
+void AuszugDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
+{
+    periodReport(context, rpt, in, MasterTable::Konto);
+}
+
+void AusgabenEinnahmenDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
+{
+    periodReport(context, rpt, in, MasterTable::Rubrik);
+}
+
+void AktuelleDrucken(Context& context, ReportEngine& rpt)
+{
+    const QDate today = context.clock.today();
+    rpt.setReportFile(layoutPath(context, "Aktuell.rpt"));
+    rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Per"), QStringLiteral("per ") + formatDate(today)));
+    rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(today));
+    rpt.run();
+}
+
+void AllePerDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
+{
+    rpt.setReportFile(layoutPath(context, "Aktuell.rpt"));
+    rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Per"), QStringLiteral("per ") + in.per));
+    rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(dateFrom(in.per)));
+    rpt.run();
+}
+
+void ZusammenstellungDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
+{
+    bool yearOk = false;
+    const int year = in.jahr.toInt(&yearOk);
+    const QDate first(year, in.monat + 1, 1);
+    if (!yearOk || !first.isValid())
+        throw ownError(OwnError::TypeMismatch);
+    const QDate last = lastOfMonth(first);
+
+    const int id = lookUp(context, MasterTable::Konto, in.konto2);
+    rpt.setReportFile(layoutPath(context, "Zusammen.rpt"));
+    rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Monat"),
+                                          QStringLiteral("für den Monat ") + in.monatText + u' ' + in.jahr));
+    rpt.setFormula(1, formulaFieldSetting(QStringLiteral("Konto"), in.konto2));
+    rpt.setSelectionFormula(idAndPeriod(QStringLiteral("Buchung.KontoID"), id, first, last));
+    rpt.run();
+}
+
+void DauerbuchungDrucken(Context& context, ReportEngine& rpt)
+{
+    rpt.setSelectionFormula(QStringLiteral("{Dauerbuchung.letzte} >= ") + formulaDate(context.clock.today()));
+    rpt.setReportFile(layoutPath(context, "Dauerbuchung.rpt"));
+    rpt.run();
+}
+
+void KontoDrucken(Context& context, ReportEngine& rpt)
+{
+    rpt.setReportFile(layoutPath(context, "Konto.rpt"));
+    rpt.run();
+}
+
+void RubrikDrucken(Context& context, ReportEngine& rpt)
+{
+    rpt.setReportFile(layoutPath(context, "Rubrik.rpt"));
+    rpt.run();
+}
+
+} // namespace zelvin

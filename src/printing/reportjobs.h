@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace zelvin {
+
+struct Context;
+class ReportEngine;
+
+// What the report jobs read from the report selection dialog's controls.
+struct PrintInputs {
+    QString konto;    // cboKonto
+    QString rubrik;   // cboRubrik
+    QString von;      // txtVon
+    QString bis;      // txtBis
+    QString per;      // txtPer
+    QString konto2;   // cboKonto2
+    int monat = -1;   // cboMonat's chosen position, from 0
+    QString monatText; // cboMonat's text
+    QString jahr;     // cboJahr's text
+};
+
+// The eight report jobs. Each names its layout in the program directory, sets the formula fields
+// and the selection formula and runs the engine. A name that matches no account or category, and a
+// date text that is no date, fail (zelvin::Error) at that step; nothing after it happens. The
+// selection dialog has cleared the formula and the formula fields and set the destination before.
+void AuszugDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
+void AusgabenEinnahmenDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
+void AktuelleDrucken(Context& context, ReportEngine& rpt);
+void AllePerDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
+void ZusammenstellungDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
+void DauerbuchungDrucken(Context& context, ReportEngine& rpt);
+void KontoDrucken(Context& context, ReportEngine& rpt);
+void RubrikDrucken(Context& context, ReportEngine& rpt);
+
+} // namespace zelvin

@@ -1,0 +1,187 @@
+#include "reportpreview.h"
+
+#include "printing/engine/preparedreport.h"
+#include "printing/engine/reportrenderer.h"
+#include "core/widgets/dialogs.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace zelvin {
+
+namespace {
+
+constexpr double screenDpi = 96;
+
+} // namespace
+
+ReportPreview::ReportPreview(const report::PreparedReport& report, const report::ReportPages& pages, QPrinter& printer,
+                             std::function<QString(const QString&)> askPdfFile, QWidget* parent)
+    : QDialog(parent), m_report(report), m_pages(pages), m_printer(printer), m_askPdfFile(std::move(askPdfFile))
+{
+    setObjectName(QStringLiteral("rptDruckenVorschau"));
+    setWindowTitle(QStringLiteral("Druckvorschau: ") + report.layout.title);
+
+    const auto button = [this](const QString& text, const QString& name) {
+        auto* b = named(new QPushButton(text, this), name);
+        b->setAutoDefault(false);
+        return b;
+    };
+    cmdErsteSeite = button(QStringLiteral("|<"), QStringLiteral("cmdErsteSeite"));
+    cmdVorigeSeite = button(QStringLiteral("<"), QStringLiteral("cmdVorigeSeite"));
+    lblSeite = named(new QLabel(this), QStringLiteral("lblSeite"));
+    cmdNaechsteSeite = button(QStringLiteral(">"), QStringLiteral("cmdNaechsteSeite"));
+    cmdLetzteSeite = button(QStringLiteral(">|"), QStringLiteral("cmdLetzteSeite"));
+    cmdKleiner = button(QStringLiteral("Verkleinern (-)"), QStringLiteral("cmdKleiner"));
+    cmdGroesser = button(QStringLiteral("Vergrößern (+)"), QStringLiteral("cmdGroesser"));
+    cmdDrucken = button(QStringLiteral("&Drucken ..."), QStringLiteral("cmdDrucken"));
+    cmdPdf = button(QStringLiteral("Als &PDF speichern ..."), QStringLiteral("cmdPdf"));
+    cmdSchliessen = button(QStringLiteral("&Schließen"), QStringLiteral("cmdSchliessen"));
+    cmdErsteSeite->setAccessibleName(QStringLiteral("Erste Seite"));
+    cmdVorigeSeite->setAccessibleName(QStringLiteral("Vorige Seite (Bild auf)"));
+    cmdNaechsteSeite->setAccessibleName(QStringLiteral("Nächste Seite (Bild ab)"));
+    cmdLetzteSeite->setAccessibleName(QStringLiteral("Letzte Seite"));
+    for (QPushButton* b : {cmdErsteSeite, cmdVorigeSeite, cmdNaechsteSeite, cmdLetzteSeite})
+        b->setToolTip(b->accessibleName());
+    cmdSchliessen->setDefault(true);
+
+    lblBlatt = named(new QLabel, QStringLiteral("lblBlatt"));
+    lblBlatt->setAccessibleName(QStringLiteral("Seite"));
+    lblBlatt->setFrameShape(QFrame::Box);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setWidget(lblBlatt);
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+
+    auto* bar = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(cmdErsteSeite), static_cast<QWidget*>(cmdVorigeSeite),
+                       static_cast<QWidget*>(lblSeite), static_cast<QWidget*>(cmdNaechsteSeite),
+                       static_cast<QWidget*>(cmdLetzteSeite)})
+        bar->addWidget(w);
+    bar->addSpacing(16);
+    bar->addWidget(cmdKleiner);
+    bar->addWidget(cmdGroesser);
+    bar->addStretch();
+    bar->addWidget(cmdDrucken);
+    bar->addWidget(cmdPdf);
+    bar->addWidget(cmdSchliessen);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addWidget(m_scroll, 1);
+
+    connect(cmdErsteSeite, &QPushButton::clicked, this, [this] { showPage(1); });
+    connect(cmdVorigeSeite, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(cmdNaechsteSeite, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(cmdLetzteSeite, &QPushButton::clicked, this, [this] { showPage(m_pages.pageCount()); });
+    connect(cmdKleiner, &QPushButton::clicked, this, [this] {
+        m_zoom = std::max(0.5, m_zoom / 1.25);
+        showPage(m_page);
+    });
+    connect(cmdGroesser, &QPushButton::clicked, this, [this] {
+        m_zoom = std::min(4.0, m_zoom * 1.25);
+        showPage(m_page);
+    });
+    connect(cmdDrucken, &QPushButton::clicked, this, [this] { guarded([this] { print(); }); });
+    connect(cmdPdf, &QPushButton::clicked, this, [this] { guarded([this] { saveAsPdf(); }); });
+    connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void ReportPreview::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        showPage(1);
+        return;
+    case Qt::Key_End:
+        showPage(m_pages.pageCount());
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void ReportPreview::guarded(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (...) {
+        if (onFailure)
+            onFailure(std::current_exception());
+        reject();
+    }
+}
+
+void ReportPreview::showPage(int page)
+{
+    page = std::clamp(page, 1, m_pages.pageCount());
+    guarded([&] {
+        const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+        const double dpr = devicePixelRatioF();
+        const double dpi = screenDpi * m_zoom * dpr;
+        const double pxPerMm = dpi / 25.4;
+        QImage image(QSize(int(std::lround(a4.width() * pxPerMm)), int(std::lround(a4.height() * pxPerMm))),
+                     QImage::Format_RGB32);
+        image.setDotsPerMeterX(int(std::lround(dpi / 0.0254)));
+        image.setDotsPerMeterY(int(std::lround(dpi / 0.0254)));
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::TextAntialiasing);
+            painter.translate(report::pageMarginsMm().left() * pxPerMm, report::pageMarginsMm().top() * pxPerMm);
+            m_pages.paintPage(page, painter);
+        }
+        image.setDevicePixelRatio(dpr);
+        lblBlatt->setPixmap(QPixmap::fromImage(image));
+        lblBlatt->adjustSize();
+        m_page = page;
+        lblSeite->setText(QStringLiteral("Seite %1 von %2").arg(page).arg(m_pages.pageCount()));
+        cmdErsteSeite->setEnabled(page > 1);
+        cmdVorigeSeite->setEnabled(page > 1);
+        cmdNaechsteSeite->setEnabled(page < m_pages.pageCount());
+        cmdLetzteSeite->setEnabled(page < m_pages.pageCount());
+        m_scroll->verticalScrollBar()->setValue(0);
+    });
+}
+
+void ReportPreview::print()
+{
+    QPrintDialog dialog(&m_printer, this);
+    dialog.setWindowTitle(QStringLiteral("Drucken"));
+    if (runModal(dialog) != QDialog::Accepted)
+        return;
+    report::useA4(m_printer);
+    m_pages.print(m_printer);
+}
+
+void ReportPreview::saveAsPdf()
+{
+    const QString file = m_askPdfFile(QDir::home().filePath(m_report.layout.title + QStringLiteral(".pdf")));
+    if (file.isEmpty())
+        return;
+    QPrinter pdf(QPrinter::HighResolution);
+    pdf.setOutputFormat(QPrinter::PdfFormat);
+    pdf.setOutputFileName(file);
+    pdf.setDocName(m_report.layout.title);
+    report::useA4(pdf);
+    m_pages.print(pdf);
+}
+
+} // namespace zelvin

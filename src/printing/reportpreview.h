@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDialog>
+
+#include <functional>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+
+namespace zelvin {
+
+namespace report {
+struct PreparedReport;
+class ReportPages;
+} // namespace report
+
+// The preview window of a report: one page at a time, painted when it is shown, with buttons to
+// page through, to zoom, to print (printer dialog) and to save the report as a PDF file.
+class ReportPreview : public QDialog {
+    Q_OBJECT
+public:
+    // askPdfFile: asks for the file to save in (empty: cancelled).
+    ReportPreview(const report::PreparedReport& report, const report::ReportPages& pages, QPrinter& printer,
+                  std::function<QString(const QString&)> askPdfFile, QWidget* parent = nullptr);
+
+    int currentPage() const { return m_page; }
+    // Paints and shows one page (the first before the window is shown).
+    void showPage(int page);
+
+    QPushButton* cmdErsteSeite;
+    QPushButton* cmdVorigeSeite;
+    QLabel* lblSeite;
+    QPushButton* cmdNaechsteSeite;
+    QPushButton* cmdLetzteSeite;
+    QPushButton* cmdKleiner;
+    QPushButton* cmdGroesser;
+    QPushButton* cmdDrucken;
+    QPushButton* cmdPdf;
+    QPushButton* cmdSchliessen;
+    QLabel* lblBlatt; // the page itself
+
+    // A failure while painting or printing, reported by the caller once the window is closed.
+    std::function<void(std::exception_ptr)> onFailure;
+
+protected:
+    // Page Up / Page Down, Home and End page through the report.
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void print();
+    void saveAsPdf();
+    void guarded(const std::function<void()>& action);
+
+    const report::PreparedReport& m_report;
+    const report::ReportPages& m_pages;
+    QPrinter& m_printer;
+    std::function<QString(const QString&)> m_askPdfFile;
+    QScrollArea* m_scroll;
+    int m_page = 1;
+    double m_zoom = 1.0;
+};
+
+} // namespace zelvin

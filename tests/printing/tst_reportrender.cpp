@@ -1,0 +1,503 @@
+#include "printing/engine/engineerrors.h"
+#include "printing/engine/preparedreport.h"
+#include "printing/engine/reportrenderer.h"
+#include "printing/reportcontrol.h"
+#include "printing/reportjobs.h"
+#include "printing/reportpreview.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+// The text of a PDF as pdftotext lays it out, lines with runs of blanks squeezed to one.
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    text.replace(blanks, QStringLiteral(" "));
+    return text;
+}
+
+// The lines of the text that contain the word.
+QStringList linesWith(const QString& text, const QString& word)
+{
+    QStringList found;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.contains(word))
+            found << line.trimmed();
+    }
+    return found;
+}
+
+// The table rows that begin with a date.
+QStringList datedRows(const QString& text)
+{
+    static const QRegularExpression dated(QStringLiteral("^[0-9]{2}\\.[0-9]{2}\\.[0-9]{4} "));
+    QStringList rows;
+    for (const QString& line : text.split(u'\n')) {
+        if (dated.match(line.trimmed()).hasMatch())
+            rows << line.trimmed();
+    }
+    return rows;
+}
+
+// How many pixels of the first page are clearly red.
+int redPixels(const QString& pdf, const QString& dir)
+{
+    const QString stem = QDir(dir).filePath(QStringLiteral("page"));
+    QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                                   QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                   QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, stem});
+    const QImage page(stem + QStringLiteral(".png"));
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+        }
+    }
+    return page.isNull() ? -1 : red;
+}
+
+} // namespace
+
+class tst_reportrender : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void statementOfAnAccount();
+    void overviewOfACategory();
+    void balancesToday();
+    void balancesBeforeTheFirstBookingIsAnEmptyReport();
+    void monthCompilationSeparatesIncomeAndExpenses();
+    void standingOrdersStillRunning();
+    void liveAccountsAndCategories();
+    void longReportRepeatsTheHeaderOnEveryPage();
+    void pagesPaintedAloneMatchThePrintedPages();
+    void previewPagesThroughAndSavesAsPdf();
+    void negativeAmountsAreRed();
+    void layoutNameIgnoresLetterCase();
+    void brokenLayoutsAreRefused_data();
+    void brokenLayoutsAreRefused();
+    void formulaIsRefusedBeforeTheDatabaseIsTouched();
+    void unknownFormulaFieldIsRefused();
+    void withoutPrinterTheReportIsSavedAsPdf();
+
+private:
+    // Runs a job on the engine with a PDF file as the chosen printer and returns the PDF's text.
+    template <typename Job>
+    QString print(Job job);
+    QString pdfPath() const { return QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf")); }
+
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<ReportControl> m_rpt;
+    PrintInputs m_in;
+    int m_giro = 0, m_bar = 0, m_oma = 0, m_miete = 0, m_gehalt = 0, m_essen = 0;
+};
+
+void tst_reportrender::init()
+{
+    m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
+    for (const QString& file : layouts.entryList({QStringLiteral("*.rpt")}))
+        QVERIFY(QFile::copy(layouts.filePath(file), QDir(m_ledger->dir()).filePath(file)));
+
+    m_giro = m_ledger->addKonto(QStringLiteral("Girokonto"));
+    m_bar = m_ledger->addKonto(QStringLiteral("Bargeld"));
+    m_oma = m_ledger->addKonto(QStringLiteral("Omas 'Spar\"buch\""));
+    m_ledger->addKonto(QStringLiteral("Aufgelöst"), QStringLiteral("1997-01-01"));
+    m_miete = m_ledger->addRubrik(QStringLiteral("Miete"));
+    m_gehalt = m_ledger->addRubrik(QStringLiteral("Gehalt"));
+    m_essen = m_ledger->addRubrik(QStringLiteral("Lebensmittel"));
+    m_ledger->addBuchung(m_giro, m_gehalt, 350000, QDate(1997, 3, 1), QStringLiteral("Gehalt März"));
+    m_ledger->addBuchung(m_giro, m_miete, -123456, QDate(1997, 3, 3), QStringLiteral("Miete März"));
+    m_ledger->addBuchung(m_giro, m_essen, -4510, QDate(1997, 3, 15), QStringLiteral("Wochenmarkt"));
+    m_ledger->addBuchung(m_giro, m_essen, -1000, QDate(1997, 3, 16), QStringLiteral("Kiosk"));
+    m_ledger->addBuchung(m_bar, m_essen, -1250, QDate(1997, 3, 5), QStringLiteral("Bäcker"));
+    m_ledger->addBuchung(m_oma, m_gehalt, 10000, QDate(1997, 2, 28), QStringLiteral("Taschengeld"));
+    m_ledger->addBuchung(m_giro, m_miete, -123456, QDate(1997, 4, 3), QStringLiteral("Miete April"));
+
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfPath());
+    m_rpt = std::make_unique<ReportControl>(m_ledger->context(), m_printer.get(), nullptr);
+    m_rpt->askPdfFile = [](const QString&) -> QString {
+        qWarning("asked for a PDF file although a printer was given");
+        return {};
+    };
+    m_in = PrintInputs();
+}
+
+void tst_reportrender::cleanup()
+{
+    m_rpt.reset();
+    m_printer.reset();
+    m_ledger.reset();
+}
+
+template <typename Job>
+QString tst_reportrender::print(Job job)
+{
+    QFile::remove(pdfPath());
+    job();
+    return pdfText(pdfPath());
+}
+
+void tst_reportrender::statementOfAnAccount()
+{
+    m_in.konto = QStringLiteral("Girokonto");
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("15.03.1997");
+    const QString text = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(text.contains(QStringLiteral("Kontoauszug")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Konto: Girokonto")));
+    QVERIFY(text.contains(QStringLiteral("Zeitraum: 01.03.1997 bis 15.03.1997")));
+    QVERIFY(text.contains(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)")));
+    QCOMPARE(datedRows(text),
+             (QStringList{QStringLiteral("01.03.1997 Gehalt Gehalt März 3.500,00"),
+                          QStringLiteral("03.03.1997 Miete Miete März -1.234,56"),
+                          QStringLiteral("15.03.1997 Lebensmittel Wochenmarkt -45,10")}));
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe der Buchungen 2.220,34")});
+    QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
+    QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+}
+
+void tst_reportrender::overviewOfACategory()
+{
+    m_in.rubrik = QStringLiteral("Lebensmittel");
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("31.03.1997");
+    const QString text = print([&] { AusgabenEinnahmenDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(text.contains(QStringLiteral("Rubrik: Lebensmittel")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Zeitraum: 01.03.1997 bis 31.03.1997")));
+    QCOMPARE(datedRows(text),
+             (QStringList{QStringLiteral("05.03.1997 Bargeld Bäcker -12,50"),
+                          QStringLiteral("15.03.1997 Girokonto Wochenmarkt -45,10"),
+                          QStringLiteral("16.03.1997 Girokonto Kiosk -10,00")}));
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe der Rubrik -67,60")});
+}
+
+void tst_reportrender::balancesToday()
+{
+    const QString text = print([&] { AktuelleDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(text.contains(QStringLiteral("Kontostände per 31.05.1997")), qPrintable(text));
+    // One line per account with bookings, in German order; the deleted account without any is absent.
+    QCOMPARE(linesWith(text, QStringLiteral("Bargeld")), QStringList{QStringLiteral("Bargeld - -12,50")});
+    QCOMPARE(linesWith(text, QStringLiteral("Girokonto")), QStringList{QStringLiteral("Girokonto - 975,78")});
+    QCOMPARE(linesWith(text, QStringLiteral("Omas")), QStringList{QStringLiteral("Omas 'Spar\"buch\" - 100,00")});
+    QVERIFY(!text.contains(QStringLiteral("Aufgelöst")));
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 1.063,28")});
+    QVERIFY(text.indexOf(QStringLiteral("Bargeld")) < text.indexOf(QStringLiteral("Girokonto")));
+    QVERIFY(text.indexOf(QStringLiteral("Girokonto")) < text.indexOf(QStringLiteral("Omas")));
+}
+
+void tst_reportrender::balancesBeforeTheFirstBookingIsAnEmptyReport()
+{
+    m_in.per = QStringLiteral("01.01.1990");
+    const QString text = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(text.contains(QStringLiteral("Kontostände per 01.01.1990")), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("Girokonto")));
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 0,00")});
+    QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+
+    // On the last day of February only the booking of that day counts.
+    m_in.per = QStringLiteral("28.02.1997");
+    const QString february = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(february, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 100,00")});
+}
+
+void tst_reportrender::monthCompilationSeparatesIncomeAndExpenses()
+{
+    m_in.konto2 = QStringLiteral("Girokonto");
+    m_in.monat = 2;
+    m_in.monatText = QStringLiteral("März");
+    m_in.jahr = QStringLiteral("1997");
+    const QString text = print([&] { ZusammenstellungDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(text.contains(QStringLiteral("Konto: Girokonto")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("für den Monat März 1997")));
+    QCOMPARE(datedRows(text),
+             (QStringList{QStringLiteral("01.03.1997 Gehalt Gehalt März 3.500,00"),
+                          QStringLiteral("03.03.1997 Miete Miete März -1.234,56"),
+                          QStringLiteral("15.03.1997 Lebensmittel Wochenmarkt -45,10"),
+                          QStringLiteral("16.03.1997 Lebensmittel Kiosk -10,00")}));
+    QCOMPARE(linesWith(text, QStringLiteral("Summe der Einnahmen")),
+             QStringList{QStringLiteral("Summe der Einnahmen und der Ausgaben 3.500,00 -1.289,66")});
+    QCOMPARE(linesWith(text, QStringLiteral("Rest")), QStringList{QStringLiteral("Rest (Einnahmen abzüglich Ausgaben) 2.210,34")});
+}
+
+void tst_reportrender::standingOrdersStillRunning()
+{
+    const auto addOrder = [&](int konto, int rubrik, qint64 amount, const char* first, const char* last, const char* interval,
+                              const QString& remark) {
+        m_ledger->db().run(QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, "
+                                          "Bemerkung, GegenbuchungID) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+                           {konto, rubrik, amount, QString::fromLatin1(first), QString::fromLatin1(last),
+                            QString::fromLatin1(interval), remark});
+    };
+    addOrder(m_giro, m_miete, -123456, "1997-01-03", "1997-12-03", "m", QStringLiteral("Miete"));
+    addOrder(m_bar, m_gehalt, 5000, "1996-06-30", "1997-05-31", "v", QStringLiteral("Zinsen"));
+    addOrder(m_giro, m_essen, -100, "1996-01-01", "1997-05-30", "j", QStringLiteral("vorbei"));
+    const QString text = print([&] { DauerbuchungDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(text.contains(QStringLiteral("Aufstellung der eingerichteten Dauerbuchungen")), qPrintable(text));
+    QCOMPARE(linesWith(text, QStringLiteral("lich ")),
+             (QStringList{QStringLiteral("Bargeld Gehalt 50,00 vierteljährlich 30.06.1996 31.05.1997 Zinsen"),
+                          QStringLiteral("Girokonto Miete -1.234,56 monatlich 03.01.1997 03.12.1997 Miete")}));
+    QVERIFY(!text.contains(QStringLiteral("vorbei")));
+}
+
+void tst_reportrender::liveAccountsAndCategories()
+{
+    const QString accounts = print([&] { KontoDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(accounts.contains(QStringLiteral("Übersicht aller Konten")), qPrintable(accounts));
+    QCOMPARE(linesWith(accounts, QStringLiteral("31.05.1997")).size(), 4); // three accounts and the print date
+    QCOMPARE(linesWith(accounts, QStringLiteral("Bargeld")), QStringList{QStringLiteral("Bargeld - 31.05.1997")});
+    QVERIFY(accounts.indexOf(QStringLiteral("Bargeld")) < accounts.indexOf(QStringLiteral("Girokonto")));
+    QVERIFY(accounts.contains(QStringLiteral("Omas 'Spar\"buch\" - 31.05.1997")));
+    QVERIFY(!accounts.contains(QStringLiteral("Aufgelöst")));
+
+    const QString categories = print([&] { RubrikDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(categories.contains(QStringLiteral("Übersicht aller Rubriken")), qPrintable(categories));
+    QStringList names;
+    for (const QString& line : linesWith(categories, QStringLiteral(" - ")))
+        names << line.section(u' ', 0, 0);
+    QCOMPARE(names, (QStringList{QStringLiteral("Gehalt"), QStringLiteral("Lebensmittel"), QStringLiteral("Miete"),
+                                 QStringLiteral("Saldo")}));
+}
+
+void tst_reportrender::longReportRepeatsTheHeaderOnEveryPage()
+{
+    Cents expected = 0;
+    for (int i = 0; i < 130; ++i) {
+        const Cents amount = (i % 3 == 0 ? 1 : -1) * (1000 + i);
+        m_ledger->addBuchung(m_bar, m_essen, amount, QDate(1997, 1, 1).addDays(i / 2), QStringLiteral("Posten %1").arg(i));
+        expected += amount;
+    }
+    m_in.konto = QStringLiteral("Bargeld");
+    m_in.von = QStringLiteral("01.01.1997");
+    m_in.bis = QStringLiteral("31.12.1997");
+    const QString text = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    const int pages = text.count(QStringLiteral("\f")) + (text.endsWith(u'\f') ? 0 : 1);
+    QVERIFY2(pages >= 3, qPrintable(text));
+    for (int page = 1; page <= pages; ++page)
+        QVERIFY2(text.contains(QStringLiteral("Seite %1 von %2").arg(page).arg(pages)), qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)")), pages);
+    QCOMPARE(text.count(QStringLiteral("Konto: Bargeld")), pages);
+    QCOMPARE(text.count(QStringLiteral("Posten ")), 130);
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")),
+             QStringList{QStringLiteral("Summe der Buchungen ") + formatAmount(expected - 1250)});
+    // The rows keep their order across the page breaks.
+    QVERIFY(text.indexOf(QStringLiteral("Posten 64 ")) < text.indexOf(QStringLiteral("Posten 65 ")));
+    QVERIFY(text.indexOf(QStringLiteral("Posten 128 ")) < text.indexOf(QStringLiteral("Posten 129 ")));
+}
+
+void tst_reportrender::pagesPaintedAloneMatchThePrintedPages()
+{
+    // The preview paints each page from its own rows; the printer reads them all in one pass.
+    for (int i = 0; i < 130; ++i)
+        m_ledger->addBuchung(m_bar, m_essen, -(100 + i), QDate(1997, 1, 1).addDays(i), QStringLiteral("Posten %1").arg(i));
+    const QString layout = QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt"));
+    const report::PreparedReport prepared = report::prepareReport(
+        layout, QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar), {QStringLiteral("Konto = \"Bargeld\"")},
+        QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        QCOMPARE(report::renderReport(prepared, whole), 3);
+    }
+    const QStringList printed = pdfText(pdfPath()).split(u'\f', Qt::SkipEmptyParts);
+    QCOMPARE(printed.size(), 3);
+
+    const report::ReportPages pages(prepared);
+    QCOMPARE(pages.pageCount(), 3);
+    QCOMPARE(pages.rowCount(), 131);
+    for (int page = 1; page <= 3; ++page) {
+        const QString single = QDir(m_ledger->dir()).filePath(QStringLiteral("seite.pdf"));
+        {
+            QPdfWriter writer(single);
+            report::useA4(writer);
+            QPainter painter(&writer);
+            pages.paintPage(page, painter);
+        }
+        QCOMPARE(pdfText(single).remove(u'\f'), printed[page - 1]);
+    }
+    QVERIFY(printed[2].contains(QStringLiteral("Summe der Buchungen")));
+}
+
+void tst_reportrender::previewPagesThroughAndSavesAsPdf()
+{
+    for (int i = 0; i < 130; ++i)
+        m_ledger->addBuchung(m_bar, m_essen, -(100 + i), QDate(1997, 1, 1).addDays(i), QStringLiteral("Posten %1").arg(i));
+    const report::PreparedReport prepared = report::prepareReport(
+        QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar),
+        {QStringLiteral("Konto = \"Bargeld\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const report::ReportPages pages(prepared);
+    const QString saved = QDir(m_ledger->dir()).filePath(QStringLiteral("vorschau.pdf"));
+    ReportPreview preview(prepared, pages, *m_printer, [&](const QString&) { return saved; });
+    QString failure;
+    preview.onFailure = [&](std::exception_ptr) { failure = QStringLiteral("failed"); };
+    preview.showPage(1);
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Druckvorschau: Kontoauszug"));
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von 3"));
+    QVERIFY(!preview.cmdVorigeSeite->isEnabled());
+    const QImage first = preview.lblBlatt->pixmap().toImage();
+    preview.cmdNaechsteSeite->click();
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 2 von 3"));
+    QVERIFY(preview.lblBlatt->pixmap().toImage() != first);
+    QTest::keyClick(&preview, Qt::Key_End);
+    QCOMPARE(preview.currentPage(), 3);
+    QVERIFY(!preview.cmdNaechsteSeite->isEnabled() && !preview.cmdLetzteSeite->isEnabled());
+    preview.cmdNaechsteSeite->click(); // stays on the last page
+    QCOMPARE(preview.currentPage(), 3);
+    QTest::keyClick(&preview, Qt::Key_PageUp);
+    QCOMPARE(preview.currentPage(), 2);
+    const int width = preview.lblBlatt->pixmap().width();
+    preview.cmdGroesser->click();
+    QVERIFY(preview.lblBlatt->pixmap().width() > width);
+    QCOMPARE(preview.currentPage(), 2);
+
+    preview.cmdPdf->click();
+    QVERIFY(failure.isEmpty());
+    const QString text = pdfText(saved);
+    QCOMPARE(text.count(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)")), 3);
+    QVERIFY(text.contains(QStringLiteral("Seite 3 von 3")));
+}
+
+void tst_reportrender::negativeAmountsAreRed()
+{
+    m_in.konto = QStringLiteral("Girokonto");
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("15.03.1997");
+    print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY(redPixels(pdfPath(), m_ledger->dir()) > 20);
+
+    m_in.konto = QStringLiteral("Omas 'Spar\"buch\"");
+    m_in.von = QStringLiteral("01.02.1997");
+    m_in.bis = QStringLiteral("28.02.1997");
+    print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(redPixels(pdfPath(), m_ledger->dir()), 0);
+}
+
+void tst_reportrender::layoutNameIgnoresLetterCase()
+{
+    QDir dir(m_ledger->dir());
+    QVERIFY(dir.rename(QStringLiteral("Konto.rpt"), QStringLiteral("KONTO.RPT")));
+    const QString text = print([&] { KontoDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(text.contains(QStringLiteral("Übersicht aller Konten")), qPrintable(text));
+}
+
+void tst_reportrender::brokenLayoutsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("missing") << QByteArray() << 20500 << "wurde nicht gefunden";
+    QTest::newRow("not JSON") << QByteArray("{\"title\": ") << 20501 << "ist fehlerhaft";
+    QTest::newRow("no columns") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Konto",
+        "fields": [{"name": "a", "sql": "Konto.ID"}]})") << 20501 << "keine Spalten";
+    QTest::newRow("column of an unknown field") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Konto",
+        "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "b"}]})") << 20501 << "„b“ gibt es nicht";
+    QTest::newRow("query the database refuses") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Kunde",
+        "fields": [{"name": "a", "sql": "Kunde.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20503 << "no such table";
+    QTest::newRow("no database beside it") << QByteArray(R"({"title": "T", "database": "andere.mdb", "from": "Konto",
+        "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20502 << "andere.mdb";
+}
+
+void tst_reportrender::brokenLayoutsAreRefused()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, number);
+    QFETCH(QString, why);
+    const QString path = QDir(m_ledger->dir()).filePath(QStringLiteral("Konto.rpt"));
+    QFile::remove(path);
+    if (!content.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    QFile::remove(pdfPath());
+    try {
+        KontoDrucken(m_ledger->context(), *m_rpt);
+        QFAIL("the layout was accepted");
+    } catch (const Error& error) {
+        QCOMPARE(error.number(), number);
+        QVERIFY2(error.text().contains(why), qPrintable(error.text()));
+    }
+    QVERIFY(!QFile::exists(pdfPath())); // nothing was printed
+}
+
+void tst_reportrender::formulaIsRefusedBeforeTheDatabaseIsTouched()
+{
+    // The database beside the layout is gone: a refused formula is reported, not the missing file.
+    const QString layout = QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt"));
+    m_ledger->db().close();
+    QVERIFY(QFile::remove(m_ledger->path()));
+    try {
+        report::prepareReport(layout, QStringLiteral("{Buchung.KontoID} = 1; DELETE FROM Buchung"), {}, QDateTime());
+        QFAIL("the formula was accepted");
+    } catch (const Error& error) {
+        QCOMPARE(error.number(), int(report::EngineError::Formula));
+    }
+    QVERIFY(!QFile::exists(m_ledger->path()));
+    QVERIFY_THROWS_EXCEPTION(Error, report::prepareReport(layout, QStringLiteral("{Buchung.KontoID} = 1"), {}, QDateTime()));
+}
+
+void tst_reportrender::unknownFormulaFieldIsRefused()
+{
+    m_rpt->setReportFile(QDir(m_ledger->dir()).filePath(QStringLiteral("Konto.rpt")));
+    m_rpt->setFormula(0, QStringLiteral("Konto = \"Girokonto\""));
+    try {
+        m_rpt->run();
+        QFAIL("the formula field was accepted");
+    } catch (const Error& error) {
+        QCOMPARE(error.number(), int(report::EngineError::FormulaField));
+        QVERIFY2(error.text().contains(QStringLiteral("„Konto“ gibt es im Bericht „Konto.rpt“ nicht")), qPrintable(error.text()));
+    }
+}
+
+void tst_reportrender::withoutPrinterTheReportIsSavedAsPdf()
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        QSKIP("this system has a printer; the test would print on it");
+    ReportControl rpt(m_ledger->context(), nullptr, nullptr);
+    QStringList asked;
+    const QString chosen = QDir(m_ledger->dir()).filePath(QStringLiteral("gewählt.pdf"));
+    rpt.askPdfFile = [&](const QString& suggestion) {
+        asked << suggestion;
+        return asked.size() == 1 ? QString() : chosen; // cancelled first, then a file
+    };
+    rpt.setReportFile(QDir(m_ledger->dir()).filePath(QStringLiteral("Rubrik.rpt")));
+    rpt.run();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(!QFile::exists(chosen));
+    rpt.run();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked[1].endsWith(QStringLiteral("Übersicht aller Rubriken.pdf")));
+    QVERIFY(pdfText(chosen).contains(QStringLiteral("Lebensmittel")));
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_reportrender)
+#include "tst_reportrender.moc"
