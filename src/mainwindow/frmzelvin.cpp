@@ -1,6 +1,7 @@
 #include "frmzelvin.h"
 
 #include "bookings/frmbuchungen.h"
+#include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -16,7 +17,10 @@
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "masterdata/frmkonto.h"
+#include "standingorders/frmdauerbuchung.h"
+#include "standingorders/frmdbbearbeiten.h"
 #include "search/frmsuchen.h"
+#include "surplus/frmuebrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -459,12 +463,14 @@ void frmZelvin::openSearch()
 
 void frmZelvin::openStandingOrder()
 {
-    // frmDauerbuchung: the standing-order set-up.
+    frmDauerbuchung dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openStandingOrderMaintenance()
 {
-    // frmDBBearbeiten: the standing-order maintenance.
+    frmDBBearbeiten dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openPrinting()
@@ -474,12 +480,14 @@ void frmZelvin::openPrinting()
 
 void frmZelvin::openSurplus()
 {
-    // frmUebrig: the monthly surplus.
+    frmUebrig dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openFreezing()
 {
-    // frmSaldenFest: freezing the balances.
+    frmSaldenFest dialog(m_context, this);
+    showDialog(dialog);
 }
 
 QPrinter& frmZelvin::printer()
