@@ -81,8 +81,8 @@ frmSuchen::frmSuchen(Context& context, QWidget* parent)
 
 SearchEntry frmSuchen::entry() const
 {
-    return {chkOK->isChecked(),     cboKonto->currentText(),  cboRubrik->currentText(),  txtVonDatum->text(),
-            txtBisDatum->text(),    txtVonBetrag->text(),     txtBisBetrag->text()};
+    return {chkOK->isChecked(), cboKonto->currentText(), cboRubrik->currentText(), txtVonDatum->text(),
+            txtBisDatum->text(), txtVonBetrag->text(), txtBisBetrag->text()};
 }
 
 QWidget* frmSuchen::fieldFor(SearchField field) const
