@@ -171,8 +171,7 @@ void frmKonto::showArea(Area area)
     const int outerHeight = !open ? heightListOnly : withRemark ? heightNameAndRemark : heightNameRow;
     setFixedSize(twips(this, outerWidth - frameWidth), twips(this, outerHeight - frameHeight));
     // What lies below the dialog's edge is hidden as well, so that Tab never leads into an unseen field.
-    for (QWidget* nameRow : {static_cast<QWidget*>(lblBezeichnung), static_cast<QWidget*>(txtBezeichnung),
-                             static_cast<QWidget*>(lblMaxZeichen)})
+    for (QWidget* nameRow : std::initializer_list<QWidget*>{lblBezeichnung, txtBezeichnung, lblMaxZeichen})
         nameRow->setVisible(open);
     lblBemerkung->setVisible(withRemark);
     txtBemerkung->setVisible(withRemark);
@@ -211,7 +210,7 @@ void frmKonto::cmdBearbeiten_Click()
 {
     const bool selected = !lstBezeichnung->selectedItems().isEmpty();
     const QString name = selectedName();
-    if (selected && isProtectedName(name)) {
+    if (isProtectedName(name)) {
         m_context.messages.notice(QStringLiteral("Dieser Eintrag kann nicht bearbeitet werden!"));
         return;
     }
@@ -225,7 +224,7 @@ void frmKonto::cmdBearbeiten_Click()
     ErrorReport report(m_context, QStringLiteral("cmdBearbeiten_Click (frmKonto)"), [this] { done(Rejected); });
     std::optional<MasterEntry> entry;
     // Of a live and a deleted entry with the same name, the live one is edited.
-    const bool found = report.step([&] {
+    const bool found = report.requiredStep([&] {
         entry = m_entries.liveEntry(name, m_context.clock.now());
         if (!entry)
             throw ownError(OwnError::NoCurrentRecord);
@@ -244,7 +243,7 @@ void frmKonto::cmdLoeschen_Click()
 {
     const bool selected = !lstBezeichnung->selectedItems().isEmpty();
     const QString name = selectedName();
-    if (selected && isProtectedName(name)) {
+    if (isProtectedName(name)) {
         m_context.messages.notice(QStringLiteral("Dieser Eintrag kann nicht gelöscht werden!"));
         return;
     }
@@ -257,7 +256,7 @@ void frmKonto::cmdLoeschen_Click()
 
     ErrorReport report(m_context, QStringLiteral("cmdLöschen_Click (frmKonto)"), [this] { done(Rejected); });
     std::optional<MasterEntry> entry;
-    const bool found = report.step([&] {
+    const bool found = report.requiredStep([&] {
         entry = m_entries.liveEntry(name, m_context.clock.now());
         if (!entry)
             throw ownError(OwnError::NoCurrentRecord);
@@ -268,7 +267,7 @@ void frmKonto::cmdLoeschen_Click()
         {{QStringLiteral("Wollen Sie den Eintrag"), name + QStringLiteral(" wirklich löschen?")}, MessageIcon::Question,
          MessageButtons::YesNo});
     if (answer == Answer::Yes)
-        report.step([&] { m_entries.remove(entry->id, m_context.clock.today()); });
+        report.independentStep([&] { m_entries.remove(entry->id, m_context.clock.today()); });
     SucheBezeichnungen();
 }
 
@@ -296,7 +295,7 @@ void frmKonto::cmdSpeichern_Click()
     if (!cmdNeu->isEnabled()) {
         bool taken = false;
         std::optional<MasterEntry> deleted;
-        const bool checked = report.step([&] {
+        const bool checked = report.requiredStep([&] {
             taken = m_entries.isTaken(name, now);
             if (!taken)
                 deleted = m_entries.deletedEntry(name, now);
@@ -318,13 +317,16 @@ void frmKonto::cmdSpeichern_Click()
                 txtBezeichnung->setFocus();
                 return;
             }
-            report.step([&] { m_entries.restore(deleted->id); });
-        } else {
-            report.step([&] { m_entries.create(name, remark, now.date()); });
+            // A failed write keeps the dialog as it is, with the input, to be saved again or cancelled.
+            if (!report.requiredStep([&] { m_entries.restore(deleted->id); }))
+                return;
+        } else if (!report.requiredStep([&] { m_entries.create(name, remark, now.date()); })) {
+            return;
         }
     } else {
         ChangeResult result = ChangeResult::Changed;
-        report.step([&] { result = m_entries.change(m_editedName, name, remark, now); });
+        if (!report.requiredStep([&] { result = m_entries.change(m_editedName, name, remark, now); }))
+            return;
         if (result == ChangeResult::NameTaken) {
             refuseTakenName();
             return;
@@ -332,8 +334,6 @@ void frmKonto::cmdSpeichern_Click()
         if (result == ChangeResult::NoLongerLive)
             m_context.messages.notice(QStringLiteral("FEHLER in Routine cmdSpeichern!"));
     }
-    if (report.ended())
-        return;
     cmdAbbrechen_Click();
     SucheBezeichnungen();
 }
@@ -362,7 +362,7 @@ void frmKonto::cmdBeenden_Click()
 void frmKonto::SucheBezeichnungen()
 {
     ErrorReport report(m_context, QStringLiteral("SucheBezeichnungen (frmKonto)"), [this] { done(Rejected); });
-    report.step([this] {
+    report.independentStep([this] {
         const QStringList names = m_entries.listedNames(m_context.clock.now());
         lstBezeichnung->clear();
         lstBezeichnung->addItems(names);

@@ -768,40 +768,53 @@ void tst_frmkonto::enterPressesOnlyAFocusedButtonAndEscapeNothing()
 
 void tst_frmkonto::failuresGoToTheErrorReport_data()
 {
+    QTest::addColumn<QString>("failing");
     QTest::addColumn<QString>("routine");
-    QTest::newRow("filling the list") << "SucheBezeichnungen (frmKonto)";
-    QTest::newRow("Edit") << "cmdBearbeiten_Click (frmKonto)";
-    QTest::newRow("Delete") << "cmdLöschen_Click (frmKonto)";
-    QTest::newRow("Save") << "cmdSpeichern_Click (frmKonto)";
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("name");
+    // After Ja: a failed list keeps what it showed; a failed look-up or save stops the handler and
+    // keeps the input; a failed deletion goes on and fills the list again.
+    QTest::newRow("filling the list") << "list" << "SucheBezeichnungen (frmKonto)" << "browsing" << "";
+    QTest::newRow("Edit") << "edit" << "cmdBearbeiten_Click (frmKonto)" << "browsing" << "";
+    QTest::newRow("Delete") << "delete" << "cmdLöschen_Click (frmKonto)" << "browsing" << "";
+    QTest::newRow("Save a new entry") << "create" << "cmdSpeichern_Click (frmKonto)" << "new" << "Neu";
+    QTest::newRow("Save an edited entry") << "change" << "cmdSpeichern_Click (frmKonto)" << "editing" << "Umbenannt";
 }
 
 void tst_frmkonto::failuresGoToTheErrorReport()
 {
+    QFETCH(QString, failing);
     QFETCH(QString, routine);
+    QFETCH(QString, after);
+    QFETCH(QString, name);
     Database& db = m_ledger->db();
     const QString fault = QStringLiteral("Datenträger voll");
-    const QString raise = QStringLiteral("BEGIN SELECT RAISE(ABORT, '%1'); END").arg(fault);
-    QString expectedState = QStringLiteral("browsing");
-    QStringList expectedList{"Bank", "Kasse", "Saldo"};
-    if (routine.startsWith(QLatin1String("SucheBezeichnungen"))) {
+    const auto refuse = [&](const char* statement) {
+        db.run(QStringLiteral("CREATE TRIGGER Sperre BEFORE %1 ON Konto BEGIN SELECT RAISE(ABORT, '%2'); END")
+                   .arg(QLatin1String(statement), fault));
+    };
+    const bool tableGone = failing == u"list" || failing == u"edit";
+    if (failing == u"list")
         db.run(QStringLiteral("ALTER TABLE Konto RENAME TO KontoWeg"));
-        open();
-        expectedList.clear();
-    } else if (routine.startsWith(QLatin1String("cmdBearbeiten"))) {
-        frmKonto& d = open();
+    frmKonto& d = open();
+    if (failing == u"edit") {
         db.run(QStringLiteral("ALTER TABLE Konto RENAME TO KontoWeg"));
         select(d, QStringLiteral("Bank"));
         d.cmdBearbeiten->click();
-    } else if (routine.startsWith(u"cmdLöschen")) {
-        frmKonto& d = open();
-        db.run(QStringLiteral("CREATE TRIGGER Sperre BEFORE UPDATE ON Konto ") + raise);
+    } else if (failing == u"delete") {
+        refuse("UPDATE");
         select(d, QStringLiteral("Bank"));
         d.cmdLoeschen->click(); // the question is answered Ja
-    } else {
-        frmKonto& d = open();
-        db.run(QStringLiteral("CREATE TRIGGER Sperre BEFORE INSERT ON Konto ") + raise);
+    } else if (failing == u"create") {
+        refuse("INSERT");
         d.cmdNeu->click();
-        d.txtBezeichnung->setText(QStringLiteral("Neu"));
+        d.txtBezeichnung->setText(name);
+        d.cmdSpeichern->click();
+    } else if (failing == u"change") {
+        refuse("UPDATE");
+        select(d, QStringLiteral("Bank"));
+        d.cmdBearbeiten->click();
+        d.txtBezeichnung->setText(name);
         d.cmdSpeichern->click();
     }
 
@@ -811,18 +824,20 @@ void tst_frmkonto::failuresGoToTheErrorReport()
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[0], QStringLiteral("Es ist folgender Fehler im Modul"));
     QCOMPARE(report.lines[1], routine + QStringLiteral(" aufgetreten:"));
-    if (!routine.startsWith(QLatin1String("Suche")) && !routine.startsWith(QLatin1String("cmdBearbeiten")))
-        QVERIFY2(report.lines[2].endsWith(QLatin1Char('(') + fault + QLatin1Char(')')), qPrintable(report.lines[2]));
+    if (!tableGone)
+        QVERIFY2(report.lines[2].contains(fault), qPrintable(report.lines[2]));
     QCOMPARE(report.buttons, MessageButtons::YesNo);
-    // Ja goes on: the dialog stays open, in the browsing state, and nothing was written.
     QVERIFY(m_ledger->exits.isEmpty());
-    QVERIFY(m_dialog->isVisible());
-    QCOMPARE(state(*m_dialog), expectedState);
-    QCOMPARE(listed(*m_dialog), expectedList);
-    db.run(QStringLiteral("DROP TRIGGER IF EXISTS Sperre"));
-    if (!routine.startsWith(QLatin1String("Suche")) && !routine.startsWith(QLatin1String("cmdBearbeiten"))) {
+    QVERIFY(d.isVisible());
+    QCOMPARE(state(d), after);
+    QCOMPARE(d.txtBezeichnung->text(), name);
+    QCOMPARE(listed(d), failing == u"list" ? QStringList() : (QStringList{"Bank", "Kasse", "Saldo"}));
+    QVERIFY(!db.inTransaction());
+    if (!tableGone) {
+        // Nothing was written.
         QCOMPARE(count(db, QStringLiteral("Konto")), 4);
-        QCOMPARE(row(db, QStringLiteral("Konto"), QStringLiteral("bis < '3999'")), QStringLiteral("Alt|alte Bemerkung|1990-01-01|1997-03-14"));
+        QCOMPARE(row(db, QStringLiteral("Konto"), QStringLiteral("bis < '3999' OR Bezeichnung = 'Bank'")),
+                 QStringLiteral("Bank|Hausbank|1996-02-01|3999-12-31 / Alt|alte Bemerkung|1990-01-01|1997-03-14"));
     }
 }
 
