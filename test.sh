@@ -12,7 +12,6 @@ if [ "${1:-}" = "--sanitize" ]; then
   cd "$ZELVIN_SOURCE/build-sanitize"
   # Any finding fails its test: UBSan stops at the first one, ASan always does.
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
-  export LSAN_OPTIONS="suppressions=$ZELVIN_SOURCE/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 else
   zelvin_build

@@ -158,6 +158,9 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     if (const auto status = crash::runChildIfAsked(app.arguments()))
         return *status;
+    // A longer run (ZELVIN_CRASH_KILLS) may take far longer than QtTest's five minutes a function.
+    if (!qEnvironmentVariableIsSet("QTEST_FUNCTION_TIMEOUT"))
+        qputenv("QTEST_FUNCTION_TIMEOUT", "86400000");
     tst_crash test;
     return QTest::qExec(&test, argc, argv);
 }
