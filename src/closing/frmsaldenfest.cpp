@@ -147,7 +147,7 @@ void frmSaldenFest::cmdFestschreiben_Click()
     }
     const int month = cboMonat->currentIndex() + 1;
     int year = 0;
-    const bool dated = report.step([&] {
+    const bool dated = report.requiredStep([&] {
         bool ok = false;
         year = cboJahr->currentText().toInt(&ok);
         if (!ok)
@@ -161,7 +161,7 @@ void frmSaldenFest::cmdFestschreiben_Click()
     }
 
     FreezeOutcome outcome;
-    const bool frozen = report.step([&] {
+    const bool frozen = report.requiredStep([&] {
         const BusyCursor busy;
         // Shown only when the freezing takes longer than a moment; it keeps the windows painted.
         QProgressDialog progress(QStringLiteral("Die Kontostände werden festgeschrieben ..."), QString(), 0, 100, this);

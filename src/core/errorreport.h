@@ -42,13 +42,6 @@ public:
         return guarded(std::forward<Step>(run));
     }
 
-    // Kept for the handlers written before the two kinds were named; an independent step.
-    template <typename Step>
-    bool step(Step&& run)
-    {
-        return guarded(std::forward<Step>(run));
-    }
-
     // True once the user chose to end the program: no guarded step runs any more.
     bool ended() const { return m_context.ending; }
 

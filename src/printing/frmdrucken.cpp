@@ -146,28 +146,28 @@ void frmDrucken::buildControls()
 void frmDrucken::load()
 {
     ErrorReport report(m_context, QStringLiteral("Form_Load (frmDrucken)"), [this] { done(Rejected); });
-    report.step([this] { rptDrucken->setDestination(ReportDestination::Printer); });
-    report.step([this] { centreOnScreen(this); });
+    report.independentStep([this] { rptDrucken->setDestination(ReportDestination::Printer); });
+    report.independentStep([this] { centreOnScreen(this); });
     const QDate today = m_context.clock.today();
-    report.step([&] {
+    report.independentStep([&] {
         txtVon->setText(formatDate(firstOfMonth(today)));
         txtBis->setText(formatDate(today));
         txtPer->setText(formatDate(today));
     });
-    report.step([&] {
+    report.independentStep([&] {
         cboMonat->clear();
         for (const char* month : monthNames)
             cboMonat->addItem(QString::fromUtf8(month));
         cboMonat->setCurrentIndex(today.month() - 1);
     });
-    report.step([&] {
+    report.independentStep([&] {
         cboJahr->clear();
         for (int year = today.year() - 2; year <= today.year() + 5; ++year)
             cboJahr->addItem(QString::number(year));
         cboJahr->setCurrentIndex(2);
     });
-    report.step([this] { fillAccountAndCategoryLists(this, m_context); });
-    report.step([this] {
+    report.independentStep([this] { fillAccountAndCategoryLists(this, m_context); });
+    report.independentStep([this] {
         const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
         if (!accounts.isEmpty())
             fillNameList(cboKonto2, accounts);
@@ -194,7 +194,7 @@ void frmDrucken::cmdDrucken_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdDrucken_Click (frmDrucken)"), [this] { done(Rejected); });
     // No report inherits the inputs of an earlier run.
-    report.step([this] {
+    report.independentStep([this] {
         for (int i = 0; i < 3; ++i)
             rptDrucken->setFormula(i, QString());
         rptDrucken->setSelectionFormula(QString());
@@ -229,7 +229,7 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         if (periodIsValid())
-            report.step([&] { AuszugDrucken(m_context, rpt, inputs()); });
+            report.independentStep([&] { AuszugDrucken(m_context, rpt, inputs()); });
     } else if (chkAusEin->isChecked()) {
         if (cboRubrik->currentIndex() < 0) {
             m_context.messages.notice(texts::chooseCategory());
@@ -237,9 +237,9 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         if (periodIsValid())
-            report.step([&] { AusgabenEinnahmenDrucken(m_context, rpt, inputs()); });
+            report.independentStep([&] { AusgabenEinnahmenDrucken(m_context, rpt, inputs()); });
     } else if (chkAktuell->isChecked()) {
-        report.step([&] { AktuelleDrucken(m_context, rpt); });
+        report.independentStep([&] { AktuelleDrucken(m_context, rpt); });
     } else if (chkAllePer->isChecked()) {
         const auto per = parseDate(txtPer->text());
         if (!per) {
@@ -248,20 +248,20 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         txtPer->setText(formatDate(*per)); // the heading shows the date as dd.MM.yyyy
-        report.step([&] { AllePerDrucken(m_context, rpt, inputs()); });
+        report.independentStep([&] { AllePerDrucken(m_context, rpt, inputs()); });
     } else if (chkZusammen->isChecked()) {
         if (cboKonto2->currentIndex() < 0) {
             m_context.messages.notice(texts::chooseAccount());
             cboKonto2->setFocus();
             return;
         }
-        report.step([&] { ZusammenstellungDrucken(m_context, rpt, inputs()); });
+        report.independentStep([&] { ZusammenstellungDrucken(m_context, rpt, inputs()); });
     } else if (chkKonto->isChecked()) {
-        report.step([&] { KontoDrucken(m_context, rpt); });
+        report.independentStep([&] { KontoDrucken(m_context, rpt); });
     } else if (chkRubrik->isChecked()) {
-        report.step([&] { RubrikDrucken(m_context, rpt); });
+        report.independentStep([&] { RubrikDrucken(m_context, rpt); });
     } else if (chkDauerbuchung->isChecked()) {
-        report.step([&] { DauerbuchungDrucken(m_context, rpt); });
+        report.independentStep([&] { DauerbuchungDrucken(m_context, rpt); });
     }
 }
 

@@ -119,19 +119,19 @@ void frmUebrig::load()
 {
     ErrorReport report(m_context, QStringLiteral("Form_Load (frmÜbrig)"), [this] { done(Rejected); });
     const QDate today = m_context.clock.today();
-    report.step([this] { centreOnScreen(this); });
-    report.step([&] {
+    report.independentStep([this] { centreOnScreen(this); });
+    report.independentStep([&] {
         cboMonat->clear();
         cboMonat->addItems(monthNames());
         cboMonat->setCurrentIndex(today.month() - 1);
     });
-    report.step([&] {
+    report.independentStep([&] {
         cboJahr->clear();
         for (int year = today.year(); year < today.year() + 5; ++year)
             cboJahr->addItem(QString::number(year));
         cboJahr->setCurrentIndex(0);
     });
-    report.step([this] {
+    report.independentStep([this] {
         const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
         if (!accounts.isEmpty())
             fillNameList(cboKonto, accounts);
@@ -145,7 +145,7 @@ void frmUebrig::cmdRechnen_Click()
     int year = 0;
     int month = 0;
     std::optional<int> account;
-    const bool chosen = report.step([&] {
+    const bool chosen = report.requiredStep([&] {
         bool ok = false;
         year = cboJahr->currentText().toInt(&ok);
         month = cboMonat->currentIndex() + 1;
@@ -157,7 +157,7 @@ void frmUebrig::cmdRechnen_Click()
     });
     if (!chosen)
         return;
-    report.step([&] {
+    report.independentStep([&] {
         const MonthlySurplus surplus = monthlySurplus(m_context.db, account, year, month);
         setValueLabel(lblEinnahmen, formatAmount(surplus.income));
         setValueLabel(lblAusgaben, formatAmount(surplus.expenses));

@@ -21,7 +21,7 @@ void tst_errorreport::reportsWithSixLines()
 {
     TestLedger ledger;
     ErrorReport report(ledger.context(), QStringLiteral("cmdAnzeigen_Click (frmZelvin)"));
-    QVERIFY(!report.step([] { throw ownError(OwnError::TypeMismatch); }));
+    QVERIFY(!report.independentStep([] { throw ownError(OwnError::TypeMismatch); }));
     QCOMPARE(ledger.messages().shown.size(), 1);
     const Message& box = ledger.messages().shown.first();
     QCOMPARE(box.lines, (QStringList{QStringLiteral("Es ist folgender Fehler im Modul"),
@@ -39,9 +39,9 @@ void tst_errorreport::yesGoesOnWithTheNextStep()
     ledger.messages().script({Answer::Yes});
     ErrorReport report(ledger.context(), QStringLiteral("Form_Load (frmZelvin)"));
     QStringList done;
-    QVERIFY(report.step([&] { done << QStringLiteral("eins"); }));
-    QVERIFY(!report.step([&] { throw ownError(OwnError::NoCurrentRecord); }));
-    QVERIFY(report.step([&] { done << QStringLiteral("drei"); }));
+    QVERIFY(report.independentStep([&] { done << QStringLiteral("eins"); }));
+    QVERIFY(!report.requiredStep([&] { throw ownError(OwnError::NoCurrentRecord); }));
+    QVERIFY(report.independentStep([&] { done << QStringLiteral("drei"); }));
     QCOMPARE(done, (QStringList{QStringLiteral("eins"), QStringLiteral("drei")}));
     QCOMPARE(ledger.messages().shown.size(), 1);
     QVERIFY(ledger.exits.isEmpty());
@@ -55,8 +55,8 @@ void tst_errorreport::noEndsThroughTheExitHook()
     bool unloaded = false;
     ErrorReport report(ledger.context(), QStringLiteral("SaldoZeigen (frmZelvin)"), [&] { unloaded = true; });
     bool laterStepRan = false;
-    report.step([] { throw ownError(OwnError::TypeMismatch); });
-    report.step([&] { laterStepRan = true; });
+    report.independentStep([] { throw ownError(OwnError::TypeMismatch); });
+    report.independentStep([&] { laterStepRan = true; });
     QCOMPARE(ledger.messages().shown.size(), 2);
     QCOMPARE(ledger.messages().shown.last().lines, QStringList{QStringLiteral("Das Programm wird nun beendet!")});
     QCOMPARE(ledger.messages().shown.last().buttons, MessageButtons::Ok);
@@ -65,7 +65,7 @@ void tst_errorreport::noEndsThroughTheExitHook()
     QVERIFY(!laterStepRan);
     // Every other handler's guarded steps stop too: the program is ending.
     ErrorReport other(ledger.context(), QStringLiteral("cmdAnzeigen_Click (frmZelvin)"));
-    QVERIFY(!other.step([&] { laterStepRan = true; }));
+    QVERIFY(!other.requiredStep([&] { laterStepRan = true; }));
     QVERIFY(!laterStepRan);
 }
 
@@ -73,7 +73,7 @@ void tst_errorreport::engineFailureShowsEngineNumber()
 {
     TestLedger ledger;
     ErrorReport report(ledger.context(), QStringLiteral("cmdBuchen_Click (frmBuchungen)"));
-    report.step([&] { ledger.db().run(QStringLiteral("INSERT INTO Nirgendwo VALUES (1)")); });
+    report.independentStep([&] { ledger.db().run(QStringLiteral("INSERT INTO Nirgendwo VALUES (1)")); });
     QVERIFY2(ledger.messages().shown.first().lines[2].startsWith(QStringLiteral("10001 - Die Datenbank meldet einen Fehler. (")),
              qPrintable(ledger.messages().shown.first().lines[2]));
     QVERIFY(ledger.messages().shown.first().lines[2].contains(QStringLiteral("Nirgendwo")));
