@@ -62,8 +62,8 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
             moveTo(m_view->currentIndex().row() + 1);
     });
     connect(last, &QToolButton::clicked, this, [this] {
-        while (m_model->canFetchMore())
-            m_model->fetchMore();
+        // The whole result is counted (if that is still to come); the view then reads only its end.
+        m_model->fetchMore();
         moveTo(m_model->rowCount() - 1);
     });
 }
