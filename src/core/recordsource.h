@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
 
 #include <functional>
@@ -19,17 +20,18 @@ struct ResultPart {
 };
 
 // How a grid reads any window of a result without stepping through the rows before it. The rows are
-// those of select, ordered by (sortKey, idKey) within each part, part after part; idKey is unique.
-// A window is read by seeking from the key of a row already read ("the 40 rows after 1997-03-01, ID
-// 4711") in a short statement. keysFrom selects the same rows from the indexed table alone: counting
-// the rows and finding the key of the n-th row run on it, through an index, without the joins.
+// those of select whose sortKey lies in [from, to] (and that meet their part's condition), ordered by
+// (sortKey, idKey) within each part, part after part; idKey is unique. A window is read by seeking
+// from the key of a row already read ("the 64 rows after 1997-03-01, ID 4711") in a short statement,
+// with the seek as the one bound of the range, so that the index starts there. Counting the rows
+// and finding the n-th one run on the table alone, through an index, without the joins of select.
 struct KeyedResult {
-    QString select;      // "SELECT <columns> FROM ... WHERE <condition>", without ORDER BY
-    QString keysFrom;    // "FROM <table> WHERE <the same condition>"
-    QVariantList values; // of the condition: bound in select and in keysFrom alike
-    QString sortKey;     // e.g. "Buchung.Datum"
-    QString idKey;       // e.g. "Buchung.ID"
-    int sortColumn = 0;  // the result columns of select that hold sortKey and idKey
+    QString select;     // "SELECT <columns> FROM <table and joins>", without WHERE and ORDER BY
+    QString table;      // the table that sortKey and idKey belong to, e.g. "Buchung"
+    QString sortKey;    // e.g. "Buchung.Datum"
+    QString idKey;      // e.g. "Buchung.ID"
+    QVariant from, to;  // the range of sortKey, both included
+    int sortColumn = 0; // the result columns of select that hold sortKey and idKey
     int idColumn = 0;
     // The parts in the order they are shown, found each time the result is run. Without it the
     // result is one part.

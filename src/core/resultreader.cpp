@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace zelvin {
 
@@ -169,10 +170,10 @@ class KeyedReader : public ResultReader {
 public:
     KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result) : m_db(db), m_result(std::move(result))
     {
-        m_headings = headingsOf(Statement(db, m_result->select, m_result->values));
+        m_headings = headingsOf(Statement(db, m_result->select, {}));
         const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
         for (const ResultPart& part : parts)
-            m_parts.push_back({part, -1, 0});
+            m_parts.push_back({part, -1, 0, {}, false});
     }
 
     int count() override
@@ -189,7 +190,14 @@ public:
         return m_total;
     }
 
-    void recount() override { m_total = -1; }
+    void recount() override
+    {
+        m_total = -1;
+        for (Part& part : m_parts) {
+            part.grouped = false;
+            part.groups.clear();
+        }
+    }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
     {
@@ -218,78 +226,141 @@ public:
         if (part == m_parts.end())
             return rows;
         ResultRow key;
-        if (!keyAt(*part, position - part->start, key))
+        int skip = 0;
+        if (!locateInGroups(*part, position - part->start, key.sortValue, skip)
+            && !locate(*part, position - part->start, key.sortValue, skip))
             return rows; // the rows changed since they were counted: nothing to show there
+        key.id = std::numeric_limits<qint64>::min();
         key.part = int(part - m_parts.begin());
-        read(rows, key.part, &key, Seek::From, n);
+        read(rows, key.part, &key, Seek::From, n, skip);
         for (int next = key.part + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
             read(rows, next, nullptr, Seek::After, n - int(rows.size()));
         return rows;
     }
 
 private:
+    // The rows of one sort value within a part, and how many rows of the part come before them.
+    struct Group {
+        QVariant value;
+        int before;
+    };
     struct Part {
         ResultPart part;
         int count;
         int start;
+        std::vector<Group> groups; // read on the first jump into the part
+        bool grouped = false;
     };
     enum class Seek { After, From, Before };
+    static constexpr int valuesPerLocate = 256;
+    static constexpr size_t groupsLimit = 100000;
 
-    QString partCondition(const Part& part) const
+    // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
+    // upper (the seek replaces the bound of the range on its side: one bound each, for the index).
+    QString where(const Part& part, QVariantList& values, const QVariant& lower, const QVariant& upper) const
     {
-        return part.part.condition.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(part.part.condition);
+        values << lower << upper << part.part.values;
+        QString text = QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(m_result->sortKey);
+        if (!part.part.condition.isEmpty())
+            text += QStringLiteral(" AND (%1)").arg(part.part.condition);
+        return text;
     }
 
-    // A query over the indexed table alone: "SELECT what keysFrom AND <part> tail".
+    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail".
     Statement keys(const Part& part, const QString& what, const QString& tail, const QVariantList& tailValues) const
     {
-        return Statement(m_db, QStringLiteral("SELECT %1 %2%3%4").arg(what, m_result->keysFrom, partCondition(part), tail),
-                         m_result->values + part.part.values + tailValues);
+        QVariantList values;
+        const QString condition = where(part, values, m_result->from, m_result->to);
+        return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
+                         values + tailValues);
     }
 
-    // The key of the row at offset k of a part: first its sort value (through the index, which
-    // delivers that order), then how many rows of the part come before that value, then the ID
-    // among the rows of that value. Each step walks at most half the part, from its nearer end.
-    bool keyAt(const Part& part, int k, ResultRow& key) const
+    // Where the row at offset k of a part stands, from the number of rows of each sort value (the
+    // bookings of each day), read in one pass over the index on the first jump into the part and
+    // kept: later jumps cost a binary search. A part with more distinct values than groupsLimit is
+    // not grouped (false); locate() walks the index then.
+    bool locateInGroups(Part& part, int k, QVariant& sortValue, int& skip) const
+    {
+        if (!part.grouped) {
+            part.grouped = true;
+            Statement statement = keys(part, QStringLiteral("%1, count(*)").arg(m_result->sortKey),
+                                       QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(m_result->sortKey), {});
+            int before = 0;
+            while (statement.next() && part.groups.size() <= groupsLimit) {
+                part.groups.push_back({statement.value(0), before});
+                before += statement.value(1).toInt();
+            }
+            if (part.groups.size() > groupsLimit)
+                std::vector<Group>().swap(part.groups);
+        }
+        if (part.groups.empty())
+            return false;
+        auto group = std::upper_bound(part.groups.begin(), part.groups.end(), k,
+                                      [](int row, const Group& g) { return row < g.before; });
+        if (group == part.groups.begin())
+            return false;
+        --group;
+        sortValue = group->value;
+        skip = k - group->before;
+        return true;
+    }
+
+    // Where the row at offset k of a part stands: its sort value, found by stepping through the
+    // index that delivers that order (from the nearer end of the part, so at most half of it), and
+    // how many rows of the same sort value come before it. Rows of one value are few (the bookings
+    // of one day), so the values just before the k-th tell that; only where more than a read's worth
+    // share the value are they counted. Returns false when the part has changed since it was counted.
+    bool locate(const Part& part, int k, QVariant& sortValue, int& skip) const
     {
         const QString& sortKey = m_result->sortKey;
         const bool fromStart = k < part.count / 2;
-        key.sortValue = keys(part, sortKey, QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
-                             {fromStart ? k : part.count - 1 - k})
-                            .single();
-        if (!key.sortValue.isValid())
+        const int wanted = fromStart ? std::min(k + 1, valuesPerLocate) : valuesPerLocate;
+        const int offset = fromStart ? k + 1 - wanted : part.count - 1 - k;
+        Statement values = keys(part, sortKey,
+                                QStringLiteral(" ORDER BY %1%2 LIMIT ? OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
+                                {wanted, offset});
+        QVariantList found;
+        while (values.next())
+            found << values.value(0);
+        if (found.isEmpty() || (fromStart && found.size() < wanted))
             return false;
-        const int below = fromStart
-            ? keys(part, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {key.sortValue}).single().toInt()
-            : part.count - keys(part, QStringLiteral("count(*)"), QStringLiteral(" AND %1 >= ?").arg(sortKey), {key.sortValue}).single().toInt();
-        const QVariant id = keys(part, m_result->idKey,
-                                 QStringLiteral(" AND %1 = ? ORDER BY %2 LIMIT 1 OFFSET ?").arg(sortKey, m_result->idKey),
-                                 {key.sortValue, std::max(0, k - below)})
-                                .single();
-        if (!id.isValid())
-            return false;
-        key.id = id.toLongLong();
+        sortValue = fromStart ? found.last() : found.first();
+        // The rows of the same value before the k-th, among those read.
+        int same = 0;
+        if (fromStart) {
+            for (auto it = found.rbegin() + 1; it != found.rend() && *it == sortValue; ++it)
+                ++same;
+        } else {
+            for (auto it = found.begin() + 1; it != found.end() && *it == sortValue; ++it)
+                ++same;
+        }
+        const bool sawBlockStart = same + 1 < found.size() || (fromStart ? offset == 0 : found.size() < wanted);
+        if (!sawBlockStart)
+            same = k - keys(part, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {sortValue}).single().toInt();
+        skip = std::max(0, same);
         return true;
     }
 
     // Appends up to n rows of one part, after, from or before the key (the whole part without one).
-    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek seek, int n) const
+    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek seek, int n, int skip = 0) const
     {
         const Part& part = m_parts[size_t(partIndex)];
         const KeyedResult& result = *m_result;
-        QString sql = result.select + partCondition(part);
-        QVariantList values = result.values + part.part.values;
         const bool backward = seek == Seek::Before;
+        QVariantList values;
+        QString sql = result.select
+            + where(part, values, key && !backward ? key->sortValue : result.from,
+                    key && backward ? key->sortValue : result.to);
         if (key) {
-            // The plain range on the sort key lets the index start there; the row value settles ties.
-            sql += QStringLiteral(" AND %1 %2 ? AND (%1, %3) %4 (?, ?)")
-                       .arg(result.sortKey, backward ? QStringLiteral("<=") : QStringLiteral(">="), result.idKey,
+            // The range starts at the key's sort value; the row value settles ties within it.
+            sql += QStringLiteral(" AND (%1, %2) %3 (?, ?)")
+                       .arg(result.sortKey, result.idKey,
                             seek == Seek::After ? QStringLiteral(">") : seek == Seek::From ? QStringLiteral(">=") : QStringLiteral("<"));
-            values << key->sortValue << key->sortValue << key->id;
+            values << key->sortValue << key->id;
         }
         const QString direction = backward ? QStringLiteral(" DESC") : QString();
-        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ?").arg(result.sortKey, direction, result.idKey);
-        values << n;
+        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, direction, result.idKey);
+        values << n << skip;
         Statement statement(m_db, sql, values);
         while (statement.next()) {
             ResultRow row;

@@ -10,12 +10,12 @@ namespace zelvin {
 
 namespace {
 
-const auto overviewHead = QStringLiteral(
+const auto overviewColumnsAndTables = QStringLiteral(
     "SELECT Buchung.Datum AS Buchungsdatum, Konto.Bezeichnung AS Konto, Rubrik.Bezeichnung AS Rubrik,"
     " Buchung.Betrag AS [gebuchter Betrag], Buchung.Bemerkung AS Bemerkung, Buchung.ID AS ID"
     " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
-    " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
-    " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
+    " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID");
+const auto overviewHead = overviewColumnsAndTables + QStringLiteral(" WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
 
 // Within one date the bookings keep the order in which they were written.
 const auto byDate = QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
@@ -23,16 +23,15 @@ const auto byDate = QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
 const auto byAccountThenDate =
     QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Konto.ID, Buchung.Datum, Buchung.ID");
 
-const auto bookingsInRange = QStringLiteral("FROM Buchung WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
-
 // The bookings of the period in the order (Datum, ID), read through the index on Buchung(Datum) or,
 // within one account or category, through (KontoID, Datum, ...) or (RubrikID, Datum, ...).
 std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
 {
     auto keyed = std::make_shared<KeyedResult>();
-    keyed->select = overviewHead;
-    keyed->keysFrom = bookingsInRange;
-    keyed->values = {isoDate(from), isoDate(to)};
+    keyed->select = overviewColumnsAndTables;
+    keyed->table = QStringLiteral("Buchung");
+    keyed->from = isoDate(from);
+    keyed->to = isoDate(to);
     keyed->sortKey = QStringLiteral("Buchung.Datum");
     keyed->idKey = QStringLiteral("Buchung.ID");
     keyed->sortColumn = 0;
