@@ -132,7 +132,7 @@ void showRowsAt(const FormattedQueryModel& model, int first)
 int showLastScreenful(FormattedQueryModel& model, const RecordSource& source)
 {
     model.run(*ledger->db, source);
-    model.fetchMore();
+    model.countAll();
     showRowsAt(model, std::max(0, model.rowCount() - screenful));
     return model.rowCount();
 }
@@ -266,7 +266,7 @@ void registerOverview(const View& view, const Period& period)
                 FormattedQueryModel model(overviewColumns());
                 for (auto _ : state) {
                     showFirstScreenful(model, source);
-                    model.fetchMore();
+                    model.countAll();
                 }
                 state.counters["rows"] = model.rowCount();
             });
@@ -305,7 +305,7 @@ void registerOverview(const View& view, const Period& period)
                                      guarded(state, [&] {
                                          FormattedQueryModel model(overviewColumns());
                                          model.run(*ledger->db, source);
-                                         model.fetchMore();
+                                         model.countAll();
                                          int place = 0;
                                          for (auto _ : state) {
                                              // Alternately two places, so that every step reads afresh.
@@ -322,7 +322,7 @@ void registerOverview(const View& view, const Period& period)
                                      guarded(state, [&] {
                                          FormattedQueryModel model(overviewColumns());
                                          model.run(*ledger->db, source);
-                                         model.fetchMore();
+                                         model.countAll();
                                          int place = 0;
                                          for (auto _ : state) {
                                              place += screenful;

@@ -12,9 +12,6 @@ namespace zelvin {
 FormattedQueryModel::FormattedQueryModel(QList<ColumnKind> kinds, QObject* parent)
     : QAbstractTableModel(parent), m_kinds(std::move(kinds))
 {
-    m_countTimer.setSingleShot(true);
-    m_countTimer.setInterval(0);
-    connect(&m_countTimer, &QTimer::timeout, this, &FormattedQueryModel::completeCount);
 }
 
 FormattedQueryModel::~FormattedQueryModel() = default;
@@ -47,8 +44,6 @@ void FormattedQueryModel::refresh(const Database& db)
         throw;
     }
     endResetModel();
-    if (!m_counted)
-        m_countTimer.start();
 }
 
 void FormattedQueryModel::clear()
@@ -61,7 +56,6 @@ void FormattedQueryModel::clear()
 void FormattedQueryModel::forget()
 {
     ++m_generation;
-    m_countTimer.stop();
     m_reader.reset();
     m_headings.clear();
     m_rows.clear();
@@ -78,21 +72,39 @@ bool FormattedQueryModel::canFetchMore(const QModelIndex& parent) const
 
 void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 {
-    if (canFetchMore(parent))
-        completeCount();
+    // A view asks as soon as it is laid out, before it has painted: the count comes after the paint.
+    if (!canFetchMore(parent))
+        return;
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (m_generation == generation)
+                countAll();
+        },
+        Qt::QueuedConnection);
 }
 
-void FormattedQueryModel::completeCount()
+void FormattedQueryModel::countAll()
+{
+    while (!countSome()) {
+    }
+}
+
+bool FormattedQueryModel::countSome()
 {
     if (m_counted || !m_reader)
-        return;
-    m_countTimer.stop();
-    m_counted = true;
+        return true;
     try {
+        if (!m_reader->countStep())
+            return false;
+        m_counted = true;
         setRowCount(m_reader->count());
     } catch (const Error& error) {
+        m_counted = true;
         emit fetchFailed(error); // the grid keeps the first rows
     }
+    return true;
 }
 
 void FormattedQueryModel::setRowCount(int rows)

@@ -7,7 +7,6 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
-#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -27,8 +26,9 @@ enum class ColumnKind { Text, Date, Amount };
 // - the first rows and the last rows are read directly from either end of the result;
 // - any other place (the scroll bar dragged there) is found by counting over an index and read from
 //   the key found there.
-// rowCount() is the whole result: a count over the index, which follows the first rows (the first
-// rows are shown at once, the count a moment later from the event loop, or at once by fetchMore()).
+// rowCount() is the whole result: a count over the index, which follows the first rows. Until
+// countAll() has counted, rowCount() is the rows read first; the data control asks for the count
+// as soon as its grid has painted them, so the first rows are on the screen before the count runs.
 // Sources without key information are read in windows of LIMIT/OFFSET.
 class FormattedQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,7 +49,11 @@ public:
     // Forgets the result (before the database closes).
     void clear();
 
-    // True until the whole result is counted; fetchMore() counts it at once.
+    // Counts the whole result now, if that is still to come; countSome() does a short step of that
+    // (a few hundred sort values) and says whether the count is complete.
+    void countAll();
+    bool countSome();
+    // True until the whole result is counted; fetchMore() has it counted from the event loop.
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -68,7 +72,6 @@ signals:
 
 private:
     void forget();
-    void completeCount();
     // Makes the model hold row; false when it cannot (past the end, or the read failed).
     bool hold(int row) const;
     void keepNear(int row) const;
@@ -84,7 +87,6 @@ private:
     std::unique_ptr<ResultReader> m_reader;
     int m_rowCount = 0;
     bool m_counted = true;
-    QTimer m_countTimer;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
 
     // The rows held: those at m_first, m_first + 1, ...

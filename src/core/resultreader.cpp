@@ -128,6 +128,11 @@ public:
     }
 
     void recount() override { m_count = -1; }
+    bool countStep() override
+    {
+        count();
+        return true;
+    }
 
     std::vector<ResultRow> after(const ResultRow*, int position, int n) override { return from(position + 1, n); }
 
@@ -173,30 +178,61 @@ public:
         m_headings = headingsOf(Statement(db, m_result->select, {}));
         const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
         for (const ResultPart& part : parts)
-            m_parts.push_back({part, -1, 0, {}, false});
+            m_parts.push_back({part, -1, 0, {}});
     }
 
     int count() override
     {
-        if (m_total >= 0)
-            return m_total;
-        int total = 0;
-        for (Part& part : m_parts) {
-            part.start = total;
-            part.count = keys(part, QStringLiteral("count(*)"), {}, {}).single().toInt();
-            total += part.count;
+        while (!countStep()) {
         }
-        m_total = total;
         return m_total;
+    }
+
+    // Counts the rows of the next few sort values (the bookings of some hundred days) of the part
+    // being counted, in one short statement: how many rows each sort value has, kept for finding
+    // the n-th row (a part with more distinct values than groupsLimit keeps none).
+    bool countStep() override
+    {
+        if (m_total >= 0)
+            return true;
+        if (m_counting.part >= int(m_parts.size())) {
+            m_total = m_counting.rows;
+            return true;
+        }
+        Part& part = m_parts[size_t(m_counting.part)];
+        if (!m_counting.last.isValid()) {
+            part.start = m_counting.rows;
+            part.count = 0;
+            part.groups.clear();
+        }
+        const QString& sortKey = m_result->sortKey;
+        Statement statement = keys(part, QStringLiteral("%1, count(*)").arg(sortKey),
+                                   QStringLiteral(" GROUP BY %1 ORDER BY %1 LIMIT ?").arg(sortKey), {groupsPerStep},
+                                   m_counting.last);
+        int groups = 0;
+        while (statement.next()) {
+            ++groups;
+            m_counting.last = statement.value(0);
+            if (part.groups.size() < groupsLimit)
+                part.groups.push_back({m_counting.last, part.count});
+            part.count += statement.value(1).toInt();
+        }
+        if (part.groups.size() >= groupsLimit)
+            std::vector<Group>().swap(part.groups);
+        if (groups < groupsPerStep) {
+            m_counting.rows += part.count;
+            ++m_counting.part;
+            m_counting.last = QVariant();
+        }
+        return false;
     }
 
     void recount() override
     {
         m_total = -1;
-        for (Part& part : m_parts) {
-            part.grouped = false;
+        m_counting = {};
+        for (Part& part : m_parts)
             part.groups.clear();
-        }
     }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
@@ -248,12 +284,17 @@ private:
         ResultPart part;
         int count;
         int start;
-        std::vector<Group> groups; // read on the first jump into the part
-        bool grouped = false;
+        std::vector<Group> groups; // read with the count
     };
     enum class Seek { After, From, Before };
     static constexpr int valuesPerLocate = 256;
     static constexpr size_t groupsLimit = 100000;
+    static constexpr int groupsPerStep = 512;
+    struct Counting {
+        int part = 0;     // the part being counted
+        QVariant last;    // the last sort value counted in it
+        int rows = 0;     // the rows of the parts before it
+    } m_counting;
 
     // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
     // upper (the seek replaces the bound of the range on its side: one bound each, for the index).
@@ -266,33 +307,25 @@ private:
         return text;
     }
 
-    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail".
-    Statement keys(const Part& part, const QString& what, const QString& tail, const QVariantList& tailValues) const
+    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the sort key
+    // above after when that is given.
+    Statement keys(const Part& part, const QString& what, const QString& tail, const QVariantList& tailValues,
+                   const QVariant& after = {}) const
     {
         QVariantList values;
-        const QString condition = where(part, values, m_result->from, m_result->to);
+        QString condition = where(part, values, after.isValid() ? after : m_result->from, m_result->to);
+        if (after.isValid()) {
+            condition += QStringLiteral(" AND %1 > ?").arg(m_result->sortKey);
+            values << after;
+        }
         return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
                          values + tailValues);
     }
 
-    // Where the row at offset k of a part stands, from the number of rows of each sort value (the
-    // bookings of each day), read in one pass over the index on the first jump into the part and
-    // kept: later jumps cost a binary search. A part with more distinct values than groupsLimit is
-    // not grouped (false); locate() walks the index then.
-    bool locateInGroups(Part& part, int k, QVariant& sortValue, int& skip) const
+    // Where the row at offset k of a part stands, from the counts of its sort values: a binary
+    // search. False when the part keeps no counts; locate() walks the index then.
+    bool locateInGroups(const Part& part, int k, QVariant& sortValue, int& skip) const
     {
-        if (!part.grouped) {
-            part.grouped = true;
-            Statement statement = keys(part, QStringLiteral("%1, count(*)").arg(m_result->sortKey),
-                                       QStringLiteral(" GROUP BY %1 ORDER BY %1").arg(m_result->sortKey), {});
-            int before = 0;
-            while (statement.next() && part.groups.size() <= groupsLimit) {
-                part.groups.push_back({statement.value(0), before});
-                before += statement.value(1).toInt();
-            }
-            if (part.groups.size() > groupsLimit)
-                std::vector<Group>().swap(part.groups);
-        }
         if (part.groups.empty())
             return false;
         auto group = std::upper_bound(part.groups.begin(), part.groups.end(), k,

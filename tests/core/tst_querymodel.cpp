@@ -87,7 +87,7 @@ class tst_querymodel : public QObject {
     Q_OBJECT
 private slots:
     void showsStoredValuesFormatted();
-    void fetchesAScreenfulAtATime();
+    void readsTheFirstRowsThenCounts();
     void refreshRunsTheSameQueryAgain();
     void engineErrorOnRunIsThrown();
     void clearEndsTheStatement();
@@ -120,7 +120,7 @@ void tst_querymodel::showsStoredValuesFormatted()
     QVERIFY(model.index(0, 3).data().isNull());
 }
 
-void tst_querymodel::fetchesAScreenfulAtATime()
+void tst_querymodel::readsTheFirstRowsThenCounts()
 {
     TestLedger ledger;
     ledger.db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
@@ -131,9 +131,10 @@ void tst_querymodel::fetchesAScreenfulAtATime()
     QVERIFY(first > 20 && first < 150); // more than a screenful, not everything
     QVERIFY(model.canFetchMore());
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    while (model.canFetchMore())
-        model.fetchMore();
-    QCOMPARE(model.rowCount(), 150);
+    model.fetchMore(); // a view's request: counted from the event loop, after the view has painted
+    QCOMPARE(model.rowCount(), first);
+    QTRY_COMPARE(model.rowCount(), 150);
+    QVERIFY(!model.canFetchMore());
     QVERIFY(inserted.count() >= 1);
     QCOMPARE(inserted.first().at(1).toInt(), first); // rows arrive after those already shown
     QCOMPARE(model.index(149, 1).data().toString(), QStringLiteral("1,50"));
@@ -209,7 +210,7 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
 
     FormattedQueryModel model(overviewColumns());
     model.run(db, source);
-    model.fetchMore(); // the count
+    model.countAll(); // the count
     QCOMPARE(model.rowCount(), expected.size());
     QVERIFY(nothingOpen(db));
 
@@ -241,7 +242,7 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
 
     FormattedQueryModel model(overviewColumns());
     model.run(db, source);
-    model.fetchMore();
+    model.countAll();
     // Down a row at a time (arrow held), then from the last row up again.
     QList<qint64> down;
     for (int row = 0; row < model.rowCount(); ++row)
@@ -265,7 +266,7 @@ void tst_querymodel::plainQueryIsReadInWindowsToo()
     FormattedQueryModel model({ColumnKind::Date, ColumnKind::Amount, ColumnKind::Text});
     model.run(db, source);
     QVERIFY(model.rowCount() < expected.size()); // the first rows; the count follows
-    model.fetchMore();
+    model.countAll();
     QCOMPARE(model.rowCount(), expected.size());
     for (const int place : {1399, 700, 0, 650, 1380})
         QCOMPARE(idsShown(model, place, 20), expected.mid(place, 20));
@@ -282,7 +283,7 @@ void tst_querymodel::memoryStaysBounded()
     LargeLedger large;
     FormattedQueryModel model(overviewColumns());
     model.run(large.ledger.db(), overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings));
-    model.fetchMore();
+    model.countAll();
     QCOMPARE(model.rowCount(), 1500);
     int most = 0;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -293,7 +294,7 @@ void tst_querymodel::memoryStaysBounded()
     QVERIFY(model.heldRows() < 1500);
     // The last row is read from the end, without the rows before it.
     model.run(large.ledger.db(), model.source());
-    model.fetchMore();
+    model.countAll();
     model.index(1499, 0).data();
     QVERIFY(model.heldRows() <= FormattedQueryModel::rowsPerRead);
     QCOMPARE(model.firstHeldRow() + model.heldRows(), 1500);
@@ -312,7 +313,7 @@ void tst_querymodel::rowsDeletedOrAddedBetweenReads()
 
     FormattedQueryModel model(overviewColumns());
     model.run(db, source);
-    model.fetchMore();
+    model.countAll();
     const QList<qint64> top = idsShown(model, 0, 30);
     QCOMPARE(top, before.mid(0, 30));
 
@@ -345,7 +346,7 @@ void tst_querymodel::rowsDeletedOrAddedBetweenReads()
     QVERIFY(!seen.contains(further));
 
     model.refresh(db);
-    model.fetchMore();
+    model.countAll();
     QCOMPARE(idsShown(model, 0, model.rowCount()), now);
 }
 
@@ -362,7 +363,7 @@ void tst_querymodel::bookingWithoutAccountCorrectsTheCount()
 
     FormattedQueryModel model(overviewColumns());
     model.run(db, source);
-    model.fetchMore();
+    model.countAll();
     QCOMPARE(model.rowCount(), 1501);
     QCOMPARE(idsShown(model, 1481, 20), expected.mid(1480, 20)); // read from the end
     QList<qint64> seen;
@@ -381,7 +382,7 @@ void tst_querymodel::anotherConnectionWritesWhileTheGridShowsRows()
     model.run(db, overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {},
                                  OverviewOrder::ByAccountThenDate));
     idsShown(model, 0, 30);
-    model.fetchMore();
+    model.countAll();
     idsShown(model, 700, 30);
 
     // A second connection with no patience at all: any lock left by the grid would refuse the write.
