@@ -289,7 +289,7 @@ private:
     enum class Seek { After, From, Before };
     static constexpr int valuesPerLocate = 256;
     static constexpr size_t groupsLimit = 100000;
-    static constexpr int groupsPerStep = 512;
+    static constexpr int groupsPerStep = 256;
     struct Counting {
         int part = 0;     // the part being counted
         QVariant last;    // the last sort value counted in it
