@@ -219,6 +219,7 @@ int main(int argc, char* argv[])
     std::printf("  %-40s %8.2f\n", "Page Down held, per press", median(pageDown));
     std::printf("  %-40s %8.2f\n", "down arrow held, per press", median(arrowDown));
     std::printf("longest stretch the event loop was busy while counting or reading: %.1f ms\n", grid.longestBusy);
+    std::printf("accessibility at the end: %s\n", QAccessible::isActive() ? "active" : "off");
     std::printf("rows held by the grid %d of %d; peak resident memory %ld KiB; CPU time %.1f s\n",
                 grid.model().heldRows(), grid.model().rowCount(), statusKiB("VmHWM"), cpuSeconds());
     window.close();

@@ -6,6 +6,7 @@
 #include "money.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace zelvin {
 
@@ -87,16 +88,16 @@ void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 
 void FormattedQueryModel::countAll()
 {
-    while (!countSome()) {
+    while (!countSome(std::numeric_limits<int>::max())) {
     }
 }
 
-bool FormattedQueryModel::countSome()
+bool FormattedQueryModel::countSome(int sortValues)
 {
     if (m_counted || !m_reader)
         return true;
     try {
-        if (!m_reader->countStep())
+        if (!m_reader->countStep(sortValues))
             return false;
         m_counted = true;
         setRowCount(m_reader->count());

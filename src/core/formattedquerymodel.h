@@ -50,9 +50,9 @@ public:
     void clear();
 
     // Counts the whole result now, if that is still to come; countSome() does a short step of that
-    // (a few hundred sort values) and says whether the count is complete.
+    // (the rows of a few hundred sort values, e.g. days) and says whether the count is complete.
     void countAll();
-    bool countSome();
+    bool countSome(int sortValues = 256);
     // True until the whole result is counted; fetchMore() has it counted from the event loop.
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;

@@ -128,7 +128,7 @@ public:
     }
 
     void recount() override { m_count = -1; }
-    bool countStep() override
+    bool countStep(int) override
     {
         count();
         return true;
@@ -183,7 +183,7 @@ public:
 
     int count() override
     {
-        while (!countStep()) {
+        while (!countStep(int(groupsLimit))) {
         }
         return m_total;
     }
@@ -191,7 +191,7 @@ public:
     // Counts the rows of the next few sort values (the bookings of some hundred days) of the part
     // being counted, in one short statement: how many rows each sort value has, kept for finding
     // the n-th row (a part with more distinct values than groupsLimit keeps none).
-    bool countStep() override
+    bool countStep(int groupsPerStep) override
     {
         if (m_total >= 0)
             return true;
@@ -289,7 +289,6 @@ private:
     enum class Seek { After, From, Before };
     static constexpr int valuesPerLocate = 256;
     static constexpr size_t groupsLimit = 100000;
-    static constexpr int groupsPerStep = 256;
     struct Counting {
         int part = 0;     // the part being counted
         QVariant last;    // the last sort value counted in it

@@ -32,8 +32,9 @@ public:
     // The number of rows of the whole result (counted on the first call, again after recount()).
     virtual int count() = 0;
     virtual void recount() = 0;
-    // One short step of counting; true once the count is complete (count() does every step).
-    virtual bool countStep() = 0;
+    // One step of counting, over at most that many distinct sort values (the bookings of so many
+    // days); true once the count is complete. count() counts in as few statements as it can.
+    virtual bool countStep(int sortValues) = 0;
     // Up to n rows after row, which stands at position; from the first row when row is null.
     virtual std::vector<ResultRow> after(const ResultRow* row, int position, int n) = 0;
     // Up to n rows before row, nearest first; ending with the last row when row is null.
