@@ -12,6 +12,7 @@
 // 1000000 bookings in the build's bench-data folder is used (generated on first use).
 
 #include "core/database.h"
+#include "core/dates.h"
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
 #include "ledgergenerator.h"
@@ -116,17 +117,101 @@ int showFirstScreenful(FormattedQueryModel& model, const RecordSource& source)
     return model.rowCount();
 }
 
-// The whole result as the data control's "last record" button gets it: every row fetched into the
-// model, the last one shown.
-int showLastRow(FormattedQueryModel& model, const RecordSource& source)
+// The rows at a place as the grid shows them after the scroll bar was dragged there: the display text
+// of a screenful from that row on.
+void showRowsAt(const FormattedQueryModel& model, int first)
+{
+    const int end = std::min(first + screenful, model.rowCount());
+    for (int row = first; row < end; ++row) {
+        for (int column = 0; column < model.columnCount(); ++column)
+            benchmark::DoNotOptimize(model.data(model.index(row, column)));
+    }
+}
+
+// "Letzter Datensatz": the model runs the query, counts the whole result and reads the last screenful.
+int showLastScreenful(FormattedQueryModel& model, const RecordSource& source)
 {
     model.run(*ledger->db, source);
-    while (model.canFetchMore())
-        model.fetchMore();
-    const int last = model.rowCount() - 1;
-    for (int column = 0; column < model.columnCount(); ++column)
-        benchmark::DoNotOptimize(model.data(model.index(last, column)));
+    model.countAll();
+    showRowsAt(model, std::max(0, model.rowCount() - screenful));
     return model.rowCount();
+}
+
+// A step of rows through SQLite alone: the statement stepped for at most maxRows rows, every column read.
+int stepStatement(sqlite3_stmt* statement, int maxRows)
+{
+    int rows = 0;
+    int rc = SQLITE_DONE;
+    while (rows < maxRows && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
+                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
+        }
+        ++rows;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw std::runtime_error(sqlite3_errstr(rc));
+    return rows;
+}
+
+// The better plan for "all by account", straight through SQLite: the accounts in German name order,
+// then each account's bookings of the period in date order through its index, until maxRows rows
+// (from the end when backwards).
+int walkAccounts(const Period& period, int maxRows, bool backwards)
+{
+    const std::string direction = backwards ? " DESC" : "";
+    sqlite3_stmt* accounts = prepare("SELECT ID FROM Konto ORDER BY Bezeichnung COLLATE DEUTSCH" + direction
+                                         + ", ID" + direction,
+                                     {});
+    const std::string bookings =
+        "SELECT Buchung.Datum, Konto.Bezeichnung, Rubrik.Bezeichnung, Buchung.Betrag, Buchung.Bemerkung, Buchung.ID"
+        " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
+        " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Buchung.KontoID = ?"
+        " ORDER BY Buchung.Datum" + direction + ", Buchung.ID" + direction + " LIMIT ?";
+    int rows = 0;
+    while (rows < maxRows && sqlite3_step(accounts) == SQLITE_ROW) {
+        sqlite3_stmt* statement = prepare(bookings, {isoDate(period.from).toStdString(), isoDate(period.to).toStdString()});
+        sqlite3_bind_int64(statement, 3, sqlite3_column_int64(accounts, 0));
+        sqlite3_bind_int(statement, 4, maxRows - rows);
+        rows += stepStatement(statement, maxRows - rows);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_finalize(accounts);
+    return rows;
+}
+
+// The count of the bookings the view lists, over the index alone, straight through SQLite.
+void countOverIndex(const View& view, const Period& period)
+{
+    std::vector<std::string> values{isoDate(period.from).toStdString(), isoDate(period.to).toStdString()};
+    std::string sql = "SELECT count(*) FROM Buchung WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?";
+    if (view.mode == OverviewMode::Account) {
+        sql += " AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ?)";
+        values.push_back(view.chosen.toStdString());
+    } else if (view.mode == OverviewMode::Category) {
+        sql += " AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ?)";
+        values.push_back(view.chosen.toStdString());
+    }
+    sqlite3_stmt* statement = prepare(sql, values);
+    sqlite3_step(statement);
+    benchmark::DoNotOptimize(sqlite3_column_int64(statement, 0));
+    sqlite3_finalize(statement);
+}
+
+// The floor of a screenful at either end: the view's own query read forwards, or its order reversed
+// and read from the end; by account the walk over the accounts.
+int floorScreenful(const View& view, const Period& period, bool last)
+{
+    if (view.order == OverviewOrder::ByAccountThenDate && view.mode == OverviewMode::AllBookings)
+        return walkAccounts(period, screenful, last);
+    PlainStatement plain(view.source(period));
+    if (last) {
+        const std::string by = " ORDER BY ";
+        plain.sql = plain.sql.substr(0, plain.sql.rfind(by)) + " ORDER BY Buchung.Datum DESC, Buchung.ID DESC";
+    }
+    return stepThrough(plain, screenful);
 }
 
 // Runs one benchmark body; a failure ends the benchmark with the engine's message.
@@ -151,62 +236,103 @@ void registerPair(const std::string& name, Zelvin zelvin, Floor floor)
 void registerOverview(const View& view, const Period& period)
 {
     const RecordSource source = view.source(period);
-    const PlainStatement plain(source);
     const std::string name = std::string("Overview/") + view.name + "/" + period.name;
 
+    // The first screenful, as soon as the grid shows it (the count of the whole result follows).
     registerPair(
         name + "/FirstScreen",
         [source](benchmark::State& state) {
             guarded(state, [&] {
                 FormattedQueryModel model(overviewColumns());
-                int fetched = 0;
+                int held = 0;
                 for (auto _ : state)
-                    fetched = showFirstScreenful(model, source);
-                state.counters["rows_fetched"] = fetched;
+                    held = showFirstScreenful(model, source);
+                state.counters["rows_held"] = held;
             });
         },
-        [plain](benchmark::State& state) {
+        [view, period](benchmark::State& state) {
             guarded(state, [&] {
                 int rows = 0;
                 for (auto _ : state)
-                    rows = stepThrough(plain, screenful);
+                    rows = floorScreenful(view, period, false);
                 state.counters["rows_fetched"] = rows;
             });
         });
-    // Not a floor but an explanation: the model fetches a whole chunk of rows for the first screenful;
-    // here SQLite alone steps through as many rows.
-    benchmark::RegisterBenchmark(
-        (name + "/FirstScreen/same_rows").c_str(),
-        [source, plain](benchmark::State& state) {
-            guarded(state, [&] {
-                FormattedQueryModel model(overviewColumns());
-                const int rows = showFirstScreenful(model, source);
-                for (auto _ : state)
-                    stepThrough(plain, rows);
-                state.counters["rows_fetched"] = rows;
-            });
-        })
-        ->Unit(benchmark::kMicrosecond);
-
+    // The first screenful and the count, so that the scroll bar spans the whole result.
     registerPair(
-        name + "/Whole",
+        name + "/Counted",
         [source](benchmark::State& state) {
             guarded(state, [&] {
                 FormattedQueryModel model(overviewColumns());
-                int fetched = 0;
-                for (auto _ : state)
-                    fetched = showLastRow(model, source);
-                state.counters["rows_fetched"] = fetched;
+                for (auto _ : state) {
+                    showFirstScreenful(model, source);
+                    model.countAll();
+                }
+                state.counters["rows"] = model.rowCount();
             });
         },
-        [plain](benchmark::State& state) {
+        [view, period](benchmark::State& state) {
             guarded(state, [&] {
-                int rows = 0;
-                for (auto _ : state)
-                    rows = stepThrough(plain, INT_MAX);
-                state.counters["rows_fetched"] = rows;
+                for (auto _ : state) {
+                    floorScreenful(view, period, false);
+                    countOverIndex(view, period);
+                }
             });
         });
+    // "Letzter Datensatz": the query run, the result counted, the last screenful read.
+    registerPair(
+        name + "/Last",
+        [source](benchmark::State& state) {
+            guarded(state, [&] {
+                FormattedQueryModel model(overviewColumns());
+                for (auto _ : state)
+                    showLastScreenful(model, source);
+                state.counters["rows_held"] = model.heldRows();
+            });
+        },
+        [view, period](benchmark::State& state) {
+            guarded(state, [&] {
+                for (auto _ : state) {
+                    countOverIndex(view, period);
+                    floorScreenful(view, period, true);
+                }
+            });
+        });
+    // The scroll bar dragged to the middle of a counted result: the screenful there (no floor: SQLite
+    // alone has no way to the n-th row but stepping over the rows before it).
+    benchmark::RegisterBenchmark((name + "/Middle/zelvin").c_str(),
+                                 [source](benchmark::State& state) {
+                                     guarded(state, [&] {
+                                         FormattedQueryModel model(overviewColumns());
+                                         model.run(*ledger->db, source);
+                                         model.countAll();
+                                         int place = 0;
+                                         for (auto _ : state) {
+                                             // Alternately two places, so that every step reads afresh.
+                                             place = place == model.rowCount() / 2 ? model.rowCount() / 3
+                                                                                     : model.rowCount() / 2;
+                                             showRowsAt(model, place);
+                                         }
+                                     });
+                                 })
+        ->Unit(benchmark::kMicrosecond);
+    // Page Down held: a screenful further each step, read on from the key of the last row held.
+    benchmark::RegisterBenchmark((name + "/PageDown/zelvin").c_str(),
+                                 [source](benchmark::State& state) {
+                                     guarded(state, [&] {
+                                         FormattedQueryModel model(overviewColumns());
+                                         model.run(*ledger->db, source);
+                                         model.countAll();
+                                         int place = 0;
+                                         for (auto _ : state) {
+                                             place += screenful;
+                                             if (place + screenful > model.rowCount())
+                                                 place = 0;
+                                             showRowsAt(model, place);
+                                         }
+                                     });
+                                 })
+        ->Unit(benchmark::kMicrosecond);
 }
 
 using TotalFunction = Cents (*)(const Database&, const QDate&, const QDate&, const QString&);

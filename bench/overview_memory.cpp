@@ -90,7 +90,7 @@ int main(int argc, char* argv[])
         model.run(*db, view->source(*period));
         if (depth == "Whole") {
             while (model.canFetchMore())
-                model.fetchMore();
+                model.countAll();
         }
         const int rows = depth == "Whole" ? model.rowCount() : std::min(screenful, model.rowCount());
         for (int row = 0; row < rows; ++row) {

@@ -5,54 +5,17 @@
 #include "errors.h"
 #include "money.h"
 
-#include <sqlite3.h>
+#include <algorithm>
+#include <limits>
 
 namespace zelvin {
-
-namespace {
-
-// A little more than a screenful of a grid: the view asks for more as it scrolls.
-constexpr int rowsPerFetch = 32;
-
-Error statementError(sqlite3* db)
-{
-    return Error(sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
-}
-
-void bind(sqlite3_stmt* statement, int index, const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool:
-        sqlite3_bind_int64(statement, index, value.toLongLong());
-        return;
-    case QMetaType::Double:
-        sqlite3_bind_double(statement, index, value.toDouble());
-        return;
-    default:
-        break;
-    }
-    if (value.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
-    const QByteArray text = value.toString().toUtf8();
-    sqlite3_bind_text(statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-}
-
-} // namespace
 
 FormattedQueryModel::FormattedQueryModel(QList<ColumnKind> kinds, QObject* parent)
     : QAbstractTableModel(parent), m_kinds(std::move(kinds))
 {
 }
 
-FormattedQueryModel::~FormattedQueryModel()
-{
-    finish();
-}
+FormattedQueryModel::~FormattedQueryModel() = default;
 
 void FormattedQueryModel::run(const Database& db, const RecordSource& source)
 {
@@ -67,17 +30,17 @@ void FormattedQueryModel::refresh(const Database& db)
     beginResetModel();
     forget();
     try {
-        sqlite3* handle = db.handle();
-        const QByteArray sql = m_source.sql.toUtf8();
-        if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-            throw statementError(handle);
-        for (int i = 0; i < m_source.values.size(); ++i)
-            bind(m_statement, i + 1, m_source.values[i]);
-        for (int column = 0; column < sqlite3_column_count(m_statement); ++column)
-            m_headings << QString::fromUtf8(sqlite3_column_name(m_statement, column));
-        m_rows = fetch(rowsPerFetch);
+        m_reader = makeResultReader(db, m_source);
+        m_headings = m_reader->headings();
+        // One row more than a read: whether the result goes on past the first rows.
+        std::vector<ResultRow> rows = m_reader->after(nullptr, -1, rowsPerRead + 1);
+        m_counted = int(rows.size()) <= rowsPerRead;
+        if (!m_counted)
+            rows.pop_back();
+        m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
+        m_rowCount = int(m_rows.size());
     } catch (const Error&) {
-        finish();
+        forget();
         endResetModel();
         throw;
     }
@@ -93,88 +56,173 @@ void FormattedQueryModel::clear()
 
 void FormattedQueryModel::forget()
 {
-    finish();
+    ++m_generation;
+    m_reader.reset();
     m_headings.clear();
-    m_cells.clear();
-    m_text.clear();
-    m_rows = 0;
-}
-
-void FormattedQueryModel::finish()
-{
-    sqlite3_finalize(m_statement);
-    m_statement = nullptr;
-}
-
-int FormattedQueryModel::fetch(int rows)
-{
-    const int columns = int(m_headings.size());
-    int fetched = 0;
-    while (fetched < rows && m_statement) {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_DONE) {
-            finish(); // ends the read transaction as soon as the last row is in
-            break;
-        }
-        if (rc != SQLITE_ROW) {
-            const Error error = statementError(sqlite3_db_handle(m_statement));
-            finish();
-            throw error;
-        }
-        for (int column = 0; column < columns; ++column) {
-            Cell cell;
-            switch (sqlite3_column_type(m_statement, column)) {
-            case SQLITE_INTEGER:
-                cell.type = Cell::Integer;
-                cell.integer = sqlite3_column_int64(m_statement, column);
-                break;
-            case SQLITE_FLOAT:
-                cell.type = Cell::Real;
-                cell.real = sqlite3_column_double(m_statement, column);
-                break;
-            case SQLITE_NULL:
-                break;
-            default: {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-                cell.type = Cell::Text;
-                cell.integer = m_text.size();
-                cell.length = sqlite3_column_bytes(m_statement, column);
-                m_text.append(text, cell.length);
-                break;
-            }
-            }
-            m_cells.push_back(cell);
-        }
-        ++fetched;
-    }
-    return fetched;
+    m_rows.clear();
+    m_first = 0;
+    m_rowCount = 0;
+    m_counted = true;
+    m_failed = false;
 }
 
 bool FormattedQueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_statement != nullptr;
+    return !parent.isValid() && !m_counted;
 }
 
 void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 {
+    // A view asks as soon as it is laid out, before it has painted: the count comes after the paint.
     if (!canFetchMore(parent))
         return;
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (m_generation == generation)
+                countAll();
+        },
+        Qt::QueuedConnection);
+}
+
+void FormattedQueryModel::countAll()
+{
+    while (!countSome(std::numeric_limits<int>::max())) {
+    }
+}
+
+bool FormattedQueryModel::countSome(int sortValues)
+{
+    if (m_counted || !m_reader)
+        return true;
     try {
-        const int fetched = fetch(rowsPerFetch);
-        if (fetched > 0) {
-            beginInsertRows({}, m_rows, m_rows + fetched - 1);
-            m_rows += fetched;
-            endInsertRows();
+        if (!m_reader->countStep(sortValues))
+            return false;
+        m_counted = true;
+        setRowCount(m_reader->count());
+    } catch (const Error& error) {
+        m_counted = true;
+        emit fetchFailed(error); // the grid keeps the first rows
+    }
+    return true;
+}
+
+void FormattedQueryModel::setRowCount(int rows)
+{
+    if (rows > m_rowCount) {
+        beginInsertRows({}, m_rowCount, rows - 1);
+        m_rowCount = rows;
+        endInsertRows();
+    } else if (rows < m_rowCount) {
+        beginRemoveRows({}, rows, m_rowCount - 1);
+        m_rowCount = rows;
+        while (!m_rows.empty() && m_first + int(m_rows.size()) > rows)
+            m_rows.pop_back();
+        if (m_rows.empty())
+            m_first = 0;
+        endRemoveRows();
+    }
+}
+
+void FormattedQueryModel::correctCountLater(int rows) const
+{
+    auto* self = const_cast<FormattedQueryModel*>(this);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation, rows] {
+            if (self->m_generation == generation && self->m_counted)
+                self->setRowCount(rows);
+        },
+        Qt::QueuedConnection);
+}
+
+void FormattedQueryModel::failLater(const Error& error) const
+{
+    m_failed = true;
+    auto* self = const_cast<FormattedQueryModel*>(this);
+    QMetaObject::invokeMethod(self, [self, error] { emit self->fetchFailed(error); }, Qt::QueuedConnection);
+}
+
+bool FormattedQueryModel::hold(int row) const
+{
+    const int end = m_first + int(m_rows.size()); // one past the last row held
+    if (!m_rows.empty() && row >= m_first && row < end)
+        return true;
+    if (!m_reader || m_failed || row < 0 || row >= m_rowCount)
+        return false;
+    try {
+        if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
+            // On from the last row held, one row further than counted to see whether rows were added.
+            const int wanted = std::min(row - end + rowsPerRead, m_rowCount - end + 1);
+            std::vector<ResultRow> rows = m_reader->after(&m_rows.back(), end - 1, wanted);
+            const int read = int(rows.size());
+            for (ResultRow& r : rows)
+                m_rows.push_back(std::move(r));
+            if (read < wanted || end + read > m_rowCount)
+                correctCountLater(end + read);
+        } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
+            // Back from the first row held.
+            const int wanted = std::min(m_first - row + rowsPerRead / 2, m_first);
+            std::vector<ResultRow> rows = m_reader->before(&m_rows.front(), m_first, wanted);
+            for (ResultRow& r : rows)
+                m_rows.push_front(std::move(r));
+            m_first -= int(rows.size());
+            if (int(rows.size()) < wanted) {
+                // Rows before were deleted since they were counted: the first row held is the first.
+                const int gone = m_first;
+                m_first = 0;
+                correctCountLater(m_rowCount - gone);
+            }
+        } else {
+            std::vector<ResultRow> rows;
+            if (row < rowsPerRead) {
+                rows = m_reader->after(nullptr, -1, std::min(rowsPerRead, m_rowCount));
+                m_first = 0;
+                if (int(rows.size()) < std::min(rowsPerRead, m_rowCount))
+                    correctCountLater(int(rows.size()));
+            } else if (row >= m_rowCount - rowsPerRead) {
+                // The last screenful, straight from the end of the result.
+                rows = m_reader->before(nullptr, m_rowCount, rowsPerRead);
+                std::reverse(rows.begin(), rows.end());
+                m_first = m_rowCount - int(rows.size());
+                if (int(rows.size()) < rowsPerRead && m_first > 0) {
+                    m_first = 0; // fewer rows than counted: they are all
+                    correctCountLater(int(rows.size()));
+                }
+            } else {
+                rows = m_reader->from(row, rowsPerRead);
+                m_first = row;
+                if (int(rows.size()) < std::min(rowsPerRead, m_rowCount - row))
+                    correctCountLater(row + int(rows.size()));
+            }
+            m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
         }
     } catch (const Error& error) {
-        m_cells.resize(size_t(m_rows) * size_t(m_headings.size())); // drop the rows of the failed step
-        emit fetchFailed(error);
+        failLater(error);
+        return false;
+    }
+    keepNear(row);
+    return row >= m_first && row < m_first + int(m_rows.size());
+}
+
+void FormattedQueryModel::keepNear(int row) const
+{
+    // Drops rows from the end farther from the row the view asked for.
+    while (int(m_rows.size()) > heldRowsLimit) {
+        if (row - m_first > m_first + int(m_rows.size()) - 1 - row) {
+            m_rows.pop_front();
+            ++m_first;
+        } else {
+            m_rows.pop_back();
+        }
     }
 }
 
 int FormattedQueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int FormattedQueryModel::columnCount(const QModelIndex& parent) const
@@ -182,43 +230,30 @@ int FormattedQueryModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : int(m_headings.size());
 }
 
-QVariant FormattedQueryModel::value(const Cell& cell) const
-{
-    switch (cell.type) {
-    case Cell::Integer:
-        return cell.integer;
-    case Cell::Real:
-        return cell.real;
-    case Cell::Text:
-        return QString::fromUtf8(m_text.constData() + cell.integer, cell.length);
-    case Cell::Null:
-        break;
-    }
-    return {};
-}
-
 QVariant FormattedQueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows || index.column() >= m_headings.size())
+    if (!index.isValid() || index.row() >= m_rowCount || index.column() >= m_headings.size())
         return {};
     const ColumnKind kind = index.column() < m_kinds.size() ? m_kinds[index.column()] : ColumnKind::Text;
     if (role == Qt::TextAlignmentRole)
         return kind == ColumnKind::Amount ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
     if (role != Qt::DisplayRole && role != Qt::EditRole)
         return {};
+    if (!hold(index.row()))
+        return {};
 
-    const Cell& cell = m_cells[size_t(index.row()) * size_t(m_headings.size()) + size_t(index.column())];
-    if (role == Qt::EditRole || cell.type == Cell::Null)
-        return value(cell);
+    const QVariant value = m_rows[size_t(index.row() - m_first)].values.value(index.column());
+    if (role == Qt::EditRole || value.isNull())
+        return value;
     switch (kind) {
     case ColumnKind::Date:
-        return formatStoredDate(value(cell).toString());
+        return formatStoredDate(value.toString());
     case ColumnKind::Amount:
-        return formatAmount(cell.type == Cell::Integer ? cell.integer : value(cell).toLongLong());
+        return formatAmount(value.toLongLong());
     case ColumnKind::Text:
         break;
     }
-    return value(cell);
+    return value;
 }
 
 QVariant FormattedQueryModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -2,15 +2,14 @@
 
 #include "errors.h"
 #include "recordsource.h"
+#include "resultreader.h"
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QList>
 #include <QStringList>
 
-#include <vector>
-
-struct sqlite3_stmt;
+#include <deque>
+#include <memory>
 
 namespace zelvin {
 
@@ -20,60 +19,80 @@ class Database;
 // right-aligned, everything else as stored.
 enum class ColumnKind { Text, Date, Amount };
 
-// A read-only query result as grids show it, fetched lazily: the statement is stepped one screenful
-// at a time as the view scrolls, so the first rows cost what they cost in SQLite itself and a large
-// result costs only what has been looked at. Fetched rows are kept compactly (numbers as numbers,
-// text as UTF-8) and turned into display text only when the view asks.
+// A read-only query result as grids show it, whatever its size. The model holds only the rows near
+// what the view shows (at most heldRowsLimit); a row outside them is read when the view asks for it,
+// in a short statement that is finalized at once, so no statement stays open between two reads:
+// - the rows next to those held are read by seeking on from the key of the last (or first) row held;
+// - the first rows and the last rows are read directly from either end of the result;
+// - any other place (the scroll bar dragged there) is found by counting over an index and read from
+//   the key found there.
+// rowCount() is the whole result: a count over the index, which follows the first rows. Until
+// countAll() has counted, rowCount() is the rows read first; the data control asks for the count
+// as soon as its grid has painted them, so the first rows are on the screen before the count runs.
+// Sources without key information are read in windows of LIMIT/OFFSET.
 class FormattedQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
+    // The rows read at a time, and the most the model holds.
+    static constexpr int rowsPerRead = 64;
+    static constexpr int heldRowsLimit = 8 * rowsPerRead;
+
     explicit FormattedQueryModel(QList<ColumnKind> kinds, QObject* parent = nullptr);
     ~FormattedQueryModel() override;
 
-    // Runs the source on the database and fetches the first rows (throws zelvin::Error on failure);
+    // Runs the source on the database and reads the first rows (throws zelvin::Error on failure);
     // refresh() runs it again with the values it was built with.
     void run(const Database& db, const RecordSource& source);
     void refresh(const Database& db);
     const RecordSource& source() const { return m_source; }
 
-    // Forgets the result and ends the statement (before the database closes).
+    // Forgets the result (before the database closes).
     void clear();
+
+    // Counts the whole result now, if that is still to come; countSome() does a short step of that
+    // (the rows of a few hundred sort values, e.g. days) and says whether the count is complete.
+    void countAll();
+    bool countSome(int sortValues = 256);
+    // True until the whole result is counted; fetchMore() has it counted from the event loop.
+    bool canFetchMore(const QModelIndex& parent = {}) const override;
+    void fetchMore(const QModelIndex& parent = {}) override;
+
+    // The rows the model holds now, and the first of them.
+    int heldRows() const { return int(m_rows.size()); }
+    int firstHeldRow() const { return m_first; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex& parent = {}) const override;
-    void fetchMore(const QModelIndex& parent = {}) override;
 
 signals:
-    // Stepping on through the result failed while the view scrolled.
+    // Reading or counting the result failed while the view scrolled; the rows held stay as they were.
     void fetchFailed(const zelvin::Error& error);
 
 private:
-    // 16 bytes a value: a number, or the place of its text in m_text.
-    struct Cell {
-        enum Type : quint8 { Null, Integer, Real, Text };
-        union {
-            qint64 integer = 0; // the number, or the offset of the text
-            double real;
-        };
-        qint32 length = 0;
-        Type type = Null;
-    };
-
-    void finish(); // ends the statement
-    void forget(); // ends the statement and drops every fetched row
-    int fetch(int rows); // appends up to rows rows to m_cells and says how many; throws zelvin::Error
-    QVariant value(const Cell& cell) const;
+    void forget();
+    // Makes the model hold row; false when it cannot (past the end, or the read failed).
+    bool hold(int row) const;
+    void keepNear(int row) const;
+    // Corrects the row count once the view's current call has returned: the result ended earlier or
+    // went on further than counted (rows deleted or added since).
+    void correctCountLater(int rows) const;
+    void setRowCount(int rows);
+    void failLater(const Error& error) const;
 
     QList<ColumnKind> m_kinds;
     RecordSource m_source;
-    sqlite3_stmt* m_statement = nullptr;
     QStringList m_headings;
-    std::vector<Cell> m_cells; // row by row
-    QByteArray m_text;
-    int m_rows = 0;
+    std::unique_ptr<ResultReader> m_reader;
+    int m_rowCount = 0;
+    bool m_counted = true;
+    quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
+
+    // The rows held: those at m_first, m_first + 1, ...
+    mutable std::deque<ResultRow> m_rows;
+    mutable int m_first = 0;
+    mutable bool m_failed = false;
 };
 
 } // namespace zelvin

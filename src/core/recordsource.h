@@ -1,16 +1,52 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
+
+#include <functional>
+#include <memory>
 
 namespace zelvin {
 
-// A query with its bound values: what a data control runs and re-runs on refresh.
+class Database;
+
+// One stretch of a keyed result: the rows that also meet condition, shown after the stretches before
+// it (the bookings of one account, when the overview lists them account by account).
+struct ResultPart {
+    QString condition; // on the indexed table alone, e.g. "Buchung.KontoID = ?"
+    QVariantList values;
+};
+
+// How a grid reads any window of a result without stepping through the rows before it. The rows are
+// those of select whose sortKey lies in [from, to] (and that meet their part's condition), ordered by
+// (sortKey, idKey) within each part, part after part; idKey is unique. A window is read by seeking
+// from the key of a row already read ("the 64 rows after 1997-03-01, ID 4711") in a short statement,
+// with the seek as the one bound of the range, so that the index starts there. Counting the rows
+// and finding the n-th one run on the table alone, through an index, without the joins of select.
+struct KeyedResult {
+    QString select;     // "SELECT <columns> FROM <table and joins>", without WHERE and ORDER BY
+    QString table;      // the table that sortKey and idKey belong to, e.g. "Buchung"
+    QString sortKey;    // e.g. "Buchung.Datum"
+    QString idKey;      // e.g. "Buchung.ID"
+    QVariant from, to;  // the range of sortKey, both included
+    int sortColumn = 0; // the result columns of select that hold sortKey and idKey
+    int idColumn = 0;
+    // The parts in the order they are shown, found each time the result is run. Without it the
+    // result is one part.
+    std::function<QList<ResultPart>(const Database&)> parts;
+};
+
+// A query with its bound values: what a data control runs and re-runs on refresh. sql is the whole
+// query; a grid reads it in windows of LIMIT/OFFSET. Where keyed is given, the grid reads the same
+// result through it instead, by seeking from a key.
 struct RecordSource {
     QString sql;
     QVariantList values;
+    std::shared_ptr<const KeyedResult> keyed = nullptr;
 
-    bool isEmpty() const { return sql.isEmpty(); }
+    bool isEmpty() const { return sql.isEmpty() && !keyed; }
 };
 
 } // namespace zelvin

@@ -2,22 +2,72 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/names.h"
+
+#include <QSqlQuery>
 
 namespace zelvin {
 
 namespace {
 
-const auto overviewHead = QStringLiteral(
+const auto overviewColumnsAndTables = QStringLiteral(
     "SELECT Buchung.Datum AS Buchungsdatum, Konto.Bezeichnung AS Konto, Rubrik.Bezeichnung AS Rubrik,"
     " Buchung.Betrag AS [gebuchter Betrag], Buchung.Bemerkung AS Bemerkung, Buchung.ID AS ID"
     " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
-    " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
-    " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
+    " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID");
+const auto overviewHead = overviewColumnsAndTables + QStringLiteral(" WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
 
 // Within one date the bookings keep the order in which they were written.
 const auto byDate = QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
+// Accounts of the same name are listed one after the other, in the order they were made.
 const auto byAccountThenDate =
-    QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Buchung.Datum, Buchung.ID");
+    QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Konto.ID, Buchung.Datum, Buchung.ID");
+
+// The bookings of the period in the order (Datum, ID), read through the index on Buchung(Datum) or,
+// within one account or category, through (KontoID, Datum, ...) or (RubrikID, Datum, ...).
+std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
+{
+    auto keyed = std::make_shared<KeyedResult>();
+    keyed->select = overviewColumnsAndTables;
+    keyed->table = QStringLiteral("Buchung");
+    keyed->from = isoDate(from);
+    keyed->to = isoDate(to);
+    keyed->sortKey = QStringLiteral("Buchung.Datum");
+    keyed->idKey = QStringLiteral("Buchung.ID");
+    keyed->sortColumn = 0;
+    keyed->idColumn = 5;
+    return keyed;
+}
+
+// Every account, in German name order, is one part: the bookings come account by account, each
+// account's through its index, so that no sort over all bookings of the period is needed.
+QList<ResultPart> accountsByName(const Database& db)
+{
+    QSqlQuery accounts =
+        db.run(QStringLiteral("SELECT ID FROM Konto ORDER BY Bezeichnung COLLATE DEUTSCH, ID"));
+    QList<ResultPart> parts;
+    while (accounts.next())
+        parts.append({QStringLiteral("Buchung.KontoID = ?"), {accounts.value(0)}});
+    return parts;
+}
+
+// The bookings of the account (or category) of that name. Usually one row has the name, and its
+// bookings come through its index in date order; the bookings of several rows of the same name are
+// interleaved by date, which the engine sorts.
+QList<ResultPart> withName(const Database& db, MasterTable master, const QString& name)
+{
+    const QString table = tableName(master);
+    const QString column = master == MasterTable::Konto ? QStringLiteral("KontoID") : QStringLiteral("RubrikID");
+    QSqlQuery rows = db.run(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(table), {name});
+    QVariantList ids;
+    while (rows.next())
+        ids << rows.value(0);
+    if (ids.isEmpty())
+        return {};
+    if (ids.size() == 1)
+        return {{QStringLiteral("Buchung.%1 = ?").arg(column), ids}};
+    return {{QStringLiteral("Buchung.%1 IN (SELECT ID FROM %2 WHERE Bezeichnung = ?)").arg(column, table), {name}}};
+}
 
 Cents total(const Database& db, const RecordSource& source)
 {
@@ -30,19 +80,29 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
                             OverviewOrder order)
 {
     RecordSource source{overviewHead, {isoDate(from), isoDate(to)}};
+    const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
     switch (mode) {
     case OverviewMode::AllBookings:
         source.sql += order == OverviewOrder::ByAccountThenDate ? byAccountThenDate : byDate;
+        if (order == OverviewOrder::ByAccountThenDate)
+            keyed->parts = accountsByName;
         break;
     case OverviewMode::Category:
         source.sql += QStringLiteral(" AND Rubrik.Bezeichnung = ?") + byDate;
         source.values << name;
+        keyed->parts = [name](const Database& db) {
+            return withName(db, MasterTable::Rubrik, name);
+        };
         break;
     case OverviewMode::Account:
         source.sql += QStringLiteral(" AND Konto.Bezeichnung = ?") + byDate;
         source.values << name;
+        keyed->parts = [name](const Database& db) {
+            return withName(db, MasterTable::Konto, name);
+        };
         break;
     }
+    source.keyed = keyed;
     return source;
 }
 

@@ -1,22 +1,105 @@
 #include "core/database.h"
+#include "core/dates.h"
 #include "core/formattedquerymodel.h"
 #include "core/money.h"
+#include "mainwindow/overview.h"
 #include "testledger.h"
 
 #include <QSignalSpy>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
+#include <sqlite3.h>
+
+#include <random>
+
 using namespace zelvin;
+
+Q_DECLARE_METATYPE(zelvin::RecordSource)
 using zelvin::test::TestLedger;
+
+namespace {
+
+// No statement of the connection is stepping and no transaction is open: nothing holds a read lock
+// on the file between two reads.
+bool nothingOpen(Database& db)
+{
+    sqlite3* handle = db.handle();
+    for (sqlite3_stmt* statement = sqlite3_next_stmt(handle, nullptr); statement;
+         statement = sqlite3_next_stmt(handle, statement)) {
+        if (sqlite3_stmt_busy(statement))
+            return false;
+    }
+    return sqlite3_get_autocommit(handle) != 0;
+}
+
+// The IDs (last column) of the rows first..first+count-1 as the model shows them.
+QList<qint64> idsShown(const FormattedQueryModel& model, int first, int count)
+{
+    QList<qint64> ids;
+    const int column = model.columnCount() - 1;
+    for (int row = first; row < first + count && row < model.rowCount(); ++row)
+        ids << model.index(row, column).data(Qt::EditRole).toLongLong();
+    return ids;
+}
+
+// The IDs of the whole result, as the query alone gives them.
+QList<qint64> idsOf(Database& db, const RecordSource& source)
+{
+    QSqlQuery query = db.run(source.sql, source.values);
+    QList<qint64> ids;
+    while (query.next())
+        ids << query.value(query.record().count() - 1).toLongLong();
+    return ids;
+}
+
+// A ledger of 1500 bookings on 90 days (about 17 a day, so that one day's bookings span a read),
+// on six accounts, two of them of the same name, with German names that sort apart from their
+// letter codes.
+struct LargeLedger {
+    LargeLedger()
+    {
+        const QStringList names{QStringLiteral("Girokonto"), QStringLiteral("bank"), QStringLiteral("Bargeld"),
+                                QStringLiteral("Ärztekasse"), QStringLiteral("Zeitung"), QStringLiteral("Girokonto")};
+        for (const QString& name : names)
+            accounts << ledger.addKonto(name);
+        categories << ledger.addRubrik(QStringLiteral("Miete")) << ledger.addRubrik(QStringLiteral("Gehalt"));
+        Transaction transaction(ledger.db());
+        for (int i = 0; i < 1500; ++i) {
+            // Bookings are not written in date order, as a standing order or a late entry writes them.
+            const QDate date = QDate(1997, 1, 1).addDays((i * 37) % 90);
+            ledger.addBuchung(accounts[(i * 7) % accounts.size()], categories[i % 3 == 0 ? 1 : 0], i + 1, date,
+                              QStringLiteral("Nr. %1").arg(i));
+        }
+        transaction.commit();
+    }
+
+    TestLedger ledger;
+    QList<int> accounts;
+    QList<int> categories;
+};
+
+} // namespace
 
 class tst_querymodel : public QObject {
     Q_OBJECT
 private slots:
     void showsStoredValuesFormatted();
-    void fetchesAScreenfulAtATime();
+    void readsTheFirstRowsThenCounts();
     void refreshRunsTheSameQueryAgain();
     void engineErrorOnRunIsThrown();
     void clearEndsTheStatement();
+    void rowsAnywhereAreTheRightOnes_data();
+    void rowsAnywhereAreTheRightOnes();
+    void scrollingBothWaysShowsEveryRowOnce_data();
+    void scrollingBothWaysShowsEveryRowOnce();
+    void plainQueryIsReadInWindowsToo();
+    void memoryStaysBounded();
+    void rowsDeletedOrAddedBetweenReads();
+    void bookingWithoutAccountCorrectsTheCount();
+    void anotherConnectionWritesWhileTheGridShowsRows();
 };
 
 void tst_querymodel::showsStoredValuesFormatted()
@@ -37,7 +120,7 @@ void tst_querymodel::showsStoredValuesFormatted()
     QVERIFY(model.index(0, 3).data().isNull());
 }
 
-void tst_querymodel::fetchesAScreenfulAtATime()
+void tst_querymodel::readsTheFirstRowsThenCounts()
 {
     TestLedger ledger;
     ledger.db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
@@ -48,9 +131,10 @@ void tst_querymodel::fetchesAScreenfulAtATime()
     QVERIFY(first > 20 && first < 150); // more than a screenful, not everything
     QVERIFY(model.canFetchMore());
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    while (model.canFetchMore())
-        model.fetchMore();
-    QCOMPARE(model.rowCount(), 150);
+    model.fetchMore(); // a view's request: counted from the event loop, after the view has painted
+    QCOMPARE(model.rowCount(), first);
+    QTRY_COMPARE(model.rowCount(), 150);
+    QVERIFY(!model.canFetchMore());
     QVERIFY(inserted.count() >= 1);
     QCOMPARE(inserted.first().at(1).toInt(), first); // rows arrive after those already shown
     QCOMPARE(model.index(149, 1).data().toString(), QStringLiteral("1,50"));
@@ -100,6 +184,218 @@ void tst_querymodel::clearEndsTheStatement()
     // No statement is left behind: the connection closes cleanly.
     ledger.db().close();
     QVERIFY(!ledger.db().isOpen());
+}
+
+void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
+{
+    QTest::addColumn<RecordSource>("source");
+    const QDate from(1997, 1, 5);
+    const QDate to(1997, 3, 20);
+    QTest::newRow("all by date") << overviewSource(from, to, OverviewMode::AllBookings);
+    QTest::newRow("all by account") << overviewSource(from, to, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
+    QTest::newRow("one account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Bargeld"));
+    QTest::newRow("two accounts of one name") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Girokonto"));
+    QTest::newRow("category") << overviewSource(from, to, OverviewMode::Category, QStringLiteral("Miete"));
+    QTest::newRow("the whole ledger by account")
+        << overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
+    QTest::newRow("no such account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"));
+}
+
+void tst_querymodel::rowsAnywhereAreTheRightOnes()
+{
+    QFETCH(RecordSource, source);
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const QList<qint64> expected = idsOf(db, source);
+
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll(); // the count
+    QCOMPARE(model.rowCount(), expected.size());
+    QVERIFY(nothingOpen(db));
+
+    // Jumps as the scroll bar makes them: to the end, the middle, the start and places in between,
+    // each a fresh read of the screenful there.
+    std::mt19937 random(7);
+    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70};
+    for (int i = 0; i < 12 && !expected.isEmpty(); ++i)
+        places << int(random() % expected.size());
+    for (const int place : places) {
+        if (place < 0 || place >= expected.size())
+            continue;
+        QCOMPARE(idsShown(model, place, 20), expected.mid(place, 20));
+        QVERIFY(nothingOpen(db));
+    }
+}
+
+void tst_querymodel::scrollingBothWaysShowsEveryRowOnce_data()
+{
+    rowsAnywhereAreTheRightOnes_data();
+}
+
+void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
+{
+    QFETCH(RecordSource, source);
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const QList<qint64> expected = idsOf(db, source);
+
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll();
+    // Down a row at a time (arrow held), then from the last row up again.
+    QList<qint64> down;
+    for (int row = 0; row < model.rowCount(); ++row)
+        down << idsShown(model, row, 1);
+    QCOMPARE(down, expected);
+    QList<qint64> up;
+    for (int row = model.rowCount() - 1; row >= 0; --row)
+        up.prepend(idsShown(model, row, 1).value(0));
+    QCOMPARE(up, expected);
+    QVERIFY(nothingOpen(db));
+}
+
+void tst_querymodel::plainQueryIsReadInWindowsToo()
+{
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const RecordSource source{QStringLiteral("SELECT Datum, Betrag, ID FROM Buchung WHERE Betrag > ? ORDER BY Betrag DESC;"), {100}};
+    const QList<qint64> expected = idsOf(db, source);
+    QCOMPARE(expected.size(), 1400);
+
+    FormattedQueryModel model({ColumnKind::Date, ColumnKind::Amount, ColumnKind::Text});
+    model.run(db, source);
+    QVERIFY(model.rowCount() < expected.size()); // the first rows; the count follows
+    model.countAll();
+    QCOMPARE(model.rowCount(), expected.size());
+    for (const int place : {1399, 700, 0, 650, 1380})
+        QCOMPARE(idsShown(model, place, 20), expected.mid(place, 20));
+    QList<qint64> down;
+    for (int row = 0; row < model.rowCount(); ++row)
+        down << idsShown(model, row, 1);
+    QCOMPARE(down, expected);
+    QCOMPARE(model.index(0, 1).data().toString(), QStringLiteral("15,00"));
+    QVERIFY(nothingOpen(db));
+}
+
+void tst_querymodel::memoryStaysBounded()
+{
+    LargeLedger large;
+    FormattedQueryModel model(overviewColumns());
+    model.run(large.ledger.db(), overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings));
+    model.countAll();
+    QCOMPARE(model.rowCount(), 1500);
+    int most = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        model.index(row, 0).data();
+        most = qMax(most, model.heldRows());
+    }
+    QVERIFY2(most <= FormattedQueryModel::heldRowsLimit, qPrintable(QString::number(most)));
+    QVERIFY(model.heldRows() < 1500);
+    // The last row is read from the end, without the rows before it.
+    model.run(large.ledger.db(), model.source());
+    model.countAll();
+    model.index(1499, 0).data();
+    QVERIFY(model.heldRows() <= FormattedQueryModel::rowsPerRead);
+    QCOMPARE(model.firstHeldRow() + model.heldRows(), 1500);
+}
+
+void tst_querymodel::rowsDeletedOrAddedBetweenReads()
+{
+    // What the grid does: rows it has read stay as they were read until the next refresh; reading on
+    // seeks from the last row shown, so a row deleted further on is not shown, a row added further on
+    // is shown in its place, and no row is shown twice or left out. Once the end of the result is
+    // read, the row count follows what was found.
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const RecordSource source = overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings);
+    QList<qint64> before = idsOf(db, source);
+
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll();
+    const QList<qint64> top = idsShown(model, 0, 30);
+    QCOMPARE(top, before.mid(0, 30));
+
+    // Between two reads: one row shown and two further on deleted, one added further on.
+    const qint64 shown = before[5];
+    const qint64 further = before[400];
+    const qint64 last = before.last();
+    db.run(QStringLiteral("DELETE FROM Buchung WHERE ID IN (?, ?, ?)"), {shown, further, last});
+    const qint64 added = large.ledger.addBuchung(large.accounts[1], large.categories[0], 7, QDate(1997, 2, 1));
+    const QList<qint64> now = idsOf(db, source);
+
+    // Down to the end: the rows past the end that was found stay empty until the count is corrected.
+    QList<qint64> seen;
+    int empty = 0;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const QVariant id = model.index(row, 5).data(Qt::EditRole);
+        if (id.isValid())
+            seen << id.toLongLong();
+        else
+            ++empty;
+    }
+    QCoreApplication::processEvents();
+
+    QList<qint64> expected = now;
+    expected.insert(5, shown); // read before it was deleted
+    QCOMPARE(seen, expected);
+    QCOMPARE(empty, 1);
+    QCOMPARE(model.rowCount(), expected.size());
+    QVERIFY(seen.contains(added));
+    QVERIFY(!seen.contains(further));
+
+    model.refresh(db);
+    model.countAll();
+    QCOMPARE(idsShown(model, 0, model.rowCount()), now);
+}
+
+void tst_querymodel::bookingWithoutAccountCorrectsTheCount()
+{
+    // The count runs on the index alone and sees a booking whose account row is missing, which the
+    // overview does not list: the last rows are right, and the count follows once the end is read.
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    large.ledger.addBuchung(999, large.categories[0], 1, QDate(1997, 1, 10));
+    const RecordSource source = overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings);
+    const QList<qint64> expected = idsOf(db, source);
+    QCOMPARE(expected.size(), 1500);
+
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll();
+    QCOMPARE(model.rowCount(), 1501);
+    QCOMPARE(idsShown(model, 1481, 20), expected.mid(1480, 20)); // read from the end
+    QList<qint64> seen;
+    for (int row = 0; row < model.rowCount(); ++row)
+        seen << idsShown(model, row, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(model.rowCount(), 1500);
+    QCOMPARE(seen.mid(0, 1500), expected);
+}
+
+void tst_querymodel::anotherConnectionWritesWhileTheGridShowsRows()
+{
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {},
+                                 OverviewOrder::ByAccountThenDate));
+    idsShown(model, 0, 30);
+    model.countAll();
+    idsShown(model, 700, 30);
+
+    // A second connection with no patience at all: any lock left by the grid would refuse the write.
+    sqlite3* other = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(large.ledger.path()).constData(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_busy_timeout(other, 0);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(other, "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum) VALUES (1, 1, 1, '1997-01-02')",
+                                nullptr, nullptr, &message);
+    const QString text = QString::fromUtf8(message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(other);
+    QVERIFY2(rc == SQLITE_OK, qPrintable(text));
 }
 
 QTEST_GUILESS_MAIN(tst_querymodel)

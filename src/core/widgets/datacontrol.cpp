@@ -5,7 +5,9 @@
 
 #include <QAbstractItemView>
 #include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace zelvin {
@@ -33,6 +35,14 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
       m_caption(new QLabel(caption, this))
 {
     setAccessibleName(caption);
+    m_countTimer = new QTimer(this);
+    // The count runs in short steps between the user's events, so that the grid answers meanwhile.
+    m_countTimer->setInterval(0);
+    connect(m_countTimer, &QTimer::timeout, m_model, [this] {
+        if (m_model->countSome())
+            m_countTimer->stop();
+    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_countTimer, &QTimer::stop);
     connect(m_model, &FormattedQueryModel::fetchFailed, this, [this](const Error& error) { showFailure(m_context, error); });
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
@@ -62,8 +72,8 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
             moveTo(m_view->currentIndex().row() + 1);
     });
     connect(last, &QToolButton::clicked, this, [this] {
-        while (m_model->canFetchMore())
-            m_model->fetchMore();
+        // The whole result is counted (if that is still to come); the view then reads only its end.
+        m_model->countAll();
         moveTo(m_model->rowCount() - 1);
     });
 }
@@ -72,6 +82,16 @@ void DataControl::setView(QAbstractItemView* view)
 {
     m_view = view;
     view->setModel(m_model);
+    view->viewport()->installEventFilter(this);
+}
+
+bool DataControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first rows are on the screen: now the whole result is counted, for the scroll bar.
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && m_model->canFetchMore()
+        && !m_countTimer->isActive())
+        m_countTimer->start();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DataControl::setRecordSource(const RecordSource& source)
@@ -93,8 +113,8 @@ void DataControl::moveTo(int row)
 {
     if (!m_view)
         return;
-    if (row >= m_model->rowCount() && m_model->canFetchMore())
-        m_model->fetchMore();
+    if (row >= m_model->rowCount())
+        m_model->countAll();
     if (row < 0 || row >= m_model->rowCount())
         return;
     const int column = qMax(0, m_view->currentIndex().column());

@@ -7,6 +7,7 @@
 
 class QAbstractItemView;
 class QLabel;
+class QTimer;
 
 namespace zelvin {
 
@@ -33,6 +34,9 @@ public:
     // Forgets the query (before the database closes).
     void clear();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void moveTo(int row);
 
@@ -40,6 +44,7 @@ private:
     FormattedQueryModel* m_model;
     QAbstractItemView* m_view = nullptr;
     QLabel* m_caption;
+    QTimer* m_countTimer; // counts a new result in steps, once its first rows are painted
 };
 
 } // namespace zelvin
