@@ -37,3 +37,14 @@ zelvin_build() {
   cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build "$ZELVIN_SOURCE/build" -j"$(nproc)"
 }
+
+# Configures and builds the programs and tests with AddressSanitizer and UndefinedBehaviorSanitizer
+# into build-sanitize/ (no benchmarks).
+zelvin_build_sanitized() {
+  local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVIN_BENCH=OFF \
+    "${launcher[@]}" -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
+  cmake --build "$ZELVIN_SOURCE/build-sanitize" -j"$(nproc)"
+}

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
+#include "core/errors.h"
 #include "core/programfiles.h"
 #include "core/widgets/german.h"
 #include "core/widgets/messageboxservice.h"
@@ -33,6 +34,14 @@ int main(int argc, char* argv[])
                        zelvin::MessageIcon::Exclamation});
         return 1;
     }
+
+    // A transaction that can be neither committed nor rolled back ends the program: every later
+    // booking would be written into it and lost with it.
+    db->setUnrecoverableHandler([&messages](const zelvin::Error& error) {
+        messages.show({{error.text(), QString(), QStringLiteral("Das Programm wird nun beendet!")},
+                       zelvin::MessageIcon::Exclamation});
+        std::_Exit(1);
+    });
 
     zelvin::SystemClock clock;
     // The error report's "Nein" ends the program at once; the main window has closed the database

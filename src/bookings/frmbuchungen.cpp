@@ -94,7 +94,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
 
     txtBetrag->setMaxLength(10);
     txtDatum->setMaxLength(10);
-    txtBemerkung->setMaxLength(50);
+    limitLength(txtBemerkung, 50);
     makeAmountField(txtBetrag);
     makeDateField(txtDatum);
     selectAllOnFocus(txtBemerkung);
@@ -150,14 +150,8 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     // A chosen name puts its ID into the hidden field (the live entry of that name first).
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
         connect(list, &QComboBox::activated, this, [this, list, table, idField] {
-            if (list->currentText().isEmpty())
-                return;
-            runShowingFailure(m_context, [&] {
-                const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
-                if (!id)
-                    throw ownError(OwnError::NoCurrentRecord);
-                idField->setText(QString::number(*id));
-            });
+            if (!list->currentText().isEmpty())
+                runShowingFailure(m_context, [&] { resolveId(list, table, idField); });
         });
     };
     rememberId(cboKonto, MasterTable::Konto, txtKontoID);
@@ -187,6 +181,16 @@ void frmBuchungen::showCounterAccount(bool ticked)
     cboGegenkonto->setVisible(ticked);
 }
 
+int frmBuchungen::resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField)
+{
+    idField->clear(); // never an ID that belongs to an earlier choice
+    const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    idField->setText(QString::number(*id));
+    return *id;
+}
+
 QWidget* frmBuchungen::fieldFor(EntryField field) const
 {
     switch (field) {
@@ -208,7 +212,8 @@ void frmBuchungen::cmdBuchen_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"), [this] { done(Rejected); });
 
-    // Without finished checks nothing is booked.
+    // The checks, the values of the booking and the write each depend on the step before: after a
+    // failure the handler stops, also on "Ja", so that nothing unchecked or half-read is booked.
     std::optional<EntryRefusal> refusal;
     const BookingEntry entry{txtDatum->text(),
                              cboKonto->currentText(),
@@ -216,7 +221,7 @@ void frmBuchungen::cmdBuchen_Click()
                              chkGegenbuchung->isChecked(),
                              cboGegenkonto->currentText(),
                              txtBetrag->text()};
-    if (!report.step([&] { refusal = Eingabefehler(m_context.db, entry); }))
+    if (!report.requiredStep([&] { refusal = Eingabefehler(m_context.db, entry); }))
         return;
     if (refusal) {
         m_context.messages.notice(refusal->lines);
@@ -225,23 +230,25 @@ void frmBuchungen::cmdBuchen_Click()
     }
 
     Posting posting;
-    const bool prepared = report.step([&] {
+    const bool prepared = report.requiredStep([&] {
         posting.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
                                      optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
                              .value();
         if (txtBemerkung->text().isEmpty())
             txtBemerkung->setText(QStringLiteral("-"));
         posting.remark = txtBemerkung->text();
-        posting.account = txtKontoID->text().toInt();
-        posting.category = txtRubrikID->text().toInt();
-        posting.counterAccount = txtGegenkontoID->text().toInt();
-        posting.date = parseDate(txtDatum->text()).value();
+        // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
+        posting.account = resolveId(cboKonto, MasterTable::Konto, txtKontoID);
+        posting.category = resolveId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
         posting.withCounterBooking = chkGegenbuchung->isChecked();
+        if (posting.withCounterBooking)
+            posting.counterAccount = resolveId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+        posting.date = parseDate(txtDatum->text()).value();
     });
     if (!prepared)
         return;
     // The success notice only follows a booking that was stored.
-    if (report.step([&] { postBooking(m_context.db, posting); }))
+    if (report.requiredStep([&] { postBooking(m_context.db, posting); }))
         m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookings/entrycheck.h"
+#include "core/names.h"
 
 #include <QDialog>
 
@@ -51,6 +52,9 @@ protected:
 private:
     void showCounterAccount(bool ticked);
     QWidget* fieldFor(EntryField field) const;
+    // Looks up the ID of the name chosen in a list and writes it into the hidden field; throws
+    // "Kein aktueller Datensatz." when no entry bears the name.
+    int resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField);
 
     Context& m_context;
     DataControl& m_overview;

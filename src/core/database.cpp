@@ -43,12 +43,29 @@ QString quoted(const QString& path)
     return QStringLiteral("„%1“").arg(path);
 }
 
+// How long a writer waits for another program's lock before it reports the file as locked.
+constexpr int busyTimeoutMs = 3000;
+
 Error engineError(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return Error(ok ? code : 0, text);
+    return zelvin::engineError(ok ? code : SQLITE_ERROR, text);
+}
+
+QString lockedByAnotherProgram(const QString& path)
+{
+    return QStringLiteral("Die Datenbank %1 ist von einem anderen Programm gesperrt (z. B. dem Sicherungsprogramm). "
+                          "Bitte starten Sie das Programm danach noch einmal.")
+        .arg(quoted(path));
+}
+
+// The program cannot go on once a transaction can be neither committed nor rolled back: every later
+// command would nest inside it and be lost with it.
+void endProgram(const Error& error)
+{
+    qFatal("%s", qPrintable(error.text()));
 }
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
@@ -83,9 +100,14 @@ std::unique_ptr<Database> Database::open(const QString& path)
                                                "Unter diesem Namen steht keine Datei.")
                                     .arg(quoted(path)));
     }
-    if (!file.isReadable() || !file.isWritable()) {
+    if (!file.isReadable()) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
-                                               "Das Programm darf sie nicht lesen und beschreiben.")
+                                               "Das Programm darf sie nicht lesen.")
+                                    .arg(quoted(path)));
+    }
+    if (!file.isWritable()) {
+        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden: "
+                                               "Das Programm darf sie lesen, aber nicht beschreiben.")
                                     .arg(quoted(path)));
     }
     if (!QFileInfo(file.absolutePath()).isWritable()) {
@@ -101,9 +123,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
     }
     if (::flock(lockFd, LOCK_SH | LOCK_NB) != 0) {
         ::close(lockFd);
-        throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 wird gerade vom Sicherungsprogramm "
-                                               "kopiert. Bitte starten Sie das Programm danach noch einmal.")
-                                    .arg(quoted(path)));
+        throw DatabaseOpenError(lockedByAnotherProgram(path));
     }
 
     const QString connectionName = nextConnectionName();
@@ -124,6 +144,11 @@ std::unique_ptr<Database> Database::open(const QString& path)
     }
 
     std::unique_ptr<Database> database(new Database(file.absoluteFilePath(), connectionName, lockFd));
+    database->setBusyTimeout(busyTimeoutMs);
+    if (sqlite3* handle = database->handle()) {
+        // Extended codes tell a file moved away from a read-only one.
+        sqlite3_extended_result_codes(handle, 1);
+    }
     database->checkTables();
     try {
         sqlite3* handle = database->handle();
@@ -154,7 +179,7 @@ void Database::create(const QString& path, const QString& schemaScript)
 }
 
 Database::Database(QString path, QString connectionName, int lockFd)
-    : m_path(std::move(path)), m_connectionName(std::move(connectionName)), m_lockFd(lockFd)
+    : m_path(std::move(path)), m_connectionName(std::move(connectionName)), m_lockFd(lockFd), m_unrecoverable(endProgram)
 {
 }
 
@@ -204,9 +229,8 @@ void Database::checkTables() const
     QSqlQuery probe(connection());
     if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         const int code = probe.lastError().nativeErrorCode().toInt();
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 ist von einem anderen Programm gesperrt.")
-                                        .arg(quoted(m_path)));
+        if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+            throw DatabaseOpenError(lockedByAnotherProgram(m_path));
         throw foreign(QStringLiteral("Sie ist keine SQLite-Datenbank (%1).").arg(probe.lastError().databaseText()));
     }
 
@@ -256,27 +280,93 @@ qint64 Database::insert(const QString& sql, const QVariantList& values) const
     return query.lastInsertId().toLongLong();
 }
 
-Transaction::Transaction(const Database& db) : m_db(db)
+bool Database::inTransaction() const
 {
-    m_db.run(QStringLiteral("SAVEPOINT command"));
+    sqlite3* h = handle();
+    return h && !sqlite3_get_autocommit(h);
+}
+
+void Database::setUnrecoverableHandler(std::function<void(const Error&)> handler)
+{
+    m_unrecoverable = std::move(handler);
+}
+
+void Database::setBusyTimeout(int milliseconds) const
+{
+    if (sqlite3* h = handle())
+        sqlite3_busy_timeout(h, milliseconds);
+}
+
+void Database::rollBackEverything() const
+{
+    sqlite3* h = handle();
+    if (!h || sqlite3_get_autocommit(h))
+        return; // a failed COMMIT of a full disk or an I/O error may have rolled back already
+    // ROLLBACK never fails for "busy" and aborts this connection's pending reads.
+    sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (sqlite3_get_autocommit(h))
+        return;
+    m_unrecoverable(Error(engineErrorBase + sqlite3_extended_errcode(h),
+                          QStringLiteral("Die begonnenen Änderungen lassen sich weder speichern noch zurücknehmen (%1). "
+                                         "Das Programm wird beendet, damit keine weiteren Buchungen verloren gehen.")
+                              .arg(QString::fromUtf8(sqlite3_errmsg(h)))));
+}
+
+void Database::ensureNoTransaction() const
+{
+    if (m_transactionDepth == 0)
+        rollBackEverything();
+}
+
+Transaction::Transaction(const Database& db) : m_db(db), m_level(db.m_transactionDepth + 1)
+{
+    // The outermost level takes the write lock at once (waiting up to the busy timeout), so that a
+    // command never finds the file locked half-way; inner levels are savepoints.
+    m_db.run(m_level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT level%1").arg(m_level));
+    ++m_db.m_transactionDepth;
 }
 
 Transaction::~Transaction()
 {
     if (!m_open)
         return;
+    m_open = false;
+    --m_db.m_transactionDepth;
+    if (m_level == 1) {
+        m_db.rollBackEverything();
+        return;
+    }
     try {
-        m_db.run(QStringLiteral("ROLLBACK TO command"));
-        m_db.run(QStringLiteral("RELEASE command"));
+        m_db.run(QStringLiteral("ROLLBACK TO level%1").arg(m_level));
+        m_db.run(QStringLiteral("RELEASE level%1").arg(m_level));
     } catch (const Error&) {
-        // Nothing more can be done here; SQLite rolls back an unfinished transaction itself.
+        // Either the engine has already rolled back the whole transaction (a full disk, an I/O
+        // error), or the savepoint cannot be undone: then nothing of the command may stay. The
+        // outer levels find no transaction left and their commit fails.
+        m_db.rollBackEverything();
     }
 }
 
 void Transaction::commit()
 {
-    m_db.run(QStringLiteral("RELEASE command"));
+    if (!m_open)
+        throw Error(engineErrorBase + SQLITE_MISUSE, QStringLiteral("Die Änderungen sind bereits abgeschlossen."));
+    if (m_level > 1) {
+        m_db.run(QStringLiteral("RELEASE level%1").arg(m_level));
+    } else {
+        try {
+            m_db.run(QStringLiteral("COMMIT"));
+        } catch (const Error&) {
+            // A COMMIT that failed (busy, full, I/O) leaves the transaction open: end it for certain,
+            // so that no later command nests inside a transaction that will never be committed.
+            m_open = false;
+            --m_db.m_transactionDepth;
+            m_db.rollBackEverything();
+            throw;
+        }
+    }
     m_open = false;
+    --m_db.m_transactionDepth;
 }
 
 } // namespace zelvin

@@ -6,12 +6,15 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
 struct sqlite3;
 
 namespace zelvin {
+
+class Error;
 
 // The ledger file could not be opened; message() says in German which file and what is wrong.
 class DatabaseOpenError : public std::runtime_error {
@@ -55,18 +58,38 @@ public:
     // The engine's own handle, for the grids that step through a result themselves.
     sqlite3* handle() const;
 
+    // True while a transaction is open on the connection. Between two commands it never is.
+    bool inTransaction() const;
+    // The check after a command: a transaction that no Transaction object owns any more is rolled
+    // back; when even that cannot be done, the unrecoverable handler ends the program.
+    void ensureNoTransaction() const;
+    // What happens when a transaction can be neither committed nor rolled back: the program says so
+    // and ends rather than write on into a transaction that will never be committed. By default
+    // the process ends with the message on standard error.
+    void setUnrecoverableHandler(std::function<void(const Error&)> handler);
+    // How long a statement waits for another program's lock before it fails as "locked".
+    void setBusyTimeout(int milliseconds) const;
+
 private:
+    friend class Transaction;
+    void rollBackEverything() const;
+
     Database(QString path, QString connectionName, int lockFd);
     void checkTables() const;
 
     QString m_path;
     QString m_connectionName;
     int m_lockFd = -1;
+    mutable int m_transactionDepth = 0;
+    std::function<void(const Error&)> m_unrecoverable;
 };
 
 // One command's writes: begun on construction, rolled back on destruction unless committed.
 // Transactions nest (a posting inside a standing order's set-up): an inner one that fails rolls back
-// its own writes, and the outer one decides about the whole command.
+// its own writes, and the outer one decides about the whole command. The outermost level is a real
+// transaction (BEGIN IMMEDIATE ... COMMIT); when its COMMIT fails (busy, disk full, I/O error) it is
+// rolled back at once and the error thrown, so the connection is back in autocommit mode after every
+// command, whatever happened.
 class Transaction {
 public:
     explicit Transaction(const Database& db);
@@ -78,6 +101,7 @@ public:
 
 private:
     const Database& m_db;
+    int m_level;
     bool m_open = true;
 };
 

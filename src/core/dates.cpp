@@ -6,7 +6,9 @@ namespace zelvin {
 
 std::optional<QDate> parseDate(QStringView text)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2})$)"));
+    // Anchored at both ends of the whole text: "$" alone would also match before a final line break.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral(R"(([0-9]{1,2})\.([0-9]{1,2})\.([0-9]{4}|[0-9]{2}))")));
     const auto match = pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;

@@ -1,5 +1,7 @@
 #include "errorreport.h"
 
+#include "database.h"
+
 namespace zelvin {
 
 ErrorReport::ErrorReport(Context& context, QString routine, std::function<void()> unloadOwner)
@@ -9,6 +11,9 @@ ErrorReport::ErrorReport(Context& context, QString routine, std::function<void()
 
 void ErrorReport::report(int number, const QString& text)
 {
+    // Whatever failed, the connection leaves this handler outside any transaction: a write that was
+    // begun and not committed is undone here at the latest.
+    m_context.db.ensureNoTransaction();
     const Message message{
         {QStringLiteral("Es ist folgender Fehler im Modul"),
          m_routine + QStringLiteral(" aufgetreten:"),

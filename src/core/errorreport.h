@@ -20,9 +20,41 @@ public:
     // unloadOwner: the owning window's own unload handling (the main window closes the database).
     ErrorReport(Context& context, QString routine, std::function<void()> unloadOwner = {});
 
-    // Runs one step. Returns true when it succeeded; false when it failed or the program is ending.
+    // The two kinds of step of a handler. Both run the step and, when it fails, show the report; they
+    // differ in what the handler does after "Ja", and the name says which at every call.
+    //
+    // An independent step: the handler goes on with its next step after "Ja", whatever this one
+    // should have produced stays as it was (the warning query at start-up failed, the window still
+    // shows). Returns true when the step succeeded.
+    template <typename Step>
+    bool independentStep(Step&& run)
+    {
+        return guarded(std::forward<Step>(run));
+    }
+
+    // A step the rest of the handler depends on (the entry checks, building a query, looking up an
+    // id, the write whose success a notice reports): when it fails the handler must stop, also after
+    // "Ja", because going on would write unchecked or wrong data or report what did not happen.
+    // Returns true when the step succeeded; the caller returns on false.
+    template <typename Step>
+    [[nodiscard]] bool requiredStep(Step&& run)
+    {
+        return guarded(std::forward<Step>(run));
+    }
+
+    // Kept for the handlers written before the two kinds were named; an independent step.
     template <typename Step>
     bool step(Step&& run)
+    {
+        return guarded(std::forward<Step>(run));
+    }
+
+    // True once the user chose to end the program: no guarded step runs any more.
+    bool ended() const { return m_context.ending; }
+
+private:
+    template <typename Step>
+    bool guarded(Step&& run)
     {
         if (ended())
             return false;
@@ -37,10 +69,6 @@ public:
         return false;
     }
 
-    // True once the user chose to end the program: no guarded step runs any more.
-    bool ended() const { return m_context.ending; }
-
-private:
     void report(int number, const QString& text);
 
     Context& m_context;

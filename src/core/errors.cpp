@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <sqlite3.h>
+
 namespace zelvin {
 
 Error::Error(int number, QString text)
@@ -16,6 +18,46 @@ Error ownError(OwnError which)
         return Error(int(which), QStringLiteral("Kein aktueller Datensatz."));
     }
     return Error(int(which), QStringLiteral("Unbekannter Fehler"));
+}
+
+namespace {
+
+QString germanEngineText(int extendedCode)
+{
+    if (extendedCode == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("Die Datenbankdatei wurde verschoben, ersetzt oder gelöscht, während das Programm lief.");
+    switch (extendedCode & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("Die Datenbank ist gerade von einem anderen Programm gesperrt. "
+                              "Bitte versuchen Sie es gleich noch einmal.");
+    case SQLITE_FULL:
+        return QStringLiteral("Der Datenträger ist voll.");
+    case SQLITE_READONLY:
+        return QStringLiteral("Die Datenbank darf nicht beschrieben werden "
+                              "(die Datei oder ihr Verzeichnis ist schreibgeschützt).");
+    case SQLITE_IOERR:
+        return QStringLiteral("Beim Lesen oder Schreiben der Datenbankdatei ist ein Fehler aufgetreten.");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return QStringLiteral("Die Datenbankdatei ist beschädigt.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("Die Datenbankdatei kann nicht geöffnet werden.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("Der Arbeitsspeicher reicht nicht aus.");
+    default:
+        return QStringLiteral("Die Datenbank meldet einen Fehler.");
+    }
+}
+
+} // namespace
+
+Error engineError(int extendedCode, const QString& engineText)
+{
+    QString text = germanEngineText(extendedCode);
+    if (!engineText.isEmpty())
+        text += QStringLiteral(" (") + engineText + QLatin1Char(')');
+    return Error(engineErrorBase + extendedCode, text);
 }
 
 } // namespace zelvin

@@ -28,4 +28,12 @@ enum class OwnError {
 
 Error ownError(OwnError which);
 
+// Numbers of the engine's failures lie above every number of the program's own: the engine's
+// extended result code plus this base ("10013" is a full disk, never "13 - Typen unverträglich").
+inline constexpr int engineErrorBase = 10000;
+
+// A failure of the database engine as the user reads it: the common ones (locked, disk full,
+// read-only, file moved or deleted, I/O error, damaged file) in German, the engine's own words after.
+Error engineError(int extendedCode, const QString& engineText);
+
 } // namespace zelvin

@@ -16,6 +16,10 @@
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
 #include "mainwindow/uncheckedwarning.h"
+#include "masterdata/frmkonto.h"
+#include "standingorders/frmdauerbuchung.h"
+#include "standingorders/frmdbbearbeiten.h"
+#include "search/frmsuchen.h"
 #include "surplus/frmuebrig.h"
 
 #include <QAction>
@@ -133,11 +137,11 @@ void frmZelvin::buildControls()
     cboKonto->setAccessibleName(optKontoUmsaetze->text());
     connect(cboKonto, &QComboBox::activated, this, [this] {
         ErrorReport report = errorReport("cboKonto_Click");
-        report.step([this] { chooseMode(optKontoUmsaetze); });
+        report.independentStep([this] { chooseMode(optKontoUmsaetze); });
     });
     connect(cboRubrik, &QComboBox::activated, this, [this] {
         ErrorReport report = errorReport("cboRubrik_Click");
-        report.step([this] { chooseMode(optRubrikUmsaetze); });
+        report.independentStep([this] { chooseMode(optRubrikUmsaetze); });
     });
 
     auto* label1 = named(new QLabel(QStringLiteral("Summe:"), client), QStringLiteral("Label1"));
@@ -184,6 +188,9 @@ void frmZelvin::buildControls()
     DBGrid1->verticalHeader()->hide();
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
     DBGrid1->installEventFilter(this);
+    // The grid is for looking only: a click hands the focus on (eventFilter), and Tab passes it by,
+    // so that Tab walks through every control of the window and comes round again.
+    DBGrid1->setFocusPolicy(Qt::ClickFocus);
 
     const auto button = [client](const QString& text, const QString& name, int left, int top, int width) {
         auto* b = named(new QPushButton(text, client), name);
@@ -291,18 +298,18 @@ void frmZelvin::start()
 void frmZelvin::load()
 {
     ErrorReport report = errorReport("Form_Load");
-    report.step([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
-    report.step([this] {
+    report.independentStep([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
+    report.independentStep([this] {
         adjustSize();
         setFixedSize(sizeHint());
         centreOnScreen(this);
     });
-    report.step([this] {
+    report.independentStep([this] {
         const QDate today = m_context.clock.today();
         txtVon->setText(formatDate(firstOfMonth(today)));
         txtBis->setText(formatDate(today));
     });
-    report.step([this] {
+    report.independentStep([this] {
         const QDate limit = oldBookingsLimit(m_context.clock.today());
         if (hasUncheckedBookingsBefore(m_context.db, limit))
             m_context.messages.notice(uncheckedWarningLines(limit));
@@ -394,20 +401,22 @@ void frmZelvin::cmdAnzeigen_Click()
         name = cboKonto->currentText();
     }
 
+    // A query that could not be built (a period field holds no date) is not run: the grid keeps
+    // what it showed.
     RecordSource source;
-    report.step([&] {
+    const bool built = report.requiredStep([&] {
         const OverviewOrder order = chkKonten->isChecked() ? OverviewOrder::ByAccountThenDate : OverviewOrder::ByDate;
         source = overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name, order);
     });
-    // A query that could not be built is not run: the grid keeps what it showed.
-    if (!source.isEmpty())
-        report.step([&] { dtcAnzeige->setRecordSource(source); });
+    if (!built)
+        return;
+    report.independentStep([&] { dtcAnzeige->setRecordSource(source); });
 }
 
 void frmZelvin::SaldoZeigen()
 {
     ErrorReport report = errorReport("SaldoZeigen");
-    report.step([this] {
+    report.independentStep([this] {
         const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
         setValueLabel(lblSaldo, formatAmount(total));
     });
@@ -416,7 +425,7 @@ void frmZelvin::SaldoZeigen()
 void frmZelvin::SummeZeigen()
 {
     ErrorReport report = errorReport("SummeZeigen");
-    report.step([this] {
+    report.independentStep([this] {
         const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
         setValueLabel(lblSumme, formatAmount(total));
     });
@@ -431,7 +440,8 @@ void frmZelvin::showDialog(QDialog& dialog)
 void frmZelvin::openMasterData(const QString& mode)
 {
     txtKontoRubrik->setText(mode);
-    // frmKonto: the account and category dialog.
+    frmKonto dialog(m_context, masterTableForMode(txtKontoRubrik->text()), this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openBooking()
@@ -442,17 +452,25 @@ void frmZelvin::openBooking()
 
 void frmZelvin::openSearch()
 {
-    // frmSuchen: the booking search.
+    // "Neue Suche" in the result dialog asks for a fresh search dialog with its defaults.
+    bool again = true;
+    while (again) {
+        frmSuchen dialog(m_context, this);
+        showDialog(dialog);
+        again = dialog.newSearchWanted() && !m_context.ending;
+    }
 }
 
 void frmZelvin::openStandingOrder()
 {
-    // frmDauerbuchung: the standing-order set-up.
+    frmDauerbuchung dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openStandingOrderMaintenance()
 {
-    // frmDBBearbeiten: the standing-order maintenance.
+    frmDBBearbeiten dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openPrinting()

@@ -59,6 +59,9 @@ private slots:
     void chosenNameFindsTheLiveAccount();
     void failedPostingShowsNoSuccess();
     void noInTheErrorReportEndsTheProgram();
+    void failedRequiredStepBooksNothing_data();
+    void failedRequiredStepBooksNothing();
+    void endAfterNoRefreshesNothing();
     void fieldsFilterKeysAndSelectOnFocus();
     void enterOnFocusedEndeAsksToEnd();
     void escapeDoesNothing();
@@ -122,7 +125,9 @@ void tst_frmbuchungen::opensReadyForAnExpense()
     QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
     QCOMPARE(d.txtBetrag->maxLength(), 10);
     QCOMPARE(d.txtDatum->maxLength(), 10);
-    QCOMPARE(d.txtBemerkung->maxLength(), 50);
+    d.txtBemerkung->setText(QString(60, u'x'));
+    QCOMPARE(d.txtBemerkung->text(), QString(50, u'x')); // 50 characters as the user sees them
+    d.txtBemerkung->clear();
     QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Welcher Betrag soll gebucht werden?"));
     QStringList accounts;
     for (int i = 0; i < d.cboKonto->count(); ++i)
@@ -321,7 +326,8 @@ void tst_frmbuchungen::failedPostingShowsNoSuccess()
     const Message report = m_ledger->messages().shown.first();
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[1], QStringLiteral("cmdBuchen_Click (frmBuchungen) aufgetreten:"));
-    QVERIFY(report.lines[2].endsWith(QStringLiteral("Datenträger voll")));
+    QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
+    QVERIFY(!m_ledger->db().inTransaction());
     QCOMPARE(m_ledger->countBuchungen(), 0);
     QVERIFY(m_ledger->exits.isEmpty());
 }
@@ -338,6 +344,49 @@ void tst_frmbuchungen::noInTheErrorReportEndsTheProgram()
     QCOMPARE(m_ledger->exits, QList<int>{1});
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
+}
+
+void tst_frmbuchungen::failedRequiredStepBooksNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reported");
+    // The entry checks cannot finish: the frozen-period query fails.
+    QTest::newRow("entry check") << "ALTER TABLE Buchung RENAME COLUMN Datum TO Tag" << "10001 - ";
+    // The chosen account no longer bears its name: its ID cannot be found.
+    QTest::newRow("name gone") << "UPDATE Konto SET Bezeichnung = 'Portemonnaie' WHERE Bezeichnung = 'Bargeld'"
+                               << "3021 - Kein aktueller Datensatz.";
+}
+
+void tst_frmbuchungen::failedRequiredStepBooksNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reported);
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_ledger->db().run(fault);
+    m_ledger->messages().script({Answer::Yes});
+    m_dialog->cmdBuchen->click();
+    // One report, and after "Ja" neither a booking nor a success notice.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY2(m_ledger->messages().shown.first().lines[2].startsWith(reported),
+             qPrintable(m_ledger->messages().shown.first().lines[2]));
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 0);
+    QVERIFY(!m_ledger->db().inTransaction());
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmbuchungen::endAfterNoRefreshesNothing()
+{
+    m_ledger->addBuchung(m_bargeld, 15, 100, QDate(1997, 5, 2));
+    m_ledger->db().run(QStringLiteral("CREATE TRIGGER Sperre BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'kaputt'); END"));
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_ledger->messages().script({Answer::No, Answer::Ok, Answer::Yes});
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->exits, QList<int>{1});
+    const int rowsBefore = m_overview->model()->rowCount();
+    m_dialog->cmdEnde_Click();
+    // The program is ending: the overview is not run again.
+    QCOMPARE(m_overview->model()->rowCount(), rowsBefore);
+    QCOMPARE(rowsBefore, 0);
 }
 
 void tst_frmbuchungen::fieldsFilterKeysAndSelectOnFocus()

@@ -147,7 +147,7 @@ void tst_posting::failureInAPairLeavesNoRow()
         postBooking(db, {-2500, m_a, m_b, m_rubrik, day, QStringLiteral("-"), 0, true});
         QFAIL("the posting did not fail");
     } catch (const Error& error) {
-        QCOMPARE(error.text(), QStringLiteral("Platte voll"));
+        QVERIFY2(error.text().endsWith(QStringLiteral("(Platte voll)")), qPrintable(error.text()));
     }
     QCOMPARE(m_ledger->countBuchungen(), 1);
     // The ledger is usable afterwards: no transaction stays open.

@@ -1,3 +1,4 @@
+#include "bookings/posting.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/programfiles.h"
@@ -7,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -30,6 +33,49 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A second program on the same file, speaking to SQLite directly (as the sqlite3 shell does).
+class OtherProgram {
+public:
+    explicit OtherProgram(const QString& path)
+    {
+        sqlite3_open_v2(QFile::encodeName(path).constData(), &m_handle, SQLITE_OPEN_READWRITE, nullptr);
+    }
+    ~OtherProgram() { sqlite3_close_v2(m_handle); }
+    int exec(const char* sql) { return sqlite3_exec(m_handle, sql, nullptr, nullptr, nullptr); }
+    // "BEGIN; SELECT count(*) FROM Buchung;" left open: a read lock that blocks every writer's commit.
+    void holdReadLock()
+    {
+        QCOMPARE(exec("BEGIN"), SQLITE_OK);
+        QCOMPARE(exec("SELECT count(*) FROM Buchung"), SQLITE_OK);
+    }
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+Posting booking(Cents amount)
+{
+    Posting posting;
+    posting.amount = amount;
+    posting.account = 1;
+    posting.category = 15;
+    posting.date = QDate(1997, 5, 31);
+    posting.remark = QStringLiteral("-");
+    return posting;
+}
+
+int countIn(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(handle, "SELECT count(*) FROM Buchung", -1, &statement, nullptr);
+    const int count = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int(statement, 0) : -1;
+    sqlite3_finalize(statement);
+    sqlite3_close(handle);
+    return count;
+}
+
 } // namespace
 
 class tst_database : public QObject {
@@ -45,6 +91,11 @@ private slots:
     void engineErrorCarriesNumberAndText();
     void transactionRollsBackUnlessCommitted();
     void transactionsNest();
+    void failedCommitIsRolledBackAndLaterBookingsStored();
+    void failedInnerLevelLeavesOuterUsable();
+    void engineFailuresReadInGerman_data();
+    void engineFailuresReadInGerman();
+    void refusesFileLockedByAnotherProgram();
     void germanOrderOfNames();
 };
 
@@ -161,7 +212,7 @@ void tst_database::engineErrorCarriesNumberAndText()
         ledger.db().run(QStringLiteral("SELECT Unbekannt FROM Buchung"));
         QFAIL("no error");
     } catch (const Error& error) {
-        QCOMPARE(error.number(), 1); // SQLITE_ERROR
+        QCOMPARE(error.number(), engineErrorBase + 1); // SQLITE_ERROR
         QVERIFY2(error.text().contains(QStringLiteral("Unbekannt")), qPrintable(error.text()));
     }
 }
@@ -207,6 +258,126 @@ void tst_database::transactionsNest()
     }
     QCOMPARE(ledger.db().value(QStringLiteral("SELECT group_concat(Bezeichnung, '/') FROM Konto")).toString(),
              QStringLiteral("außen/innen"));
+}
+
+void tst_database::failedCommitIsRolledBackAndLaterBookingsStored()
+{
+    TestLedger ledger;
+    ledger.db().setBusyTimeout(50);
+    const Posting posting = booking(-1000);
+    {
+        OtherProgram shell(ledger.path());
+        shell.holdReadLock();
+        try {
+            postBooking(ledger.db(), posting);
+            QFAIL("the commit went through a read lock");
+        } catch (const Error& error) {
+            QCOMPARE(error.number(), engineErrorBase + SQLITE_BUSY);
+        }
+        // The failed command left no transaction behind, and nothing of it is stored.
+        QVERIFY(!ledger.db().inTransaction());
+        QCOMPARE(ledger.countBuchungen(), 0);
+        QCOMPARE(shell.exec("COMMIT"), SQLITE_OK);
+    }
+    postBooking(ledger.db(), posting);
+    postBooking(ledger.db(), posting);
+    QVERIFY(!ledger.db().inTransaction());
+    // Another program sees both bookings at once, and they outlive the connection.
+    QCOMPARE(countIn(ledger.path()), 2);
+    ledger.db().close();
+    QCOMPARE(countIn(ledger.path()), 2);
+    QVERIFY(!QFileInfo::exists(ledger.path() + QStringLiteral("-journal")));
+    QVERIFY(ledger.unrecoverable.isEmpty());
+}
+
+void tst_database::failedInnerLevelLeavesOuterUsable()
+{
+    TestLedger ledger;
+    ledger.db().run(QStringLiteral("CREATE TRIGGER Abbruch BEFORE INSERT ON Konto WHEN NEW.Bezeichnung = 'Fehler' "
+                                   "BEGIN SELECT RAISE(ABORT, 'abgelehnt'); END"));
+    {
+        Transaction outer(ledger.db());
+        ledger.addKonto(QStringLiteral("Kasse"));
+        try {
+            Transaction inner(ledger.db());
+            ledger.addKonto(QStringLiteral("Bank"));
+            ledger.addKonto(QStringLiteral("Fehler"));
+            inner.commit();
+        } catch (const Error&) {
+        }
+        QVERIFY(ledger.db().inTransaction());
+        outer.commit();
+    }
+    QVERIFY(!ledger.db().inTransaction());
+    QCOMPARE(ledger.db().value(QStringLiteral("SELECT group_concat(Bezeichnung) FROM Konto")).toString(),
+             QStringLiteral("Kasse"));
+}
+
+void tst_database::engineFailuresReadInGerman_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("german");
+    QTest::newRow("locked") << "locked" << engineErrorBase + SQLITE_BUSY
+                            << "Die Datenbank ist gerade von einem anderen Programm gesperrt.";
+    QTest::newRow("disk full") << "full" << engineErrorBase + SQLITE_FULL << "Der Datenträger ist voll.";
+    QTest::newRow("file moved") << "moved" << engineErrorBase + SQLITE_READONLY_DBMOVED
+                                << "Die Datenbankdatei wurde verschoben, ersetzt oder gelöscht";
+    QTest::newRow("file deleted") << "deleted" << engineErrorBase + SQLITE_READONLY_DBMOVED
+                                  << "Die Datenbankdatei wurde verschoben, ersetzt oder gelöscht";
+}
+
+void tst_database::engineFailuresReadInGerman()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, number);
+    QFETCH(QString, german);
+    TestLedger ledger;
+    ledger.db().setBusyTimeout(50);
+    OtherProgram shell(ledger.path());
+    if (fault == QLatin1String("locked")) {
+        QCOMPARE(shell.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    } else if (fault == QLatin1String("full")) {
+        const int pages = ledger.db().value(QStringLiteral("PRAGMA page_count")).toInt();
+        ledger.db().run(QStringLiteral("PRAGMA max_page_count = %1").arg(pages));
+    } else if (fault == QLatin1String("moved")) {
+        QVERIFY(QFile::rename(ledger.path(), ledger.path() + QStringLiteral(".alt")));
+    } else {
+        QVERIFY(QFile::remove(ledger.path()));
+    }
+
+    try {
+        Transaction transaction(ledger.db());
+        for (int i = 0; i < 200; ++i) // enough to need a new page
+            postBooking(ledger.db(), booking(-100 - i));
+        transaction.commit();
+        QFAIL("the fault went unnoticed");
+    } catch (const Error& error) {
+        QCOMPARE(error.number(), number);
+        QVERIFY2(error.text().startsWith(german), qPrintable(error.text()));
+        QVERIFY2(error.text().contains(QLatin1Char('(')), qPrintable(error.text())); // the engine's own words
+        QVERIFY(error.number() != int(OwnError::TypeMismatch) && error.number() != int(OwnError::NoCurrentRecord));
+    }
+    QVERIFY(!ledger.db().inTransaction());
+    QVERIFY(ledger.unrecoverable.isEmpty());
+}
+
+void tst_database::refusesFileLockedByAnotherProgram()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zelvin.mdb"));
+    Database::create(path, TestLedger::schemaScript());
+    OtherProgram shell(path);
+    QCOMPARE(shell.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+    try {
+        Database::open(path);
+        QFAIL("the file was opened while another program held it locked");
+    } catch (const DatabaseOpenError& error) {
+        QVERIFY2(error.message().contains(QStringLiteral("von einem anderen Programm gesperrt (z. B. dem Sicherungsprogramm)")),
+                 qPrintable(error.message()));
+    }
+    QCOMPARE(shell.exec("COMMIT"), SQLITE_OK);
+    QVERIFY(Database::open(path));
 }
 
 void tst_database::germanOrderOfNames()

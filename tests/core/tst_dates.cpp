@@ -44,6 +44,7 @@ void tst_dates::parse_data()
     QTest::newRow("ISO") << "1997-03-01" << QDate();
     QTest::newRow("trailing dot") << "01.03.1997." << QDate();
     QTest::newRow("blank") << " 01.03.1997" << QDate();
+    QTest::newRow("line break after") << "31.1.3999\n" << QDate();
     QTest::newRow("empty") << "" << QDate();
     QTest::newRow("word") << "heute" << QDate();
 }

@@ -14,6 +14,7 @@ private slots:
     void noEndsThroughTheExitHook();
     void engineFailureShowsEngineNumber();
     void failureWithoutReportKeepsRunning();
+    void reportEndsAnOpenTransaction();
 };
 
 void tst_errorreport::reportsWithSixLines()
@@ -73,7 +74,8 @@ void tst_errorreport::engineFailureShowsEngineNumber()
     TestLedger ledger;
     ErrorReport report(ledger.context(), QStringLiteral("cmdBuchen_Click (frmBuchungen)"));
     report.step([&] { ledger.db().run(QStringLiteral("INSERT INTO Nirgendwo VALUES (1)")); });
-    QVERIFY(ledger.messages().shown.first().lines[2].startsWith(QStringLiteral("1 - ")));
+    QVERIFY2(ledger.messages().shown.first().lines[2].startsWith(QStringLiteral("10001 - Die Datenbank meldet einen Fehler. (")),
+             qPrintable(ledger.messages().shown.first().lines[2]));
     QVERIFY(ledger.messages().shown.first().lines[2].contains(QStringLiteral("Nirgendwo")));
 }
 
@@ -84,6 +86,21 @@ void tst_errorreport::failureWithoutReportKeepsRunning()
     QCOMPARE(ledger.messages().shown.size(), 1);
     QCOMPARE(ledger.messages().lastText(), QStringLiteral("3021 - Kein aktueller Datensatz."));
     QVERIFY(ledger.exits.isEmpty());
+}
+
+void tst_errorreport::reportEndsAnOpenTransaction()
+{
+    TestLedger ledger;
+    ledger.messages().script({Answer::Yes});
+    ErrorReport report(ledger.context(), QStringLiteral("cmdBuchen_Click (frmBuchungen)"));
+    // A write begun outside any Transaction object and never ended: the report undoes it.
+    QVERIFY(!report.independentStep([&] {
+        ledger.db().run(QStringLiteral("BEGIN"));
+        ledger.addKonto(QStringLiteral("halb"));
+        throw ownError(OwnError::NoCurrentRecord);
+    }));
+    QVERIFY(!ledger.db().inTransaction());
+    QCOMPARE(ledger.db().value(QStringLiteral("SELECT count(*) FROM Konto")).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_errorreport)

@@ -2,6 +2,8 @@
 #include "core/widgets/fields.h"
 #include "testmain.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -18,6 +20,9 @@ private slots:
     void typingIntoFields_data();
     void typingIntoFields();
     void backspaceAndEnterStillWork();
+    void pastedTextPassesTheFilter_data();
+    void pastedTextPassesTheFilter();
+    void shortcutsCopyCutSelectAndUndo();
     void leavingDateField_data();
     void leavingDateField();
     void focusSelectsWholeText();
@@ -86,6 +91,56 @@ void tst_keyfilters::backspaceAndEnterStillWork()
     QCOMPARE(field.text(), QStringLiteral("2"));
     QTest::keyClick(&field, Qt::Key_Return);
     QCOMPARE(returns.count(), 1);
+}
+
+void tst_keyfilters::pastedTextPassesTheFilter_data()
+{
+    QTest::addColumn<bool>("dateField");
+    QTest::addColumn<bool>("shiftInsert");
+    QTest::addColumn<QString>("clipboard");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("date: a date") << true << false << "01.03.1997" << "1.01.03.1997";
+    QTest::newRow("date: with a dash, refused") << true << false << "1997-03-01" << "1.";
+    QTest::newRow("date: Shift+Insert, refused") << true << true << "1. März" << "1.";
+    QTest::newRow("amount: digits and comma") << false << false << "1250,50" << "1,1250,50";
+    QTest::newRow("amount: sign refused") << false << false << "-12" << "1,";
+    QTest::newRow("amount: thousands point refused") << false << true << "1.250" << "1,";
+    QTest::newRow("amount: control character refused") << false << false << "12\t5" << "1,";
+}
+
+void tst_keyfilters::pastedTextPassesTheFilter()
+{
+    QFETCH(bool, dateField);
+    QFETCH(bool, shiftInsert);
+    QFETCH(QString, clipboard);
+    QFETCH(QString, text);
+    QLineEdit field;
+    dateField ? makeDateField(&field) : makeAmountField(&field);
+    QTest::keyClicks(&field, dateField ? QStringLiteral("1.") : QStringLiteral("1,"));
+    QGuiApplication::clipboard()->setText(clipboard);
+    if (shiftInsert)
+        QTest::keyClick(&field, Qt::Key_Insert, Qt::ShiftModifier);
+    else
+        QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field.text(), text);
+}
+
+void tst_keyfilters::shortcutsCopyCutSelectAndUndo()
+{
+    QLineEdit field;
+    makeDateField(&field);
+    QTest::keyClicks(&field, QStringLiteral("01.03.1997"));
+    QTest::keyClick(&field, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(field.selectedText(), QStringLiteral("01.03.1997"));
+    QTest::keyClick(&field, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("01.03.1997"));
+    QTest::keyClick(&field, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(field.text(), QString());
+    QTest::keyClick(&field, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(field.text(), QStringLiteral("01.03.1997"));
+    QTest::keyClick(&field, Qt::Key_End);
+    QTest::keyClick(&field, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(field.text(), QStringLiteral("01.03.199701.03.1997"));
 }
 
 void tst_keyfilters::leavingDateField_data()

@@ -20,6 +20,11 @@
 #include <QTableView>
 #include <QRegularExpression>
 #include <QTextBrowser>
+#include <QAbstractTextDocumentLayout>
+#include <QDialog>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -77,11 +82,15 @@ private slots:
     void noInErrorReportClosesTheDatabaseAndEnds();
     void enterRunsTheOverview();
     void gridFocusMovesToAnzeigen();
+    void tabWalksThroughEveryControl();
+    void totalsShowTheWholeAmount();
     void returningFromADialogResetsTheView();
     void bookingDialogRefreshesTheOverview_data();
     void bookingDialogRefreshesTheOverview();
     void printerSetupIsTheSystemDialog();
     void helpOpensAtTheMainTopic();
+    void f1OpensTheTopicOfTheActiveWindow_data();
+    void f1OpensTheTopicOfTheActiveWindow();
     void endClosesTheDatabase();
 
 private:
@@ -334,6 +343,44 @@ void tst_frmzelvin::gridFocusMovesToAnzeigen()
     QCOMPARE(QApplication::focusWidget(), m_window->cmdAnzeigen);
 }
 
+void tst_frmzelvin::tabWalksThroughEveryControl()
+{
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->cmdAnzeigen->click();
+    m_window->txtVon->setFocus();
+    QStringList visited;
+    // The three options are one stop (the chosen one), as option groups are; arrows move within.
+    for (int i = 0; i < 15; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{QStringLiteral("txtVon"), QStringLiteral("txtBis"), QStringLiteral("optAlleUmsätze"),
+                                   QStringLiteral("chkKonten"), QStringLiteral("cboRubrik"), QStringLiteral("cboKonto"),
+                                   QStringLiteral("cmdRubrikBearbeiten"), QStringLiteral("cmdKontoBearbeiten"),
+                                   QStringLiteral("cmdBvornehmen"), QStringLiteral("cmdBBearbeiten"),
+                                   QStringLiteral("cmdDBeinrichten"), QStringLiteral("cmdDBBearbeiten"),
+                                   QStringLiteral("cmdAnzeigen"), QStringLiteral("cmdEnde"), QStringLiteral("txtVon")}));
+}
+
+void tst_frmzelvin::totalsShowTheWholeAmount()
+{
+    const int kasse = m_ledger->db().value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Bargeld'")).toInt();
+    m_ledger->addBuchung(kasse, 15, -999999999900, QDate(1997, 5, 10));
+    m_ledger->addBuchung(kasse, 15, -999999999900, QDate(1997, 5, 11));
+    m_window->start();
+    choose(m_window->cboKonto, QStringLiteral("Bargeld"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-20.000.000.028,50"));
+    // Every character fits into the label's place, sign included.
+    QVERIFY(m_window->lblSaldo->fontMetrics().horizontalAdvance(m_window->lblSaldo->text())
+            <= m_window->lblSaldo->contentsRect().width());
+    // A short amount is shown in the full type again.
+    choose(m_window->cboKonto, QStringLiteral("Girokonto"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_window->lblSaldo->font().pointSizeF(), m_window->lblSumme->font().pointSizeF());
+}
+
 void tst_frmzelvin::returningFromADialogResetsTheView()
 {
     m_window->start();
@@ -429,6 +476,46 @@ void tst_frmzelvin::helpOpensAtTheMainTopic()
     QVERIFY(help->isVisible());
     auto* text = help->findChild<QTextBrowser*>(QStringLiteral("txtHilfe"));
     QVERIFY(text->toPlainText().contains(QStringLiteral("Hauptfenster")));
+}
+
+void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
+{
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("booking") << int(HelpTopic::Booking) << "2. Buchungen";
+    QTest::newRow("categories") << int(HelpTopic::Categories) << "4. Rubriken bearbeiten";
+    QTest::newRow("accounts") << int(HelpTopic::Accounts) << "5. Konten bearbeiten";
+    QTest::newRow("search result") << int(HelpTopic::SearchResult) << "8. Suchergebnis bearbeiten";
+    QTest::newRow("surplus") << int(HelpTopic::Surplus) << "10. Wieviel Geld bleibt übrig?";
+    QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
+}
+
+void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()
+{
+    QFETCH(int, topic);
+    QFETCH(QString, heading);
+    QVERIFY(QFile::copy(QStringLiteral(ZELVIN_HELP_FILE), m_ledger->dir() + QStringLiteral("/zelvin.hlp")));
+    m_window->start();
+    QDialog dialog(m_window.get());
+    setHelpTopic(&dialog, HelpTopic(topic));
+    auto* field = new QLineEdit(&dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTest::keyClick(field, Qt::Key_F1);
+
+    QTextBrowser* text = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmHilfe"))
+            text = w->findChild<QTextBrowser*>(QStringLiteral("txtHilfe"));
+    QVERIFY(text && text->isVisible());
+    // The topic's heading stands at the top of the view (or is in view when the file ends below it).
+    const QTextCursor top = text->cursorForPosition(QPoint(4, 4));
+    const QTextBlock found = text->document()->find(heading).block();
+    QVERIFY2(found.isValid(), qPrintable(heading));
+    const QRectF place = text->document()->documentLayout()->blockBoundingRect(found);
+    const int offset = int(place.top()) - text->verticalScrollBar()->value();
+    QVERIFY2(offset >= 0 && offset < text->viewport()->height() / 4,
+             qPrintable(QStringLiteral("%1 at %2, top of the view: %3").arg(heading).arg(offset).arg(top.block().text())));
 }
 
 void tst_frmzelvin::endClosesTheDatabase()

@@ -1,6 +1,7 @@
 #include "testledger.h"
 
 #include "core/dates.h"
+#include "core/errors.h"
 
 #include <QFile>
 
@@ -11,6 +12,7 @@ TestLedger::TestLedger(QDateTime now, Rows rows)
 {
     Database::create(path(), schemaScript());
     m_db = Database::open(path());
+    m_db->setUnrecoverableHandler([this](const Error& error) { unrecoverable << error.text(); });
     if (rows == Rows::OnlySaldo) {
         m_db->run(QStringLiteral("DELETE FROM Konto"));
         m_db->run(QStringLiteral("DELETE FROM Rubrik WHERE ID <> 15"));

@@ -45,6 +45,8 @@ public:
 
     // The exit hook's calls: the statuses it was asked to end with.
     QList<int> exits;
+    // The texts with which the database asked to end the program (a transaction it could not undo).
+    QStringList unrecoverable;
 
 private:
     QTemporaryDir m_dir;

@@ -6,6 +6,7 @@
 #include "core/placement.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QDialog>
 #include <QApplication>
 #include <QGuiApplication>
@@ -67,6 +68,16 @@ void fillAccountAndCategoryLists(QWidget* dialog, Context& context)
 
 void setValueLabel(QLabel* label, const QString& value)
 {
+    // The label keeps its place; a value too wide for it is shown in a smaller type rather than cut.
+    static const char* const fullSize = "zelvinFullPointSize";
+    if (!label->property(fullSize).isValid())
+        label->setProperty(fullSize, label->font().pointSizeF());
+    QFont font = label->font();
+    font.setPointSizeF(label->property(fullSize).toDouble());
+    const int room = label->contentsRect().width() - 2 * label->margin();
+    while (font.pointSizeF() > 4 && QFontMetrics(font).horizontalAdvance(value) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
     label->setText(value);
     label->setAccessibleName(value);
 }

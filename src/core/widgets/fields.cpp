@@ -2,11 +2,13 @@
 
 #include "core/dates.h"
 #include "core/keyfilters.h"
+#include "core/visiblelength.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
+#include <QValidator>
 
 namespace zelvin {
 
@@ -30,12 +32,34 @@ bool isDialogKey(int key)
     }
 }
 
+// Text that reaches the field other than by a typed key (pasted with Ctrl+V or Shift+Insert,
+// dropped, or brought back by Ctrl+Z) passes the same filter: every character must be one that
+// typing could put there, or the change is refused.
+class FilterValidator final : public QValidator {
+public:
+    FilterValidator(KeyFilter filter, QObject* parent) : QValidator(parent), m_filter(filter) {}
+
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (m_filter(c.unicode()) == 0)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    KeyFilter m_filter;
+};
+
 class FieldBehaviour final : public QObject {
 public:
     FieldBehaviour(QLineEdit* field, KeyFilter filter, bool rewriteDate)
         : QObject(field), m_field(field), m_filter(filter), m_rewriteDate(rewriteDate)
     {
         field->installEventFilter(this);
+        if (filter)
+            field->setValidator(new FilterValidator(filter, field));
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -47,7 +71,10 @@ public:
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
             // The filter sees each typed character code; a dropped key never reaches the field.
-            return m_filter && text.size() == 1 && !isDialogKey(key->key()) && m_filter(text[0].unicode()) == 0;
+            // Shortcuts (Ctrl+C, V, X, A, Z) and other keys that type nothing are the field's own.
+            const bool typesACharacter = text.size() == 1 && text[0].isPrint()
+                                         && !(key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier));
+            return m_filter && typesACharacter && !isDialogKey(key->key()) && m_filter(text[0].unicode()) == 0;
         }
         case QEvent::FocusIn:
             // After the mouse press that gave the focus has placed the cursor.
@@ -70,6 +97,48 @@ private:
     bool m_rewriteDate;
 };
 
+// Keeps a field within a number of characters as the user sees them. It knows the field's text before
+// each change, so that of an insertion that does not fit it keeps as much as fits.
+class VisibleLengthLimit final : public QValidator {
+public:
+    VisibleLengthLimit(QLineEdit* field, int characters)
+        : QValidator(field), m_characters(characters), m_before(field->text())
+    {
+        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
+    }
+
+    State validate(QString& input, int& pos) const override
+    {
+        if (visibleLength(input) <= m_characters)
+            return Acceptable;
+        // The text around the change stayed; what lies between is new.
+        qsizetype head = 0;
+        while (head < m_before.size() && head < input.size() && m_before[head] == input[head])
+            ++head;
+        qsizetype tail = 0;
+        while (tail < m_before.size() - head && tail < input.size() - head
+               && m_before[m_before.size() - 1 - tail] == input[input.size() - 1 - tail])
+            ++tail;
+        // Never split a surrogate pair at either end of the new text.
+        if (head > 0 && input[head - 1].isHighSurrogate())
+            --head;
+        if (tail > 0 && input[input.size() - tail].isLowSurrogate())
+            --tail;
+        const QString kept = input.left(head) + input.right(tail);
+        const int room = m_characters - visibleLength(kept);
+        if (room <= 0)
+            return Invalid;
+        const QString inserted = leftVisible(QStringView(input).mid(head, input.size() - head - tail), room);
+        input = input.left(head) + inserted + input.right(tail);
+        pos = int(head + inserted.size());
+        return visibleLength(input) <= m_characters ? Acceptable : Invalid;
+    }
+
+private:
+    int m_characters;
+    QString m_before;
+};
+
 } // namespace
 
 void selectAllOnFocus(QLineEdit* field)
@@ -85,6 +154,11 @@ void makeDateField(QLineEdit* field)
 void makeAmountField(QLineEdit* field)
 {
     new FieldBehaviour(field, amountKeyFilter, false);
+}
+
+void limitLength(QLineEdit* field, int characters)
+{
+    field->setValidator(new VisibleLengthLimit(field, characters));
 }
 
 } // namespace zelvin

@@ -16,4 +16,10 @@ void makeDateField(QLineEdit* field);
 // An amount field: keys through the amount-key filter, whole text selected on focus.
 void makeAmountField(QLineEdit* field);
 
+// A free-text field takes at most this many characters as the user sees them (visibleLength): an
+// emoji or a letter with a combining accent is one. Typing beyond the limit is refused and pasted
+// text is cut to fit, never inside a character. Use it in place of QLineEdit::setMaxLength, which
+// counts UTF-16 units (an emoji takes two of them) and cuts pasted text between the two halves of one.
+void limitLength(QLineEdit* field, int characters);
+
 } // namespace zelvin

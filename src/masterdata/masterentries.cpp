@@ -1,0 +1,126 @@
+#include "masterentries.h"
+
+#include "core/database.h"
+#include "core/dates.h"
+
+#include <QSqlQuery>
+
+namespace zelvin {
+
+namespace {
+
+// Names compare without regard to letter case, umlauts included.
+QString folded(const QString& name)
+{
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
+
+// A row read as "ID, Bezeichnung, Bemerkung, bis".
+MasterEntry entryOf(const QSqlQuery& row)
+{
+    return {row.value(0).toInt(), row.value(1).toString(), row.value(2).toString(),
+            dateFromIso(row.value(3).toString())};
+}
+
+} // namespace
+
+MasterTable masterTableForMode(const QString& modeWord)
+{
+    return modeWord == QLatin1String("Konto") ? MasterTable::Konto : MasterTable::Rubrik;
+}
+
+bool isProtectedName(const QString& name)
+{
+    return name == QLatin1String("Saldo");
+}
+
+QString storedRemark(const QString& remark)
+{
+    return remark.isEmpty() ? QStringLiteral("-") : remark;
+}
+
+MasterEntries::MasterEntries(const Database& db, MasterTable table) : m_db(db), m_table(table)
+{
+}
+
+QString MasterEntries::sql(const char* text) const
+{
+    return QString::fromUtf8(text).arg(tableName(m_table));
+}
+
+QStringList MasterEntries::listedNames(const QDateTime& now) const
+{
+    QSqlQuery query = m_db.run(sql("SELECT Bezeichnung FROM %1 WHERE bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH, ID"),
+                               {isoMoment(now)});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+std::optional<MasterEntry> MasterEntries::liveEntry(const QString& name, const QDateTime& now) const
+{
+    QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung, Bemerkung, bis FROM %1 "
+                                   "WHERE Bezeichnung = ? AND bis >= ? ORDER BY ID LIMIT 1"),
+                               {name, isoMoment(now)});
+    if (!query.next())
+        return std::nullopt;
+    return entryOf(query);
+}
+
+bool MasterEntries::isTaken(const QString& name, const QDateTime& now, std::optional<int> except) const
+{
+    // The tables hold a few dozen names: they are compared here, since SQLite folds ASCII letters only.
+    QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung FROM %1 WHERE bis IS NULL OR bis >= ?"), {isoMoment(now)});
+    const QString wanted = folded(name);
+    while (query.next()) {
+        const bool leftOut = except && query.value(0).toInt() == *except;
+        if (!leftOut && folded(query.value(1).toString()) == wanted)
+            return true;
+    }
+    return false;
+}
+
+std::optional<MasterEntry> MasterEntries::deletedEntry(const QString& name, const QDateTime& now) const
+{
+    QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung, Bemerkung, bis FROM %1 WHERE bis < ? ORDER BY ID"),
+                               {isoMoment(now)});
+    const QString wanted = folded(name);
+    while (query.next()) {
+        if (folded(query.value(1).toString()) == wanted)
+            return entryOf(query);
+    }
+    return std::nullopt;
+}
+
+int MasterEntries::create(const QString& name, const QString& remark, const QDate& today) const
+{
+    return int(m_db.insert(sql("INSERT INTO %1 (Bezeichnung, Bemerkung, von, bis) VALUES (?, ?, ?, ?)"),
+                           {name, storedRemark(remark), isoDate(today), isoDate(openEndDate())}));
+}
+
+ChangeResult MasterEntries::change(const QString& editedName, const QString& name, const QString& remark,
+                                   const QDateTime& now) const
+{
+    Transaction transaction(m_db);
+    const auto edited = liveEntry(editedName, now);
+    if (!edited)
+        return ChangeResult::NoLongerLive;
+    if (isTaken(name, now, edited->id))
+        return ChangeResult::NameTaken;
+    m_db.run(sql("UPDATE %1 SET Bezeichnung = ?, Bemerkung = ? WHERE ID = ?"), {name, storedRemark(remark), edited->id});
+    transaction.commit();
+    return ChangeResult::Changed;
+}
+
+void MasterEntries::remove(int id, const QDate& today) const
+{
+    m_db.run(sql("UPDATE %1 SET bis = ? WHERE ID = ?"), {isoDate(today), id});
+}
+
+void MasterEntries::restore(int id) const
+{
+    m_db.run(sql("UPDATE %1 SET bis = ? WHERE ID = ?"), {isoDate(openEndDate()), id});
+}
+
+} // namespace zelvin

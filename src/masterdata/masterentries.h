@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/names.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// One row of Konto or Rubrik as the maintenance dialog reads it.
+struct MasterEntry {
+    int id = 0;
+    QString name;
+    QString remark; // empty when the row has none
+    QDate bis;      // invalid when the row has no end date
+};
+
+enum class ChangeResult { Changed, NameTaken, NoLongerLive };
+
+// The table the maintenance dialog works on, from the mode word the main window hands over
+// ("Konto" gives the accounts, any other word the categories).
+MasterTable masterTableForMode(const QString& modeWord);
+
+// The balance category "Saldo" (exactly so written) is never edited or deleted by hand, in either table.
+bool isProtectedName(const QString& name);
+
+// The remark as stored: "-" for an empty one, otherwise as typed.
+QString storedRemark(const QString& remark);
+
+// The accounts or the categories as the maintenance dialog keeps them. Rows are never removed:
+// deleting ends an entry's validity (bis = the day of deletion), undoing sets the open end date again.
+// Name tests ignore letter case, umlauts included ("Ärger" is "ärger"); names are stored as typed.
+class MasterEntries {
+public:
+    MasterEntries(const Database& db, MasterTable table);
+
+    MasterTable table() const { return m_table; }
+
+    // The names the dialog lists, in German order: entries with bis at or after the present moment
+    // (an entry without end date is not listed here, though the other lists show it).
+    QStringList listedNames(const QDateTime& now) const;
+
+    // The listed entry of exactly this name (the first one, should there be several).
+    std::optional<MasterEntry> liveEntry(const QString& name, const QDateTime& now) const;
+
+    // Whether an entry that is live (bis empty or at or after now) bears the name in any letter case;
+    // except: the entry left out of the comparison (the one being renamed).
+    bool isTaken(const QString& name, const QDateTime& now, std::optional<int> except = std::nullopt) const;
+
+    // The first deleted entry (bis before now) that bears the name in any letter case.
+    std::optional<MasterEntry> deletedEntry(const QString& name, const QDateTime& now) const;
+
+    // Appends a live entry created today; returns its ID.
+    int create(const QString& name, const QString& remark, const QDate& today) const;
+
+    // Renames the listed entry editedName and sets its remark, unless another live entry bears the
+    // new name (any letter case) or the edited entry is no longer listed.
+    ChangeResult change(const QString& editedName, const QString& name, const QString& remark, const QDateTime& now) const;
+
+    // Deleting ends the entry today; undoing gives it the open end date again. Nothing else changes.
+    void remove(int id, const QDate& today) const;
+    void restore(int id) const;
+
+private:
+    QString sql(const char* text) const;
+
+    const Database& m_db;
+    MasterTable m_table;
+};
+
+} // namespace zelvin

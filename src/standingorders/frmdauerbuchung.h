@@ -1,0 +1,73 @@
+#pragma once
+
+#include "bookings/entrycheck.h"
+#include "core/names.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace zelvin {
+
+struct Context;
+
+// "Dauerbuchungen": sets up a standing order (optionally with its partner on another own account)
+// and writes all of its bookings at once; stays open for the next one.
+class frmDauerbuchung : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDauerbuchung(Context& context, QWidget* parent = nullptr);
+
+    QRadioButton* optEinnahme;
+    QRadioButton* optAusgabe;
+    QComboBox* cboKonto;
+    QComboBox* cboRubrik;
+    QCheckBox* chkGegenbuchung;
+    QLabel* lblGegenbuchung;
+    QComboBox* cboGegenkonto;
+    QLineEdit* txtBetrag;
+    QLineEdit* txtErste;
+    QComboBox* cboLetzte;
+    QGroupBox* Frame1;
+    QRadioButton* optM;
+    QRadioButton* optV;
+    QRadioButton* optH;
+    QRadioButton* optJ;
+    QLineEdit* txtBemerkung;
+    QPushButton* cmdEinrichten;
+    QPushButton* cmdEnde;
+    // Hidden: the IDs that belong to the chosen names.
+    QLineEdit* txtKontoID;
+    QLineEdit* txtRubrikID;
+    QLineEdit* txtGegenkontoID;
+
+    // Fills cboLetzte with the last dates offered for txtErste and the chosen interval.
+    void LetztesDatum();
+
+public slots:
+    void cmdEinrichten_Click();
+    void cmdEnde_Click();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showCounterAccount(bool ticked);
+    void txtErste_LostFocus();
+    QWidget* fieldFor(EntryField field) const;
+    // Looks up the ID of the name chosen in a list and writes it into the hidden field; throws
+    // "Kein aktueller Datensatz." when no entry bears the name.
+    int resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField);
+    QString zahlweise() const;
+
+    Context& m_context;
+};
+
+} // namespace zelvin

@@ -1,0 +1,355 @@
+#include "frmdbbearbeiten.h"
+
+#include "bookings/frozenperiod.h"
+#include "core/context.h"
+#include "core/dates.h"
+#include "core/errorreport.h"
+#include "core/texts.h"
+#include "core/widgets/datacontrol.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/fields.h"
+#include "core/widgets/helptopics.h"
+#include "standingorders/frmdauerbuchung.h"
+#include "standingorders/occurrences.h"
+#include "standingorders/orderlist.h"
+#include "standingorders/orderlistmodel.h"
+#include "standingorders/standingorder.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace zelvin {
+
+frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint),
+      m_context(context)
+{
+    setObjectName(QStringLiteral("frmDBBearbeiten"));
+    setWindowTitle(QStringLiteral("Dauerbuchung bearbeiten"));
+    setHelpTopic(this, HelpTopic::StandingOrderMaintenance);
+
+    dtcDauerbuchung = named(new DataControl(context, QStringLiteral("Dauerbuchung"), standingOrderListColumns(), this),
+                            QStringLiteral("dtcDauerbuchung"));
+    dbgDauerbuchung = named(new QTableView(this), QStringLiteral("dbgDauerbuchung"));
+    m_orderList = new OrderListModel(context, dtcDauerbuchung->model(), this);
+    dbgDauerbuchung->setModel(m_orderList); // the grid edits through the list, which shows the data control's rows
+    dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
+    dbgDauerbuchung->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgDauerbuchung->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgDauerbuchung->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed);
+    dbgDauerbuchung->verticalHeader()->setDefaultSectionSize(dbgDauerbuchung->fontMetrics().height() + 6);
+    dbgDauerbuchung->installEventFilter(this);
+
+    cmdBemerkungAendern = named(new QPushButton(QStringLiteral("Be&merkung ändern"), this), QStringLiteral("cmdBemerkungÄndern"));
+    lblBemerkung = named(new QLabel(QStringLiteral("Bemerkung"), this), QStringLiteral("lblBemerkung"));
+    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
+    cmdLetzteAendern = named(new QPushButton(QStringLiteral("&Letztes Datum änd."), this), QStringLiteral("cmdLetzteÄndern"));
+    lblAenderung = named(new QLabel(QStringLiteral("Wann soll die letzte Buchung ausgeführt werden?"), this),
+                         QStringLiteral("lblÄnderung"));
+    cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
+    cmdSpeichern = named(new QPushButton(QStringLiteral("Änderung &speichern"), this), QStringLiteral("cmdSpeichern"));
+    cmdAbbruch = named(new QPushButton(QStringLiteral("&Abbruch"), this), QStringLiteral("cmdAbbruch"));
+    cmdNeuAnlegen = named(new QPushButton(QStringLiteral("&Neu anlegen"), this), QStringLiteral("cmdNeuAnlegen"));
+    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    txtDBID = named(new QLineEdit(this), QStringLiteral("txtDBID"));
+    txtZahlweise = named(new QLineEdit(this), QStringLiteral("txtZahlweise"));
+    txtErste = named(new QLineEdit(this), QStringLiteral("txtErste"));
+    for (QLineEdit* hidden : {txtDBID, txtZahlweise, txtErste})
+        hidden->hide();
+
+    txtBemerkung->setAccessibleName(lblBemerkung->text());
+    cboLetzte->setAccessibleName(lblAenderung->text());
+    txtBemerkung->setMaxLength(100);
+    selectAllOnFocus(txtBemerkung);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{lblBemerkung, txtBemerkung, lblAenderung, cboLetzte}) {
+        QSizePolicy policy = hidden->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        hidden->setSizePolicy(policy);
+        hidden->hide();
+    }
+    // No button presses itself on Enter: Enter in the grid edits a cell.
+    for (QPushButton* button : {cmdBemerkungAendern, cmdLetzteAendern, cmdSpeichern, cmdAbbruch, cmdNeuAnlegen, cmdEnde})
+        button->setAutoDefault(false);
+
+    auto* remark = new QHBoxLayout;
+    remark->addWidget(cmdBemerkungAendern);
+    remark->addWidget(lblBemerkung);
+    remark->addWidget(txtBemerkung, 1);
+    auto* lastDate = new QHBoxLayout;
+    lastDate->addWidget(cmdLetzteAendern);
+    lastDate->addWidget(lblAenderung);
+    lastDate->addWidget(cboLetzte);
+    lastDate->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSpeichern);
+    buttons->addWidget(cmdAbbruch);
+    buttons->addStretch();
+    buttons->addWidget(cmdNeuAnlegen);
+    buttons->addWidget(cmdEnde);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(dbgDauerbuchung, 1);
+    layout->addWidget(dtcDauerbuchung);
+    layout->addLayout(remark);
+    layout->addLayout(lastDate);
+    layout->addLayout(buttons);
+    resize(twips(this, 14400), twips(this, 6000)); // every column at its default width
+    setFixedSize(size());
+
+    QWidget* order[] = {dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,
+                        cmdSpeichern,    cmdAbbruch,          cmdNeuAnlegen, cmdEnde};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
+    connect(cmdBemerkungAendern, &QPushButton::clicked, this, &frmDBBearbeiten::cmdBemerkungAendern_Click);
+    connect(cmdLetzteAendern, &QPushButton::clicked, this, &frmDBBearbeiten::cmdLetzteAendern_Click);
+    connect(cmdSpeichern, &QPushButton::clicked, this, &frmDBBearbeiten::cmdSpeichern_Click);
+    connect(cmdAbbruch, &QPushButton::clicked, this, &frmDBBearbeiten::cmdAbbruch_Click);
+    connect(cmdNeuAnlegen, &QPushButton::clicked, this, &frmDBBearbeiten::cmdNeuAnlegen_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &frmDBBearbeiten::cmdEnde_Click);
+
+    // The data control's navigation bar moves the grid's current row.
+    const auto navigate = [this](const QString& button, auto target) {
+        if (auto* control = dtcDauerbuchung->findChild<QAbstractButton*>(button))
+            connect(control, &QAbstractButton::clicked, this, [this, target] { moveTo(target()); });
+    };
+    const auto current = [this] { return dbgDauerbuchung->currentIndex().row(); };
+    navigate(QStringLiteral("cmdErster"), [] { return 0; });
+    navigate(QStringLiteral("cmdVoriger"), [current] { return qMax(0, current() - 1); });
+    navigate(QStringLiteral("cmdNaechster"), [current] { return current() + 1; });
+    navigate(QStringLiteral("cmdLetzter"), [this] {
+        while (m_orderList->canFetchMore())
+            m_orderList->fetchMore();
+        return m_orderList->rowCount() - 2; // the last standing order, before the new line
+    });
+
+    connect(dbgDauerbuchung->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &frmDBBearbeiten::showSelected);
+    connect(m_orderList, &QAbstractItemModel::modelReset, this, &frmDBBearbeiten::showSelected);
+    // A grid edit is stored while the editor commits; the list is read again once the editor is gone.
+    connect(m_orderList, &OrderListModel::stored, this, [this](qint64 id) { runShowingFailure(m_context, [&] { reread(id); }); },
+            Qt::QueuedConnection);
+    connect(m_orderList, &OrderListModel::refused, this, [this](const QString& text) { m_context.messages.notice(text); });
+    connect(m_orderList, &OrderListModel::failed, this, [this](const Error& error) { showFailure(m_context, error); });
+
+    // Opening.
+    runShowingFailure(m_context, [this] {
+        dtcDauerbuchung->setRecordSource(standingOrderListSource());
+        reread(0);
+    });
+    centreOnScreen(this);
+}
+
+void frmDBBearbeiten::moveTo(int row)
+{
+    if (!dbgDauerbuchung->isEnabled())
+        return; // a change of the selected standing order is under way
+    if (row >= m_orderList->rowCount() && m_orderList->canFetchMore())
+        m_orderList->fetchMore();
+    if (row < 0 || row >= m_orderList->rowCount())
+        return;
+    dbgDauerbuchung->setCurrentIndex(m_orderList->index(row, qMax(0, dbgDauerbuchung->currentIndex().column())));
+}
+
+bool frmDBBearbeiten::changeUnderWay() const
+{
+    return !cmdBemerkungAendern->isEnabled() || !cmdLetzteAendern->isEnabled();
+}
+
+// The bound controls follow the grid's current row.
+void frmDBBearbeiten::showSelected()
+{
+    const int row = dbgDauerbuchung->currentIndex().row();
+    const auto cell = [&](OrderColumn column) {
+        return row < 0 ? QString() : m_orderList->index(row, int(column)).data(Qt::DisplayRole).toString();
+    };
+    txtDBID->setText(cell(OrderColumn::ID2));
+    txtZahlweise->setText(cell(OrderColumn::Zahlweise));
+    txtErste->setText(cell(OrderColumn::Erste));
+    txtBemerkung->setText(cell(OrderColumn::Bemerkung));
+}
+
+void frmDBBearbeiten::reread(qint64 select)
+{
+    dtcDauerbuchung->refresh();
+    int row = 0;
+    for (int r = 0; select != 0 && r < m_orderList->rowCount(); ++r) {
+        if (m_orderList->orderId(r) == select) {
+            row = r;
+            break;
+        }
+    }
+    dbgDauerbuchung->setCurrentIndex(m_orderList->index(row, qMax(0, dbgDauerbuchung->currentIndex().column())));
+    showSelected();
+}
+
+void frmDBBearbeiten::LetztesDatum()
+{
+    cboLetzte->clear();
+    const auto first = parseDate(txtErste->text());
+    const auto interval = intervalMonths(txtZahlweise->text());
+    if (!first || !interval)
+        return; // no interval, nothing to offer
+    for (const QDate& last : zelvin::LetztesDatum(*first, *interval))
+        cboLetzte->addItem(formatDate(last), last);
+    cboLetzte->setCurrentIndex(0);
+}
+
+void frmDBBearbeiten::cmdBemerkungAendern_Click()
+{
+    if (!cmdLetzteAendern->isEnabled())
+        return;
+    lblBemerkung->show();
+    txtBemerkung->show();
+    cmdBemerkungAendern->setEnabled(false);
+    // The change belongs to the standing order selected now.
+    dbgDauerbuchung->setEnabled(false);
+    txtBemerkung->setFocus();
+}
+
+void frmDBBearbeiten::cmdLetzteAendern_Click()
+{
+    if (!cmdBemerkungAendern->isEnabled())
+        return;
+    lblAenderung->show();
+    cboLetzte->show();
+    cmdLetzteAendern->setEnabled(false);
+    dbgDauerbuchung->setEnabled(false);
+    LetztesDatum();
+    cboLetzte->setFocus();
+}
+
+void frmDBBearbeiten::cmdAbbruch_Click()
+{
+    lblBemerkung->hide();
+    txtBemerkung->hide();
+    lblAenderung->hide();
+    cboLetzte->hide();
+    cmdBemerkungAendern->setEnabled(true);
+    cmdLetzteAendern->setEnabled(true);
+    dbgDauerbuchung->setEnabled(true);
+    showSelected(); // a remark typed but not stored is forgotten
+}
+
+void frmDBBearbeiten::cmdSpeichern_Click()
+{
+    if (!changeUnderWay())
+        return;
+    ErrorReport report(m_context, QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten)"), [this] { done(Rejected); });
+
+    // Reading the selected order and deciding between shortening and extending are required steps;
+    // the write is the last one (its failure is rolled back whole), after which the list is read
+    // again and the dialog returns to idle as after success.
+    std::optional<StandingOrder> order;
+    const bool found = report.requiredStep([&] {
+        order = readStandingOrder(m_context.db, txtDBID->text().toLongLong());
+        if (!order)
+            throw ownError(OwnError::NoCurrentRecord);
+    });
+    if (!found)
+        return;
+
+    if (!cmdBemerkungAendern->isEnabled()) {
+        report.independentStep([&] { changeStandingOrderRemark(m_context.db, *order, txtBemerkung->text()); });
+    } else if (cboLetzte->count() > 0) {
+        const QDate newLast = cboLetzte->currentData().toDate();
+        LastDateChange change = LastDateChange::Extend;
+        if (!report.requiredStep([&] { change = lastDateChange(m_context.db, *order, newLast); }))
+            return;
+        if (change == LastDateChange::Shorten) {
+            // Ask first, then write: no transaction is open while the question is on the screen.
+            const Answer answer = m_context.messages.show({{QStringLiteral("Alle Buchungen nach dem von Ihnen eingegebenen Datum"),
+                                                            QStringLiteral("werden gelöscht.")},
+                                                           MessageIcon::Exclamation,
+                                                           MessageButtons::OkCancel});
+            if (answer != Answer::Ok) {
+                cmdAbbruch_Click();
+                return;
+            }
+            report.independentStep([&] { shortenStandingOrder(m_context.db, *order, newLast); });
+        } else {
+            ExtensionOutcome outcome = ExtensionOutcome::Done;
+            report.independentStep([&] { outcome = extendStandingOrder(m_context.db, *order, newLast); });
+            if (outcome == ExtensionOutcome::FrozenPeriod) {
+                m_context.messages.notice(texts::frozenPeriod());
+                cboLetzte->setFocus();
+                return;
+            }
+        }
+    }
+
+    report.independentStep([&] { reread(order->id); });
+    cmdAbbruch_Click();
+}
+
+void frmDBBearbeiten::cmdNeuAnlegen_Click()
+{
+    frmDauerbuchung setUp(m_context, this);
+    runModal(setUp);
+    accept();
+}
+
+void frmDBBearbeiten::cmdEnde_Click()
+{
+    if (changeUnderWay()) {
+        const Answer answer = m_context.messages.show(
+            {texts::reallyLeave(QStringLiteral("Wollen Sie wirklich keine weiteren Änderungen vornehmen?")),
+             MessageIcon::Exclamation, MessageButtons::YesNo});
+        if (answer != Answer::Yes)
+            return;
+    }
+    accept();
+}
+
+void frmDBBearbeiten::deleteSelected()
+{
+    const int row = dbgDauerbuchung->currentIndex().row();
+    if (row < 0)
+        return;
+    if (m_orderList->isNewRow(row)) {
+        m_orderList->clearNewRow();
+        return;
+    }
+    const qint64 id = m_orderList->orderId(row);
+    const Answer answer = m_context.messages.show({{QStringLiteral("Wollen Sie die markierte Dauerbuchung wirklich löschen?"),
+                                                    QStringLiteral("Ihre Buchungen bleiben erhalten.")},
+                                                   MessageIcon::Question,
+                                                   MessageButtons::YesNo});
+    if (answer != Answer::Yes)
+        return;
+    runShowingFailure(m_context, [&] {
+        deleteStandingOrder(m_context.db, id);
+        reread(m_orderList->orderId(row + 1));
+    });
+}
+
+bool frmDBBearbeiten::eventFilter(QObject* watched, QEvent* event)
+{
+    // While a cell is edited its editor gets the keys, not the grid.
+    if (watched == dbgDauerbuchung && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        deleteSelected();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmDBBearbeiten::keyPressEvent(QKeyEvent* event)
+{
+    // The dialog has no cancel button: Escape leaves nothing unasked.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace zelvin
