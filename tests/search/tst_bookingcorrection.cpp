@@ -115,7 +115,7 @@ void tst_bookingcorrection::checksInOrder()
     QFETCH(QString, amount);
     QFETCH(QString, message);
     QFETCH(int, focus);
-    m_ledger->addBuchung(m_giro, 15, 0, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_giro, 0, QDate(1997, 3, 31));
     const auto refusal = checkCorrection(m_ledger->db(), {date, amount, false});
     QCOMPARE(refusal ? refusal->lines.first() : QString(), message);
     if (refusal)

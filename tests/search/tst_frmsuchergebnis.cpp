@@ -280,7 +280,7 @@ void tst_frmsuchergebnis::refusedSaveWritesNothing()
     QFETCH(QString, message);
     QFETCH(QString, focus);
     if (message.startsWith(QStringLiteral("Nach"))) // frozen up to 03.05.1997
-        m_ledger->addBuchung(m_giro, 15, 0, QDate(1997, 5, 3), QStringLiteral("automatisch gebildeter Saldo"), true);
+        m_ledger->addBalanceBooking(m_giro, 0, QDate(1997, 5, 3));
     const QStringList before = bookings(m_ledger->db());
     open();
     m_dialog->show();
