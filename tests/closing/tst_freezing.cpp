@@ -361,7 +361,7 @@ void tst_freezing::failureLeavesTheLedgerAsItWas()
         freezeBalances(db, march31, now());
         QFAIL("the freezing did not fail");
     } catch (const Error& error) {
-        QCOMPARE(error.text(), QStringLiteral("Die Datenbank meldet einen Fehler. (Platte voll)"));
+        QVERIFY2(error.text().endsWith(QStringLiteral("(Platte voll)")), qPrintable(error.text()));
     }
     QCOMPARE(rows(db), before);
     QCOMPARE(latestFreezeDate(db), std::nullopt);

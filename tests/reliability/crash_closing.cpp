@@ -149,6 +149,6 @@ QStringList invariant(Database& db)
 
 } // namespace
 
-static const Registration freezing({QStringLiteral("freezing"), prepare, run, invariant});
+static const Registration freezing({QStringLiteral("freezing"), prepare, run, invariant, 50, std::chrono::milliseconds(100)});
 
 } // namespace zelvin::test::crash
