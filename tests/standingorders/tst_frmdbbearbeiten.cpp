@@ -173,7 +173,9 @@ void tst_frmdbbearbeiten::opensWithEveryStandingOrder()
     QCOMPARE(dlg.cmdNeuAnlegen->text(), QStringLiteral("&Neu anlegen"));
     QCOMPARE(dlg.cmdAbbruch->text(), QStringLiteral("&Abbruch"));
     QCOMPARE(dlg.cmdEnde->text(), QStringLiteral("&Ende"));
-    QCOMPARE(dlg.txtBemerkung->maxLength(), 100);
+    dlg.txtBemerkung->clear();
+    QTest::keyClicks(dlg.txtBemerkung, QString(101, QLatin1Char('x')));
+    QCOMPARE(dlg.txtBemerkung->text(), QString(100, QLatin1Char('x')));
     QCOMPARE(dlg.dtcDauerbuchung->objectName(), QStringLiteral("dtcDauerbuchung"));
     QCOMPARE(dlg.dtcDauerbuchung->accessibleName(), QStringLiteral("Dauerbuchung"));
 
