@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# Builds Zelvin, assembles the program directory and starts the ledger.
-# The program directory is ~/Zelvin, or the folder named by ZELVIN_DIR.
+# Builds Zelvin, assembles the program directory and starts the ledger, or with the argument
+# "zezezu" the backup tool. The program directory is ~/Zelvin, or the folder named by ZELVIN_DIR.
 set -euo pipefail
 ZELVIN_SOURCE="$(cd "$(dirname "$0")" && pwd)"
 source "$ZELVIN_SOURCE/scripts/common.sh"
+
+case "${1:-zelvin}" in
+  zelvin) program=zelvin ;;
+  zezezu) program=zezezu ;;
+  *)
+    echo "Usage: $0 [zezezu]   (without an argument: the ledger; zezezu: the backup tool)" >&2
+    exit 2
+    ;;
+esac
 
 zelvin_install_packages
 zelvin_build
@@ -31,7 +40,9 @@ echo "Program directory: $program_dir"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set): Zelvin is a desktop program." >&2
-  echo "Start it from a desktop session with: $program_dir/zelvin" >&2
+  echo "Start it from a desktop session with: $program_dir/$program" >&2
   exit 1
 fi
-exec "$program_dir/zelvin"
+# The backup tool's pickers start at the working directory: there, the program directory.
+cd "$program_dir"
+exec "$program_dir/$program"

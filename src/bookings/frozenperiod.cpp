@@ -7,7 +7,10 @@ namespace zelvin {
 
 std::optional<QDate> latestFreezeDate(const Database& db)
 {
-    const QVariant latest = db.value(QStringLiteral("SELECT max(Datum) FROM Buchung WHERE RubrikID = ?"), {balanceCategoryId});
+    // Only the balance bookings that freezing wrote: a booking by hand or by a standing order under
+    // "Saldo" (DauerbuchungID 0 or the standing order's ID) does not freeze anything.
+    const QVariant latest = db.value(
+        QStringLiteral("SELECT max(Datum) FROM Buchung WHERE RubrikID = ? AND DauerbuchungID IS NULL"), {balanceCategoryId});
     if (latest.isNull())
         return std::nullopt;
     return dateFromIso(latest.toString());

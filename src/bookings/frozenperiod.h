@@ -8,10 +8,11 @@ namespace zelvin {
 
 class Database;
 
-// The balance bookings that freezing writes (category 15) mark the frozen period.
+// The balance bookings that freezing writes (category 15, no standing order) mark the frozen period.
 inline constexpr int balanceCategoryId = 15;
 
-// The latest freeze date: the greatest date of the balance bookings; nothing before any freezing.
+// The latest freeze date: the greatest date of the balance bookings that freezing wrote (category 15
+// with an empty DauerbuchungID); nothing before any freezing.
 std::optional<QDate> latestFreezeDate(const Database& db);
 
 // The frozen-period test of the booking dialogs: a date before the freeze date is refused, the

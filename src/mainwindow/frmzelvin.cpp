@@ -1,6 +1,7 @@
 #include "frmzelvin.h"
 
 #include "bookings/frmbuchungen.h"
+#include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -18,6 +19,8 @@
 #include "masterdata/frmkonto.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
+#include "search/frmsuchen.h"
+#include "surplus/frmuebrig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -449,7 +452,13 @@ void frmZelvin::openBooking()
 
 void frmZelvin::openSearch()
 {
-    // frmSuchen: the booking search.
+    // "Neue Suche" in the result dialog asks for a fresh search dialog with its defaults.
+    bool again = true;
+    while (again) {
+        frmSuchen dialog(m_context, this);
+        showDialog(dialog);
+        again = dialog.newSearchWanted() && !m_context.ending;
+    }
 }
 
 void frmZelvin::openStandingOrder()
@@ -471,12 +480,14 @@ void frmZelvin::openPrinting()
 
 void frmZelvin::openSurplus()
 {
-    // frmUebrig: the monthly surplus.
+    frmUebrig dialog(m_context, this);
+    showDialog(dialog);
 }
 
 void frmZelvin::openFreezing()
 {
-    // frmSaldenFest: freezing the balances.
+    frmSaldenFest dialog(m_context, this);
+    showDialog(dialog);
 }
 
 QPrinter& frmZelvin::printer()

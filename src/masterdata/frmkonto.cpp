@@ -5,6 +5,7 @@
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/texts.h"
+#include "core/visiblelength.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
@@ -51,7 +52,7 @@ protected:
         const QString text = event->text();
         const bool inserts = !text.isEmpty()
                              && (text.front().isPrint() || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter);
-        if (inserts && text.size() > room()) {
+        if (inserts && visibleLength(text) > room()) {
             event->accept();
             return;
         }
@@ -61,7 +62,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override
     {
         if (source->hasText())
-            insertPlainText(source->text().left(room()));
+            insertPlainText(leftVisible(source->text(), room()));
     }
 
     void focusInEvent(QFocusEvent* event) override
@@ -72,11 +73,10 @@ protected:
     }
 
 private:
-    // How many characters may still be typed in place of the selection.
+    // How many characters, as the user sees them, may still be typed in place of the selection.
     int room() const
     {
-        const QTextCursor cursor = textCursor();
-        const int length = int(toPlainText().size()) - (cursor.selectionEnd() - cursor.selectionStart());
+        const int length = visibleLength(toPlainText()) - visibleLength(textCursor().selectedText());
         return std::max(0, m_maxLength - length);
     }
 
@@ -134,7 +134,7 @@ frmKonto::frmKonto(Context& context, MasterTable mode, QWidget* parent)
            && hintFont.pointSizeF() > 6)
         hintFont.setPointSizeF(hintFont.pointSizeF() - 0.5);
     lblMaxZeichen->setFont(hintFont);
-    txtBezeichnung->setMaxLength(maxNameLength);
+    limitLength(txtBezeichnung, maxNameLength);
     selectAllOnFocus(txtBezeichnung);
     txtBezeichnung->setAccessibleName(lblBezeichnung->text());
     txtBezeichnung->setAccessibleDescription(lblMaxZeichen->text());

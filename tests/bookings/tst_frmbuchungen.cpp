@@ -293,7 +293,7 @@ void tst_frmbuchungen::freezeDateBoundary()
 {
     QFETCH(QString, date);
     QFETCH(bool, booked);
-    m_ledger->addBuchung(m_giro, balanceCategoryId, 0, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_giro, 0, QDate(1997, 3, 31));
     fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("1"), date);
     m_dialog->cmdBuchen->click();
     QCOMPARE(m_ledger->countBuchungen(), booked ? 2 : 1);

@@ -163,9 +163,14 @@ void tst_posting::freezeDateIsTheLatestBalanceBooking()
     QVERIFY(!liesInFrozenPeriod(db, QDate(1900, 1, 1)));
     // An old balance booking of a deleted account and the balance bookings of the latest freezing.
     const int old = m_ledger->addKonto(QStringLiteral("alt"), QStringLiteral("1997-02-01"));
-    m_ledger->addBuchung(old, balanceCategoryId, 100, QDate(1997, 1, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
-    m_ledger->addBuchung(m_a, balanceCategoryId, 100, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
-    m_ledger->addBuchung(m_b, balanceCategoryId, 100, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(old, 100, QDate(1997, 1, 31));
+    m_ledger->addBalanceBooking(m_a, 100, QDate(1997, 3, 31));
+    m_ledger->addBalanceBooking(m_b, 100, QDate(1997, 3, 31));
+    QCOMPARE(latestFreezeDate(db), std::optional<QDate>(QDate(1997, 3, 31)));
+    // A booking by hand or by a standing order under "Saldo", even a later one, freezes nothing.
+    m_ledger->addBuchung(m_a, balanceCategoryId, 100, QDate(1998, 1, 1));
+    const int ordered = m_ledger->addBuchung(m_b, balanceCategoryId, 100, QDate(1998, 2, 1));
+    db.run(QStringLiteral("UPDATE Buchung SET DauerbuchungID = 7 WHERE ID = ?"), {ordered});
     QCOMPARE(latestFreezeDate(db), std::optional<QDate>(QDate(1997, 3, 31)));
     QVERIFY(liesInFrozenPeriod(db, QDate(1997, 3, 30)));
     QVERIFY(!liesInFrozenPeriod(db, QDate(1997, 3, 31)));
@@ -175,11 +180,15 @@ void tst_posting::freezeDateIsTheLatestBalanceBooking()
 void tst_posting::freezeDateNeedsNoScan()
 {
     QSqlQuery plan = m_ledger->db().run(
-        QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Datum) FROM Buchung WHERE RubrikID = ?"), {balanceCategoryId});
+        QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Datum) FROM Buchung WHERE RubrikID = ? AND DauerbuchungID IS NULL"),
+        {balanceCategoryId});
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
-    QVERIFY2(steps.join(u' ').contains(QStringLiteral("USING COVERING INDEX BuchungRubrikDatum")), qPrintable(steps.join(u'\n')));
+    // The index walks category 15 back from its latest date and stops at the first balance booking.
+    const QString text = steps.join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("SEARCH Buchung USING INDEX BuchungRubrikDatum (RubrikID=?)")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("SCAN")), qPrintable(text));
 }
 
 void tst_posting::entryChecks_data()
@@ -229,7 +238,7 @@ void tst_posting::entryChecks()
     QFETCH(QString, amount);
     QFETCH(QString, message);
     QFETCH(int, focus);
-    m_ledger->addBuchung(m_a, balanceCategoryId, 0, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_a, 0, QDate(1997, 3, 31));
     const auto refusal = Eingabefehler(m_ledger->db(), {date, account, category, counter, counterAccount, amount});
     QCOMPARE(refusal ? refusal->lines.join(u'\n') : QString(), message);
     if (refusal)

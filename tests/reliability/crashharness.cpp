@@ -62,13 +62,16 @@ KillReport runKills(const std::function<QStringList(int kill)>& argumentsFor, in
             report.failures << QStringLiteral("kill %1: the child did not start (%2)").arg(kill).arg(child.errorString());
             break;
         }
-        while (!child.canReadLine() && child.state() == QProcess::Running)
-            child.waitForReadyRead(10000);
-        if (child.canReadLine() && child.state() == QProcess::Running) {
+        bool waiting = true;
+        while (!child.canReadLine() && waiting)
+            waiting = child.waitForReadyRead(10000); // false once the child ended or stayed silent
+        if (child.canReadLine()) {
             // The kill moment, not a wait for anything: it spreads the kills over the command.
             std::this_thread::sleep_for(std::chrono::microseconds(parentRandom().bounded(qint64(within) + 1)));
-            child.kill(); // SIGKILL
+        } else if (child.state() == QProcess::Running) {
+            report.failures << QStringLiteral("kill %1: the child did not say within 10 s that it runs").arg(kill);
         }
+        child.kill(); // SIGKILL; nothing when the child has ended by itself
         child.waitForFinished(10000);
         if (child.exitStatus() == QProcess::CrashExit) {
             ++report.kills;

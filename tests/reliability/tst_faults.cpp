@@ -154,8 +154,10 @@ void tst_faults::fullDiskWritesNothing()
         }
     }
     QVERIFY2(failure, "the disk never filled");
+    // In German, the engine's own words after it, under a number of its own.
+    QVERIFY2(failure->text().startsWith(QStringLiteral("Der Datenträger ist voll.")), qPrintable(failure->text()));
     QVERIFY2(failure->text().contains(QStringLiteral("database or disk is full")), qPrintable(failure->text()));
-    QVERIFY(failure->number() != 0);
+    QVERIFY(failure->number() != int(OwnError::TypeMismatch));
     QVERIFY(inAutocommit(db));
     QCOMPARE(m_ledger->countBuchungen(), before);
     QCOMPARE(zelvin::test::crash::ledgerInvariants(db), QStringList());
@@ -173,13 +175,15 @@ void tst_faults::fullDiskWritesNothing()
 void tst_faults::readOnlyLedgerIsRefusedAtStart_data()
 {
     QTest::addColumn<bool>("folder");
-    QTest::newRow("read-only file") << false;
-    QTest::newRow("read-only folder") << true;
+    QTest::addColumn<QString>("why");
+    QTest::newRow("read-only file") << false << QStringLiteral("Das Programm darf sie lesen, aber nicht beschreiben.");
+    QTest::newRow("read-only folder") << true << QStringLiteral("Das Programm darf im Verzeichnis");
 }
 
 void tst_faults::readOnlyLedgerIsRefusedAtStart()
 {
     QFETCH(bool, folder);
+    QFETCH(QString, why);
     if (geteuid() == 0)
         QSKIP("running as root: root may write a read-only file and folder, so this fault cannot be made");
     const QString path = m_ledger->path();
@@ -197,6 +201,7 @@ void tst_faults::readOnlyLedgerIsRefusedAtStart()
     }
     QFile::setPermissions(target, permissions);
     QVERIFY2(message.contains(QDir::toNativeSeparators(folder ? m_ledger->dir() : path)), qPrintable(message));
+    QVERIFY2(message.contains(why), qPrintable(message));
     QCOMPARE(fileBytes(path), before);
 }
 

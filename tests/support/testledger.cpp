@@ -53,6 +53,13 @@ int TestLedger::addBuchung(int konto, int rubrik, Cents amount, const QDate& dat
                              checked ? QVariant(QStringLiteral("ja")) : QVariant()}));
 }
 
+int TestLedger::addBalanceBooking(int konto, Cents amount, const QDate& date)
+{
+    return int(m_db->insert(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt) "
+                                           "VALUES (?, 15, ?, ?, 'automatisch gebildeter Saldo', 'ja')"),
+                            {konto, amount, isoDate(date)}));
+}
+
 int TestLedger::countBuchungen()
 {
     return m_db->value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt();

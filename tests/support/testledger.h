@@ -38,6 +38,9 @@ public:
     int addBuchung(int konto, int rubrik, Cents amount, const QDate& date, const QString& remark = QStringLiteral("-"),
                    bool checked = false);
 
+    // A balance booking as freezing writes it: category 15, ticked off, no standing order or counter-booking.
+    int addBalanceBooking(int konto, Cents amount, const QDate& date);
+
     int countBuchungen();
 
     // The exit hook's calls: the statuses it was asked to end with.

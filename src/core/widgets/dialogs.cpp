@@ -8,7 +8,10 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QDialog>
+#include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QLabel>
 #include <QScreen>
 #include <QWidget>
@@ -77,6 +80,16 @@ void setValueLabel(QLabel* label, const QString& value)
     label->setFont(font);
     label->setText(value);
     label->setAccessibleName(value);
+}
+
+bool pressFocusedButtonOnEnter(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget()); button && button->isEnabled())
+        button->click();
+    event->accept();
+    return true;
 }
 
 int runModal(QDialog& dialog)

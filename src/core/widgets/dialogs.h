@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QDialog;
+class QKeyEvent;
 class QLabel;
 class QWidget;
 
@@ -37,6 +38,10 @@ void fillAccountAndCategoryLists(QWidget* dialog, Context& context);
 // A label that shows a value (lblSaldo, lblSumme): its accessible name is the value, its
 // accessible description the caption beside it.
 void setValueLabel(QLabel* label, const QString& value);
+
+// For a dialog without a default button (its buttons not auto-default): Enter presses the focused
+// push button and does nothing elsewhere. True when the key was Enter and is handled.
+bool pressFocusedButtonOnEnter(QKeyEvent* event);
 
 // Shows a dialog modally above its parent window and waits until it is closed. The dialog blocks
 // only its parent chain, so the help window stays usable.

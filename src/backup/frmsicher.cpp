@@ -1,0 +1,334 @@
+#include "frmsicher.h"
+
+#include "backupfiles.h"
+#include "centring.h"
+#include "drives.h"
+#include "frminfo.h"
+#include "messages.h"
+#include "pickers.h"
+#include "pictures.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace zezezu {
+
+namespace {
+
+const QString backUpText =
+    QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem die Daten gesichert werden sollen.");
+const QString restoreText =
+    QStringLiteral("Bitte wählen Sie das Verzeichnis aus, von welchem die Daten geladen werden sollen.");
+
+template <typename Control>
+Control* named(Control* control, const QString& name)
+{
+    control->setObjectName(name);
+    return control;
+}
+
+QLabel* heading(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    return label;
+}
+
+bool samePath(const QString& a, const QString& b)
+{
+    const QString canonicalA = QFileInfo(a).canonicalFilePath();
+    const QString canonicalB = QFileInfo(b).canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+// The wait cursor while a file is copied.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint),
+      m_messages(messages)
+{
+    setObjectName(QStringLiteral("frmSicher"));
+    setWindowTitle(QStringLiteral("Sicherungsprogramm"));
+
+    const int columnWidth = fontMetrics().averageCharWidth() * 38;
+    const int pickerHeight = fontMetrics().height() * 14;
+
+    lblText = heading(this, QStringLiteral("lblText"), backUpText);
+    lblGroesse = named(new QLabel(this), QStringLiteral("lblGroesse"));
+    lblGroesse->setAlignment(Qt::AlignCenter);
+    lblGroesse->setWordWrap(true);
+    lblGroesse->setAccessibleDescription(QStringLiteral("Benötigter Speicherplatz"));
+    drvSicher = named(new DrivePicker(this), QStringLiteral("drvSicher"));
+    dirSicher = named(new DirectoryPicker(this), QStringLiteral("dirSicher"));
+
+    Picture1 = named(new ClickablePicture(this), QStringLiteral("Picture1"));
+    Picture1->setPixmap(zezezuLogo(QSize(64, 64)));
+    Picture1->setAlignment(Qt::AlignCenter);
+    Picture1->setAccessibleName(QStringLiteral("Logo: Info über das Sicherungsprogramm"));
+
+    optSichern = named(new QRadioButton(QStringLiteral("Ich möchte meine Daten sichern."), this),
+                       QStringLiteral("optSichern"));
+    optSichern->setStyleSheet(QStringLiteral("QRadioButton { color: #008000; }"));
+    QFont larger = optSichern->font();
+    larger.setPointSizeF(larger.pointSizeF() + 2);
+    optSichern->setFont(larger);
+    optSichern->setChecked(true);
+    const QSize arrowSize(fontMetrics().averageCharWidth() * 16, fontMetrics().height() * 2);
+    imgPfeilSichern = named(new QLabel(this), QStringLiteral("imgPfeilSichern"));
+    imgPfeilSichern->setPixmap(arrow(arrowSize, QColor(0, 128, 0), ArrowDirection::Left));
+    imgPfeilSichern->setAlignment(Qt::AlignCenter);
+    imgPfeilSichern->setAccessibleName(QStringLiteral("Pfeil von der Anwendung zur Sicherung"));
+
+    optLaden = named(new QRadioButton(QStringLiteral("Ich möchte meine gesicherten Daten wiederherstellen."), this),
+                     QStringLiteral("optLaden"));
+    optLaden->setStyleSheet(QStringLiteral("QRadioButton { color: #c00000; }"));
+    imgPfeilLaden = named(new QLabel(this), QStringLiteral("imgPfeilLaden"));
+    imgPfeilLaden->setPixmap(arrow(arrowSize, QColor(192, 0, 0), ArrowDirection::Right));
+    imgPfeilLaden->setAlignment(Qt::AlignCenter);
+    imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
+
+    Label1 = heading(this, QStringLiteral("Label1"),
+                     QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem sich die Anwendung "
+                                    "\"Das Mervandil\" befindet."));
+    drvAnwendung = named(new DrivePicker(this), QStringLiteral("drvAnwendung"));
+    dirAnwendung = named(new DirectoryPicker(this), QStringLiteral("dirAnwendung"));
+
+    cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("cmdOK"));
+    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    cmdOK->setDefault(true);
+
+    // Accessible names: each picker's column heading tells what it is for.
+    drvSicher->setAccessibleName(QStringLiteral("Laufwerk der Sicherung"));
+    dirSicher->setAccessibleName(QStringLiteral("Verzeichnis der Sicherung"));
+    drvAnwendung->setAccessibleName(QStringLiteral("Laufwerk der Anwendung"));
+    dirAnwendung->setAccessibleName(QStringLiteral("Verzeichnis der Anwendung"));
+    for (QWidget* picker : std::initializer_list<QWidget*>{drvSicher, dirSicher})
+        picker->setAccessibleDescription(lblText->text());
+    for (QWidget* picker : std::initializer_list<QWidget*>{drvAnwendung, dirAnwendung})
+        picker->setAccessibleDescription(Label1->text());
+
+    for (QWidget* column : std::initializer_list<QWidget*>{lblText, lblGroesse, drvSicher, dirSicher, Label1,
+                                                           drvAnwendung, dirAnwendung})
+        column->setFixedWidth(columnWidth);
+    dirSicher->setFixedHeight(pickerHeight);
+    dirAnwendung->setFixedHeight(pickerHeight);
+    const int headingHeight = fontMetrics().height() * 4;
+    lblText->setFixedHeight(headingHeight);
+    Label1->setFixedHeight(headingHeight);
+    lblGroesse->setMinimumHeight(fontMetrics().height() * 2);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(lblText, 0, 0);
+    grid->addWidget(lblGroesse, 1, 0);
+    grid->addWidget(drvSicher, 2, 0);
+    grid->addWidget(dirSicher, 3, 0, 5, 1);
+    grid->addWidget(Picture1, 0, 1, 2, 1);
+    grid->addWidget(optSichern, 2, 1, 2, 1, Qt::AlignBottom | Qt::AlignLeft);
+    grid->addWidget(imgPfeilSichern, 4, 1);
+    grid->addWidget(optLaden, 5, 1, Qt::AlignBottom | Qt::AlignLeft);
+    grid->addWidget(imgPfeilLaden, 6, 1);
+    grid->setRowStretch(7, 1);
+    grid->addWidget(Label1, 0, 2);
+    grid->addWidget(drvAnwendung, 2, 2);
+    grid->addWidget(dirAnwendung, 3, 2, 5, 1);
+    grid->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdOK);
+    buttons->addSpacing(fontMetrics().averageCharWidth() * 4);
+    buttons->addWidget(cmdEnde);
+    buttons->addStretch();
+    for (QPushButton* button : {cmdOK, cmdEnde})
+        button->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addSpacing(fontMetrics().height());
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    setTabOrder(cmdOK, cmdEnde);
+    setTabOrder(cmdEnde, dirSicher);
+    setTabOrder(dirSicher, drvSicher);
+    setTabOrder(drvSicher, drvAnwendung);
+    setTabOrder(drvAnwendung, dirAnwendung);
+    setTabOrder(dirAnwendung, optSichern);
+    setTabOrder(optSichern, optLaden);
+    setTabOrder(optLaden, Picture1);
+
+    // Both pickers start at the start directory, both drive pickers at its drive.
+    const QString start = QFileInfo(startDir).absoluteFilePath();
+    m_currentDirOfDrive.insert(driveOf(start), start);
+    for (auto [drives, directories] : {std::pair{drvSicher, dirSicher}, std::pair{drvAnwendung, dirAnwendung}}) {
+        directories->setPath(start);
+        drives->setDrive(driveOf(directories->path()));
+        connect(drives, &DrivePicker::driveChosen, this,
+                [this, drives, directories](const QString& drive) { chooseDrive(drives, directories, drive); });
+        connect(directories, &DirectoryPicker::pathChanged, this, [this, drives](const QString& path) {
+            m_currentDirOfDrive.insert(driveOf(path), path);
+            drives->setDrive(driveOf(path));
+        });
+        connect(directories, &DirectoryPicker::unreadable, this, [this](const QString& path) {
+            m_messages.show({{QStringLiteral("Das Verzeichnis „%1“ kann nicht gelesen werden.").arg(path)}});
+        });
+    }
+    connect(dirAnwendung, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
+    const auto directionText = [this](const QString& text) {
+        lblText->setText(text);
+        drvSicher->setAccessibleDescription(text);
+        dirSicher->setAccessibleDescription(text);
+    };
+    connect(optSichern, &QRadioButton::clicked, this, [directionText] { directionText(backUpText); });
+    connect(optLaden, &QRadioButton::clicked, this, [directionText] { directionText(restoreText); });
+    connect(Picture1, &ClickablePicture::clicked, this, &frmSicher::Picture1_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSicher::cmdOK_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &frmSicher::cmdEnde_Click);
+
+    adjustSize();
+    centreOnScreen(this);
+    showSize();
+    cmdOK->setFocus();
+}
+
+void frmSicher::showSize()
+{
+    const QString line = sizeLine(dirAnwendung->path());
+    if (line.isEmpty())
+        return; // no database found: the line keeps what it showed
+    lblGroesse->setText(line);
+    lblGroesse->setAccessibleName(line);
+}
+
+void frmSicher::chooseDrive(DrivePicker* drives, DirectoryPicker* directories, const QString& drive)
+{
+    if (directories->setPath(m_currentDirOfDrive.value(drive, drive)) || directories->setPath(drive))
+        return;
+    // The drive cannot be read (no medium, no permission): the pickers stay where they were.
+    drives->setDrive(driveOf(directories->path()));
+    m_messages.show({{QStringLiteral("Das Laufwerk „%1“ kann nicht gelesen werden.").arg(drive)}});
+}
+
+void frmSicher::cmdOK_Click()
+{
+    const QString appDir = dirAnwendung->path();
+    const QString backupDir = dirSicher->path();
+    if (samePath(appDir, backupDir)) {
+        m_messages.show({{QStringLiteral("Das Verzeichnis, in welchem sich das Programm"),
+                          QStringLiteral("'Das Mervandil' befindet, darf nicht mit dem "),
+                          QStringLiteral("Verzeichnis identisch sein, auf welchem die"),
+                          QStringLiteral("Sicherungskopie gespeichert werden soll.")},
+                         MessageKind::Information,
+                         QStringLiteral("Falsche Auswahl")});
+        return;
+    }
+
+    const bool focusOnOK = cmdOK->hasFocus();
+    cmdEnde->setEnabled(false);
+    cmdOK->setEnabled(false);
+    if (optSichern->isChecked())
+        backUp(appDir, backupDir);
+    else
+        restore(appDir, backupDir);
+    cmdEnde->setEnabled(true);
+    cmdOK->setEnabled(true);
+    if (focusOnOK)
+        cmdOK->setFocus();
+}
+
+void frmSicher::backUp(const QString& appDir, const QString& backupDir)
+{
+    if (exists(findFile(backupDir, QLatin1String(backupName)))) {
+        const Answer answer =
+            m_messages.show({{QStringLiteral("Soll die bestehende Datei überschrieben werden?")}, MessageKind::Question});
+        if (answer != Answer::Yes) {
+            m_messages.show({{QStringLiteral("Bitte wechseln Sie den Datenträger oder"),
+                              QStringLiteral("wählen Sie ein anderes Ziel aus.")}});
+            return;
+        }
+    }
+    Outcome problem;
+    {
+        const WaitCursor wait;
+        problem = zezezu::backUp(appDir, backupDir);
+    }
+    if (problem)
+        showProblem(*problem);
+    else
+        m_messages.show({{QStringLiteral("Datei erfolgreich gesichert.")}, MessageKind::Information});
+}
+
+void frmSicher::restore(const QString& appDir, const QString& backupDir)
+{
+    if (exists(findFile(backupDir, QLatin1String(backupName)))) {
+        const Answer answer = m_messages.show({{QStringLiteral("Die Datei wurde gefunden. Eine Wiederherstellung"),
+                                                QStringLiteral("löscht die aktuellen Daten. Wollen Sie fortfahren?")},
+                                               MessageKind::Question});
+        if (answer != Answer::Yes) {
+            m_messages.show({{QStringLiteral("Wiederherstellung wurde nicht durchgeführt!")}});
+            return;
+        }
+    }
+    // Without a backup file no question is asked: the copy finds no source and says so.
+    Outcome problem;
+    {
+        const WaitCursor wait;
+        problem = zezezu::restore(appDir, backupDir);
+    }
+    if (problem)
+        showProblem(*problem);
+    else
+        m_messages.show({{QStringLiteral("Datei erfolgreich wiederhergestellt.")}, MessageKind::Information});
+}
+
+void frmSicher::showProblem(const Problem& problem)
+{
+    m_messages.show({{QStringLiteral("Es ist folgendes Problem aufgetreten:"),
+                      QStringLiteral("%1 - %2").arg(problem.number).arg(problem.text), QString(),
+                      QStringLiteral("Operation war nicht erfolgreich!")}});
+}
+
+void frmSicher::cmdEnde_Click()
+{
+    close();
+}
+
+void frmSicher::Picture1_Click()
+{
+    frmInfo info(this);
+    info.exec();
+}
+
+void frmSicher::keyPressEvent(QKeyEvent* event)
+{
+    // The window has no cancel button: Escape does not close it.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace zezezu

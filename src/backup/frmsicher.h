@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QDialog>
+#include <QMap>
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace zezezu {
+
+class ClickablePicture;
+class DirectoryPicker;
+class DrivePicker;
+class MessageService;
+struct Problem;
+
+// "Sicherungsprogramm": copies the ledger's database from the application directory (right) to the
+// backup directory (left) as Zelvin.dat, or back.
+class frmSicher : public QDialog {
+    Q_OBJECT
+public:
+    // Both directory pickers start at startDir.
+    explicit frmSicher(MessageService& messages, const QString& startDir, QWidget* parent = nullptr);
+
+    QLabel* lblText;
+    QLabel* lblGroesse;
+    DrivePicker* drvSicher;
+    DirectoryPicker* dirSicher;
+    ClickablePicture* Picture1;
+    QRadioButton* optSichern;
+    QLabel* imgPfeilSichern;
+    QRadioButton* optLaden;
+    QLabel* imgPfeilLaden;
+    QLabel* Label1;
+    DrivePicker* drvAnwendung;
+    DirectoryPicker* dirAnwendung;
+    QPushButton* cmdOK;
+    QPushButton* cmdEnde;
+
+public slots:
+    void cmdOK_Click();
+    void cmdEnde_Click();
+    void Picture1_Click();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showSize();
+    void chooseDrive(DrivePicker* drives, DirectoryPicker* directories, const QString& drive);
+    void backUp(const QString& appDir, const QString& backupDir);
+    void restore(const QString& appDir, const QString& backupDir);
+    void showProblem(const Problem& problem);
+
+    MessageService& m_messages;
+    // The current directory of each drive, as the pickers last showed it.
+    QMap<QString, QString> m_currentDirOfDrive;
+};
+
+} // namespace zezezu

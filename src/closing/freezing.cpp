@@ -1,0 +1,156 @@
+#include "freezing.h"
+
+#include "bookings/frozenperiod.h"
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/errors.h"
+
+#include <vector>
+
+namespace zelvin {
+
+namespace {
+
+// The live accounts in reverse name order (the order of the account lists, read backwards).
+const auto liveAccountsBackwards = QStringLiteral(
+    "SELECT ID FROM Konto WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC");
+// Served by the partial index of the unchecked bookings.
+const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Datum <= ? AND gecheckt IS NULL LIMIT 1");
+// The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
+const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+const auto insertBalance = QStringLiteral(
+    "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
+    " VALUES (?, ?, ?, ?, ?, NULL, NULL, 'ja')");
+
+// Freezing a large ledger rewrites most of its pages (the table and every index of Buchung). With
+// SQLite's small default page cache the changed pages are spilled to the file and read back again
+// and again before the commit; with room for them each page is written once. The cache takes only
+// what it needs and shrinks back afterwards.
+constexpr int freezingCacheKiB = 256 * 1024;
+
+class LargerPageCache {
+public:
+    explicit LargerPageCache(const Database& db) : m_db(db), m_before(db.value(QStringLiteral("PRAGMA cache_size")).toLongLong())
+    {
+        m_db.run(QStringLiteral("PRAGMA cache_size = %1").arg(-freezingCacheKiB));
+    }
+    ~LargerPageCache()
+    {
+        try {
+            m_db.run(QStringLiteral("PRAGMA cache_size = %1").arg(m_before));
+        } catch (const Error&) {
+            // The larger cache stays until the connection closes: slower nothing, only more memory.
+        }
+    }
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    const Database& m_db;
+    qint64 m_before;
+};
+
+struct AccountBalance {
+    int account;
+    qint64 bookings;
+    Cents sum;
+};
+
+} // namespace
+
+QString balanceRemark()
+{
+    return QStringLiteral("automatisch gebildeter Saldo");
+}
+
+QDate freezeDateOf(int year, int month)
+{
+    return lastOfMonth(QDate(year, month, 1));
+}
+
+FreezeRefusal noMonthRefusal()
+{
+    return {FreezeRefusal::Reason::NoMonth, {QStringLiteral("Bitte wählen Sie noch einen Monat aus.")}};
+}
+
+FreezeRefusal futureMonthRefusal()
+{
+    return {FreezeRefusal::Reason::FutureMonth,
+            {QStringLiteral("Die Saldenermittlung kann nicht für einen"),
+             QStringLiteral("in der Zukunft liegenden Zeitpunkt erfolgen!"),
+             QStringLiteral("Bitte wählen Sie einen anderen Monat aus.")}};
+}
+
+FreezeRefusal uncheckedRefusal(const QDate& freezeDate)
+{
+    return {FreezeRefusal::Reason::UncheckedBookings,
+            {QStringLiteral("Festschreibung nicht möglich, da noch nicht alle Posten abgeglichen."),
+             QStringLiteral("Verlassen Sie diesen Dialog und klicken Sie auf den Button"),
+             QStringLiteral("'Buchung bearbeiten'. Löschen Sie das 'Von-Datum' und wählen"),
+             QStringLiteral("Sie als 'Bis-Datum' ") + formatDate(freezeDate) + QStringLiteral(" aus."),
+             QStringLiteral("Kreuzen Sie außerdem 'Alle Buchungen, die noch nicht gecheckt"),
+             QStringLiteral("sind' an. Im dann folgenden Dialog können Sie die Buchungen"),
+             QStringLiteral("mit Ihren Kontoauszügen abgleichen und jeden Posten als 'gecheckt'"),
+             QStringLiteral("markieren.")}};
+}
+
+std::optional<FreezeRefusal> refuseFutureMonth(int year, int month, const QDate& today)
+{
+    if (QDate(year, month, 1) > today)
+        return futureMonthRefusal();
+    return std::nullopt;
+}
+
+QStringList freezingStatements()
+{
+    return {firstUnchecked, accountSum, deleteUpTo};
+}
+
+FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,
+                             const FreezeProgress& progress)
+{
+    const QString upTo = isoDate(freezeDate);
+    FreezeOutcome outcome;
+    const LargerPageCache cache(db);
+    // The test and the writes in one transaction: what was tested is what is frozen.
+    Transaction transaction(db);
+    if (db.value(firstUnchecked, {upTo}).isValid()) {
+        outcome.refusal = uncheckedRefusal(freezeDate);
+        return outcome; // nothing written; the transaction ends unchanged
+    }
+
+    std::vector<int> accounts;
+    {
+        QSqlQuery query = db.run(liveAccountsBackwards, {isoMoment(now)});
+        while (query.next())
+            accounts.push_back(query.value(0).toInt());
+    }
+
+    // First every sum, so that the progress can count the bookings.
+    std::vector<AccountBalance> balances;
+    qint64 total = 0;
+    for (const int account : accounts) {
+        QSqlQuery query = db.run(accountSum, {account, upTo});
+        query.next();
+        const qint64 bookings = query.value(0).toLongLong();
+        if (bookings == 0)
+            continue;
+        balances.push_back({account, bookings, query.value(1).toLongLong()});
+        total += bookings;
+    }
+
+    qint64 done = 0;
+    for (const AccountBalance& balance : balances) {
+        db.run(deleteUpTo, {balance.account, upTo});
+        db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark()});
+        done += balance.bookings;
+        if (progress)
+            progress(done, total);
+    }
+    transaction.commit();
+    outcome.result = {int(balances.size()), total};
+    return outcome;
+}
+
+} // namespace zelvin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// What the result dialog's edit fields hold for the booking to correct.
+struct CorrectionEntry {
+    QString date;
+    QString amount; // without sign: the sign is the choice of income or expense
+    bool expense = false;
+};
+
+enum class CorrectionField { Date, Amount };
+
+struct CorrectionRefusal {
+    QStringList lines;
+    CorrectionField focus;
+};
+
+// The checks before a correction is saved, in this order: the frozen period (for a valid date), the
+// amount, the date. The first failure; nothing when the correction may be saved.
+std::optional<CorrectionRefusal> checkCorrection(const Database& db, const CorrectionEntry& entry);
+
+// A checked correction of one booking.
+struct Correction {
+    qint64 booking = 0;
+    QDate date;
+    Cents amount = 0; // signed, whole cents
+    QString remark;
+    bool tick = false; // marks the booking (and its counter-booking) as ticked off; never clears it
+};
+
+// The correction of a checked entry: the amount with its sign, cut to whole cents toward minus
+// infinity (an expense of 12,349 is -12,35).
+Correction correction(qint64 booking, const CorrectionEntry& entry, const QString& remark, bool tick);
+
+// Saves a correction in one transaction: date, amount and remark (and the tick when asked) of the
+// booking, and of its counter-booking with the negated amount. A counter-booking that no longer exists
+// is skipped. Account and category are never changed. Throws zelvin::Error; nothing is changed then.
+void saveCorrection(const Database& db, const Correction& correction);
+
+// Deletes a booking in one transaction: for a booking written by a standing order, first the booking
+// of the partner standing order with that order's amount on the same date (the first one found), then
+// the counter-booking, then the booking itself. Rows that no longer exist are skipped. Throws
+// zelvin::Error; nothing is deleted then.
+void deleteBooking(const Database& db, qint64 booking);
+
+// Whether the booking is ticked off ("ja"); false for one that does not exist.
+bool isTickedOff(const Database& db, qint64 booking);
+
+} // namespace zelvin

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/formattedquerymodel.h"
+#include "core/recordsource.h"
+#include "search/searchcriteria.h"
+
+#include <QList>
+
+namespace zelvin {
+
+// The columns of the search result, in this order.
+enum SearchResultColumn {
+    ColBuchungsdatum, // Buchung.Datum
+    ColKonto,         // Konto.Bezeichnung
+    ColRubrik,        // Rubrik.Bezeichnung
+    ColBetrag,        // Buchung.Betrag, signed cents
+    ColGecheckt,      // "ja" or empty
+    ColBemerkung,
+    ColID1,           // GegenbuchungID: the counter-booking, 0 for none
+    ColID2,           // DauerbuchungID: the standing order that wrote the booking, 0 for one by hand
+    ColID3,           // Buchung.ID
+};
+
+// The bookings that match the criteria, ordered by date (and within a date in the order they were
+// written). A condition is added only for a criterion that was given; every value is bound. Balance
+// bookings and bookings without a DauerbuchungID are never listed; a booking whose account or category
+// row is missing is not listed either.
+RecordSource searchResultSource(const SearchCriteria& criteria);
+
+// How the result's columns are shown.
+QList<ColumnKind> searchResultColumns();
+
+} // namespace zelvin

@@ -1,0 +1,515 @@
+#include "backupfiles.h"
+#include "backupfixture.h"
+#include "drives.h"
+#include "frminfo.h"
+#include "frmsicher.h"
+#include "messages.h"
+#include "pickers.h"
+#include "pictures.h"
+#include "driving.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace zezezu;
+
+namespace {
+
+// Keeps every box the dialog shows, with the state of its two buttons at that moment, and answers
+// from a script (Yes to questions without one).
+class RecordingMessages final : public MessageService {
+public:
+    struct Shown {
+        Message message;
+        bool anyButtonEnabled;
+    };
+
+    Answer show(const Message& message) override
+    {
+        shown.append({message, (ok && ok->isEnabled()) || (ende && ende->isEnabled())});
+        if (!answers.isEmpty())
+            return answers.takeFirst();
+        return message.kind == MessageKind::Question ? Answer::Yes : Answer::Ok;
+    }
+
+    // Each box as "title|kind|line 1/line 2/...".
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Shown& box : shown)
+            result << box.message.title + u'|' + kindName(box.message.kind) + u'|' + box.message.lines.join(u'/');
+        return result;
+    }
+
+    static QString kindName(MessageKind kind)
+    {
+        switch (kind) {
+        case MessageKind::Plain:
+            return QStringLiteral("plain");
+        case MessageKind::Information:
+            return QStringLiteral("info");
+        case MessageKind::Question:
+            return QStringLiteral("question");
+        }
+        return {};
+    }
+
+    QList<Answer> answers;
+    QList<Shown> shown;
+    QPointer<QPushButton> ok;
+    QPointer<QPushButton> ende;
+};
+
+QString box(const QString& title, const QString& kind, const QStringList& lines)
+{
+    return title + u'|' + kind + u'|' + lines.join(u'/');
+}
+
+const QString overwriteQuestion = box(QStringLiteral("Zezezu"), QStringLiteral("question"),
+                                      {QStringLiteral("Soll die bestehende Datei überschrieben werden?")});
+const QString backedUp =
+    box(QStringLiteral("Zezezu"), QStringLiteral("info"), {QStringLiteral("Datei erfolgreich gesichert.")});
+const QString changeMedium = box(QStringLiteral("Zezezu"), QStringLiteral("plain"),
+                                 {QStringLiteral("Bitte wechseln Sie den Datenträger oder"),
+                                  QStringLiteral("wählen Sie ein anderes Ziel aus.")});
+const QString restoreQuestion = box(QStringLiteral("Zezezu"), QStringLiteral("question"),
+                                    {QStringLiteral("Die Datei wurde gefunden. Eine Wiederherstellung"),
+                                     QStringLiteral("löscht die aktuellen Daten. Wollen Sie fortfahren?")});
+const QString restored =
+    box(QStringLiteral("Zezezu"), QStringLiteral("info"), {QStringLiteral("Datei erfolgreich wiederhergestellt.")});
+const QString notRestored =
+    box(QStringLiteral("Zezezu"), QStringLiteral("plain"), {QStringLiteral("Wiederherstellung wurde nicht durchgeführt!")});
+const QString wrongChoice = box(QStringLiteral("Falsche Auswahl"), QStringLiteral("info"),
+                                {QStringLiteral("Das Verzeichnis, in welchem sich das Programm"),
+                                 QStringLiteral("'Das Mervandil' befindet, darf nicht mit dem "),
+                                 QStringLiteral("Verzeichnis identisch sein, auf welchem die"),
+                                 QStringLiteral("Sicherungskopie gespeichert werden soll.")});
+
+const QString backUpText =
+    QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem die Daten gesichert werden sollen.");
+const QString restoreText =
+    QStringLiteral("Bitte wählen Sie das Verzeichnis aus, von welchem die Daten geladen werden sollen.");
+
+} // namespace
+
+class tst_frmsicher : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void opensWithBothPickersAtTheStartDirectory();
+    void tabOrder();
+    void sameDirectoryIsRefused_data();
+    void sameDirectoryIsRefused();
+    void backUp_data();
+    void backUp();
+    void restore_data();
+    void restore();
+    void failureShowsTheProblem_data();
+    void failureShowsTheProblem();
+    void directionChangesTheHeading();
+    void sizeLineFollowsTheApplicationDirectory();
+    void logoOpensTheInfoBox_data();
+    void logoOpensTheInfoBox();
+    void enterInADirectoryPickerOpensTheDirectory();
+    void choosingADrive();
+    void endClosesAndEscapeDoesNot();
+    void accessKeyPressesOKFromAPicker();
+
+private:
+    void pressOK();
+
+    std::unique_ptr<BackupFolders> m_folders;
+    std::unique_ptr<RecordingMessages> m_messages;
+    std::unique_ptr<frmSicher> m_dialog;
+    QString m_database, m_backup;
+};
+
+void tst_frmsicher::init()
+{
+    m_folders = std::make_unique<BackupFolders>();
+    m_messages = std::make_unique<RecordingMessages>();
+    m_dialog = std::make_unique<frmSicher>(*m_messages, m_folders->app());
+    m_messages->ok = m_dialog->cmdOK;
+    m_messages->ende = m_dialog->cmdEnde;
+    m_database = m_folders->app() + QStringLiteral("/zelvin.mdb");
+    m_backup = m_folders->backup() + QStringLiteral("/Zelvin.dat");
+}
+
+void tst_frmsicher::cleanup()
+{
+    m_dialog.reset();
+    m_messages.reset();
+    m_folders.reset();
+}
+
+void tst_frmsicher::pressOK()
+{
+    QTest::mouseClick(m_dialog->cmdOK, Qt::LeftButton);
+    QVERIFY(m_dialog->cmdOK->isEnabled());
+    QVERIFY(m_dialog->cmdEnde->isEnabled());
+}
+
+void tst_frmsicher::opensWithBothPickersAtTheStartDirectory()
+{
+    const frmSicher& d = *m_dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Sicherungsprogramm"));
+    QCOMPARE(d.dirSicher->path(), m_folders->app());
+    QCOMPARE(d.dirAnwendung->path(), m_folders->app());
+    QCOMPARE(d.drvSicher->drive(), driveOf(m_folders->app()));
+    QCOMPARE(d.drvAnwendung->drive(), driveOf(m_folders->app()));
+    QCOMPARE(d.dirSicher->currentItem()->data(0, Qt::UserRole).toString(), m_folders->app());
+    QCOMPARE(d.lblText->text(), backUpText);
+    QCOMPARE(d.Label1->text(), QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem sich die Anwendung "
+                                              "\"Das Mervandil\" befindet."));
+    QCOMPARE(d.lblGroesse->text(), QString());
+    QVERIFY(d.optSichern->isChecked());
+    QVERIFY(!d.optLaden->isChecked());
+    QCOMPARE(d.optSichern->text(), QStringLiteral("Ich möchte meine Daten sichern."));
+    QCOMPARE(d.optLaden->text(), QStringLiteral("Ich möchte meine gesicherten Daten wiederherstellen."));
+    QCOMPARE(d.cmdOK->text(), QStringLiteral("&OK"));
+    QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
+    QVERIFY(d.cmdOK->isDefault());
+    QVERIFY(!d.cmdEnde->isDefault());
+    QCOMPARE(d.focusWidget(), d.cmdOK);
+    QVERIFY(d.drvSicher->findText(driveOf(m_folders->app())) >= 0);
+}
+
+void tst_frmsicher::tabOrder()
+{
+    const QStringList expected{QStringLiteral("cmdOK"),        QStringLiteral("cmdEnde"),      QStringLiteral("dirSicher"),
+                               QStringLiteral("drvSicher"),    QStringLiteral("drvAnwendung"), QStringLiteral("dirAnwendung"),
+                               QStringLiteral("optSichern"),   QStringLiteral("optLaden"),     QStringLiteral("Picture1")};
+    QStringList order;
+    QWidget* widget = m_dialog->cmdOK;
+    do {
+        if ((widget->focusPolicy() & Qt::TabFocus) && expected.contains(widget->objectName()))
+            order << widget->objectName();
+        widget = widget->nextInFocusChain();
+    } while (widget != m_dialog->cmdOK);
+    QCOMPARE(order, expected);
+}
+
+void tst_frmsicher::sameDirectoryIsRefused_data()
+{
+    QTest::addColumn<QString>("backupDir"); // relative to the temporary folder; empty: as at start
+    QTest::newRow("as at start") << QString();
+    QTest::newRow("the same directory through a link") << QStringLiteral("link");
+}
+
+void tst_frmsicher::sameDirectoryIsRefused()
+{
+    QFETCH(QString, backupDir);
+    const QByteArray database = BackupFolders::database(5000, 1);
+    BackupFolders::write(m_database, database);
+    if (!backupDir.isEmpty()) {
+        QVERIFY(QFile::link(m_folders->app(), m_folders->root() + u'/' + backupDir));
+        QVERIFY(m_dialog->dirSicher->setPath(m_folders->root() + u'/' + backupDir));
+    }
+
+    pressOK();
+
+    QCOMPARE(m_messages->texts(), QStringList{wrongChoice});
+    QCOMPARE(BackupFolders::names(m_folders->app()), QStringList{QStringLiteral("zelvin.mdb")});
+    QCOMPARE(BackupFolders::read(m_database), database);
+}
+
+void tst_frmsicher::backUp_data()
+{
+    QTest::addColumn<bool>("oldBackup");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("copied");
+    QTest::newRow("no backup yet") << false << QList<Answer>{} << QStringList{backedUp} << true;
+    QTest::newRow("overwrite: Ja") << true << QList<Answer>{Answer::Yes} << QStringList{overwriteQuestion, backedUp}
+                                   << true;
+    QTest::newRow("overwrite: Nein") << true << QList<Answer>{Answer::No}
+                                     << QStringList{overwriteQuestion, changeMedium} << false;
+}
+
+void tst_frmsicher::backUp()
+{
+    QFETCH(bool, oldBackup);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, copied);
+    const QByteArray database = BackupFolders::database(50000, 2);
+    const QByteArray old = BackupFolders::database(20000, 3);
+    BackupFolders::write(m_database, database);
+    if (oldBackup)
+        BackupFolders::write(m_backup, old);
+    QVERIFY(m_dialog->dirSicher->setPath(m_folders->backup()));
+    m_messages->answers = answers;
+
+    pressOK();
+
+    QCOMPARE(m_messages->texts(), boxes);
+    for (const RecordingMessages::Shown& shown : std::as_const(m_messages->shown))
+        QVERIFY(!shown.anyButtonEnabled);
+    QCOMPARE(BackupFolders::read(m_backup), copied ? database : old);
+    QCOMPARE(BackupFolders::read(m_database), database);
+    QCOMPARE(BackupFolders::names(m_folders->backup()), QStringList{QStringLiteral("Zelvin.dat")});
+}
+
+void tst_frmsicher::restore_data()
+{
+    QTest::addColumn<bool>("backupPresent");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("Ja") << true << QList<Answer>{Answer::Yes} << QStringList{restoreQuestion, restored} << true;
+    QTest::newRow("Nein") << true << QList<Answer>{Answer::No} << QStringList{restoreQuestion, notRestored} << false;
+}
+
+void tst_frmsicher::restore()
+{
+    QFETCH(bool, backupPresent);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(QStringList, boxes);
+    QFETCH(bool, restored);
+    const QByteArray database = BackupFolders::database(50000, 4);
+    const QByteArray backup = BackupFolders::database(20000, 5);
+    BackupFolders::write(m_database, database);
+    if (backupPresent)
+        BackupFolders::write(m_backup, backup);
+    QVERIFY(m_dialog->dirSicher->setPath(m_folders->backup()));
+    QTest::mouseClick(m_dialog->optLaden, Qt::LeftButton);
+    m_messages->answers = answers;
+
+    pressOK();
+
+    QCOMPARE(m_messages->texts(), boxes);
+    for (const RecordingMessages::Shown& shown : std::as_const(m_messages->shown))
+        QVERIFY(!shown.anyButtonEnabled);
+    QCOMPARE(BackupFolders::read(m_database), restored ? backup : database);
+    QCOMPARE(BackupFolders::read(m_backup), backup);
+    QCOMPARE(BackupFolders::names(m_folders->app()), QStringList{QStringLiteral("zelvin.mdb")});
+}
+
+void tst_frmsicher::failureShowsTheProblem_data()
+{
+    QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<bool>("ledgerOpen"); // with a backup present, so that the question comes first
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("restore without a backup: no question")
+        << false << false << QStringList{} << ENOENT << QStringLiteral("Zelvin.dat");
+    QTest::newRow("backup while the ledger is open")
+        << true << true << QStringList{overwriteQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade benutzt");
+    QTest::newRow("restore while the ledger is open")
+        << false << true << QStringList{restoreQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade benutzt");
+}
+
+void tst_frmsicher::failureShowsTheProblem()
+{
+    QFETCH(bool, backingUp);
+    QFETCH(bool, ledgerOpen);
+    QFETCH(QStringList, questions);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    const QByteArray database = BackupFolders::database(50000, 6);
+    const QByteArray backup = BackupFolders::database(20000, 7);
+    BackupFolders::write(m_database, database);
+    if (ledgerOpen)
+        BackupFolders::write(m_backup, backup);
+    // The ledger's hold on its open database: a shared flock.
+    const int ledger = ::open(QFile::encodeName(m_database).constData(), O_RDONLY | O_CLOEXEC);
+    QVERIFY(ledger >= 0);
+    if (ledgerOpen)
+        QCOMPARE(::flock(ledger, LOCK_SH | LOCK_NB), 0);
+    QVERIFY(m_dialog->dirSicher->setPath(m_folders->backup()));
+    if (!backingUp)
+        QTest::mouseClick(m_dialog->optLaden, Qt::LeftButton);
+
+    pressOK();
+    ::close(ledger);
+
+    QCOMPARE(m_messages->shown.size(), questions.size() + 1);
+    QCOMPARE(m_messages->texts().mid(0, questions.size()), questions);
+    const Message& problem = m_messages->shown.last().message;
+    QCOMPARE(problem.title, QStringLiteral("Zezezu"));
+    QCOMPARE(problem.kind, MessageKind::Plain);
+    QCOMPARE(problem.lines.size(), 4);
+    QCOMPARE(problem.lines[0], QStringLiteral("Es ist folgendes Problem aufgetreten:"));
+    QVERIFY2(problem.lines[1].startsWith(QStringLiteral("%1 - ").arg(number)), qPrintable(problem.lines[1]));
+    QVERIFY2(problem.lines[1].contains(reason), qPrintable(problem.lines[1]));
+    QCOMPARE(problem.lines[2], QString());
+    QCOMPARE(problem.lines[3], QStringLiteral("Operation war nicht erfolgreich!"));
+    QVERIFY(!m_messages->shown.last().anyButtonEnabled);
+    QCOMPARE(BackupFolders::read(m_database), database);
+    QCOMPARE(BackupFolders::read(m_backup), ledgerOpen ? backup : QByteArray());
+    QCOMPARE(BackupFolders::names(m_folders->app()), QStringList{QStringLiteral("zelvin.mdb")});
+}
+
+void tst_frmsicher::directionChangesTheHeading()
+{
+    QTest::mouseClick(m_dialog->optLaden, Qt::LeftButton);
+    QVERIFY(m_dialog->optLaden->isChecked());
+    QCOMPARE(m_dialog->lblText->text(), restoreText);
+    QCOMPARE(m_dialog->dirSicher->accessibleDescription(), restoreText);
+    QTest::mouseClick(m_dialog->optSichern, Qt::LeftButton);
+    QVERIFY(m_dialog->optSichern->isChecked());
+    QCOMPARE(m_dialog->lblText->text(), backUpText);
+}
+
+void tst_frmsicher::sizeLineFollowsTheApplicationDirectory()
+{
+    BackupFolders::write(m_database, QByteArray(1000000, 'x'));
+    const QString other = m_folders->root() + QStringLiteral("/other");
+    QVERIFY(QDir().mkpath(other));
+    BackupFolders::write(other + QStringLiteral("/ZELVIN.MDB"), QByteArray(1048576, 'y'));
+
+    // On loading.
+    frmSicher dialog(*m_messages, m_folders->app());
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    QCOMPARE(dialog.lblGroesse->accessibleName(), dialog.lblGroesse->text());
+    // A directory without a database keeps the line.
+    QVERIFY(dialog.dirAnwendung->setPath(m_folders->backup()));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    // The backup directory has nothing to do with it.
+    QVERIFY(dialog.dirSicher->setPath(other));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    QVERIFY(dialog.dirAnwendung->setPath(other));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 1024 KB Speicherplatz benötigt!"));
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+void tst_frmsicher::logoOpensTheInfoBox_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("click") << false;
+    QTest::newRow("space while focused") << true;
+}
+
+void tst_frmsicher::logoOpensTheInfoBox()
+{
+    QFETCH(bool, byKey);
+    QStringList seen;
+    zelvin::test::onNextModal([&seen](QWidget* modal) {
+        auto* info = qobject_cast<frmInfo*>(modal);
+        if (!info) {
+            seen << QStringLiteral("not the info box: ") + modal->objectName();
+            modal->close();
+            return;
+        }
+        seen << info->windowTitle() << info->lblTitel->text() << info->lblRelease->text() << info->cmdEnde->text()
+             << (info->cmdEnde->isDefault() ? QStringLiteral("default") : QStringLiteral("not default"))
+             << QString::number(info->lblAdresse->text().split(u'\n').size())
+             << ((info->windowFlags() & Qt::WindowCloseButtonHint) ? QStringLiteral("close box")
+                                                                   : QStringLiteral("no close box"));
+        QTest::mouseClick(info->cmdEnde, Qt::LeftButton);
+    });
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    if (byKey) {
+        m_dialog->Picture1->setFocus();
+        QTest::keyClick(m_dialog->Picture1, Qt::Key_Space);
+    } else {
+        QTest::mouseClick(m_dialog->Picture1, Qt::LeftButton);
+    }
+    QCOMPARE(seen, (QStringList{QStringLiteral("Info"), QStringLiteral("Sicherungsprogramm"), QStringLiteral("Release 1.0.5"),
+                                QStringLiteral("Na und?"), QStringLiteral("default"), QStringLiteral("5"),
+                                QStringLiteral("no close box")}));
+    QVERIFY(m_messages->shown.isEmpty());
+}
+
+void tst_frmsicher::enterInADirectoryPickerOpensTheDirectory()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QVERIFY(QDir(m_folders->app()).mkdir(QStringLiteral("Unterordner")));
+    QVERIFY(m_dialog->dirAnwendung->setPath(m_folders->app())); // lists the new folder
+    DirectoryPicker* picker = m_dialog->dirAnwendung;
+    const QList<QTreeWidgetItem*> found = picker->findItems(QStringLiteral("Unterordner"), Qt::MatchExactly | Qt::MatchRecursive);
+    QCOMPARE(found.size(), 1);
+    picker->setCurrentItem(found.first());
+    QSignalSpy changed(picker, &DirectoryPicker::pathChanged);
+
+    QTest::keyClick(picker, Qt::Key_Return);
+
+    QCOMPARE(picker->path(), m_folders->app() + QStringLiteral("/Unterordner"));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(picker->currentItem()->text(0), QStringLiteral("Unterordner"));
+    QCOMPARE(picker->topLevelItem(0)->text(0), driveOf(m_folders->app()));
+    // Enter opened the folder and did not press the default button.
+    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(m_dialog->dirSicher->path(), m_folders->app());
+}
+
+void tst_frmsicher::choosingADrive()
+{
+    const QString home = driveOf(m_folders->app());
+    QVERIFY(m_dialog->dirSicher->setPath(m_folders->backup()));
+
+    // A drive that cannot be read: a message, and the pickers stay as they were.
+    emit m_dialog->drvSicher->driveChosen(QStringLiteral("/no/such/drive"));
+    QCOMPARE(m_messages->texts(),
+             QStringList{box(QStringLiteral("Zezezu"), QStringLiteral("plain"),
+                             {QStringLiteral("Das Laufwerk „/no/such/drive“ kann nicht gelesen werden.")})});
+    QCOMPARE(m_dialog->dirSicher->path(), m_folders->backup());
+    QCOMPARE(m_dialog->drvSicher->drive(), home);
+
+    QString other;
+    for (const QString& drive : readableDrives()) {
+        if (drive != home && !driveOf(drive).isEmpty() && driveOf(drive) == drive)
+            other = drive;
+    }
+    if (other.isEmpty())
+        QSKIP("only one readable file system is mounted here");
+    // Another drive shows its top directory; going back shows the directory last used there.
+    emit m_dialog->drvSicher->driveChosen(other);
+    QCOMPARE(m_dialog->dirSicher->path(), other);
+    QCOMPARE(m_dialog->drvSicher->drive(), other);
+    QCOMPARE(m_dialog->dirAnwendung->path(), m_folders->app());
+    emit m_dialog->drvSicher->driveChosen(home);
+    QCOMPARE(m_dialog->dirSicher->path(), m_folders->backup());
+    QCOMPARE(m_messages->shown.size(), 1);
+}
+
+void tst_frmsicher::endClosesAndEscapeDoesNot()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QSignalSpy finished(m_dialog.get(), &QDialog::finished);
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(finished.size(), 0);
+    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(finished.size(), 1);
+}
+
+void tst_frmsicher::accessKeyPressesOKFromAPicker()
+{
+    m_dialog->show();
+    QApplication::setActiveWindow(m_dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    // Alt+O is the access key of "&OK", also while a picker has the focus (it must not search for "o").
+    m_dialog->dirSicher->setFocus();
+    QTest::keyClick(m_dialog->dirSicher, Qt::Key_O, Qt::AltModifier);
+    QTRY_COMPARE(m_messages->texts(), QStringList{wrongChoice});
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    tst_frmsicher test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_frmsicher.moc"

@@ -1,0 +1,233 @@
+// The backup tool under the kills: backups and restores killed at any moment must leave the database
+// and the backup file each either as they were or completely replaced, never cut short, and no more
+// than the one temporary file of the copy that was killed. The tool writes no ledger, so it runs as a
+// routine of the harness (killRepeatedly) in a program of its own; the child is this program again.
+//
+// Folders: app/ with the database, sicher/ with the backup. Two versions of the database take turns,
+// so that every copy changes its target.
+
+#include "crashharness.h"
+
+#include "backupfiles.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <stdexcept>
+
+#include <unistd.h>
+
+namespace crash = zelvin::test::crash;
+
+namespace {
+
+struct Folders {
+    explicit Folders(const QString& base) : app(base + QStringLiteral("/app")), backup(base + QStringLiteral("/sicher")) {}
+    QString app;
+    QString backup;
+    QString database() const { return app + QStringLiteral("/zelvin.mdb"); }
+    QString backupFile() const { return backup + QStringLiteral("/Zelvin.dat"); }
+    QString staging() const { return app + QStringLiteral("/staging"); }
+};
+
+// Version 0 or 1 of the database: an SQLite header and a few megabytes, of different lengths, so that
+// a copy lasts long enough to be hit in the middle.
+QByteArray version(int which)
+{
+    const qsizetype size = which == 0 ? 3 * 1024 * 1024 + 1000 : 2 * 1024 * 1024 + 5;
+    QList<quint32> words((size + 3) / 4);
+    QRandomGenerator(which + 1).fillRange(words.data(), words.size());
+    QByteArray bytes(reinterpret_cast<const char*>(words.constData()), size);
+    bytes.replace(0, 16, QByteArray("SQLite format 3", 16));
+    return bytes;
+}
+
+const QByteArray& versionBytes(int which)
+{
+    static const QByteArray versions[2] = {version(0), version(1)};
+    return versions[which];
+}
+
+QByteArray read(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes a whole file beside its place and renames it there: how a ledger session leaves its database
+// (complete, thanks to its journal), standing in for one between two copies.
+void replaceWhole(const QString& path, const QByteArray& bytes, const QString& staging)
+{
+    QFile file(staging);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush()
+        || ::fsync(file.handle()) != 0)
+        throw std::runtime_error("cannot write " + staging.toStdString());
+    file.close();
+    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(path).constData()) != 0)
+        throw std::runtime_error("cannot rename " + staging.toStdString());
+}
+
+void prepare(const Folders& folders)
+{
+    QDir().mkpath(folders.app);
+    QDir().mkpath(folders.backup);
+    replaceWhole(folders.database(), versionBytes(0), folders.staging());
+    replaceWhole(folders.backupFile(), versionBytes(1), folders.staging());
+}
+
+// One user command: a backup or a restore, after the ledger changed the database if the two files
+// are alike (the versions differ in length; the check after each kill compares the bytes).
+void step(const Folders& folders, QRandomGenerator& random)
+{
+    const qint64 current = QFileInfo(folders.database()).size();
+    if (current == QFileInfo(folders.backupFile()).size())
+        replaceWhole(folders.database(), versionBytes(current == versionBytes(0).size() ? 1 : 0), folders.staging());
+
+    const bool backingUp = random.bounded(2) == 0;
+    const zezezu::Outcome problem =
+        backingUp ? zezezu::backUp(folders.app, folders.backup) : zezezu::restore(folders.app, folders.backup);
+    if (problem) {
+        throw std::runtime_error(QStringLiteral("%1: %2 - %3")
+                                     .arg(backingUp ? QStringLiteral("backup") : QStringLiteral("restore"))
+                                     .arg(problem->number)
+                                     .arg(problem->text)
+                                     .toStdString());
+    }
+}
+
+const crash::RoutineRegistration copies({QStringLiteral("backup-copies"), [](const QStringList& arguments) {
+                                             const Folders folders(arguments.value(0));
+                                             QRandomGenerator random(QRandomGenerator::system()->generate());
+                                             versionBytes(0); // made before the kills begin
+                                             crash::signalRunning();
+                                             for (;;)
+                                                 step(folders, random);
+                                         }});
+
+// What a careless copy does: it writes straight over the target. The harness has to catch it.
+const crash::RoutineRegistration copiesInPlace({QStringLiteral("backup-copies-in-place"), [](const QStringList& arguments) {
+                                                    const Folders folders(arguments.value(0));
+                                                    crash::signalRunning();
+                                                    for (int turn = 0;; ++turn) {
+                                                        QFile target(folders.backupFile());
+                                                        if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                                                            throw std::runtime_error("cannot write the backup");
+                                                        target.write(versionBytes(turn % 2));
+                                                    }
+                                                }});
+
+// The files after a kill: each one version or the other, whole, and beside them only the temporary
+// file of the copy that was killed. Counts the kills that fell inside a copy (a new temporary file).
+class Check {
+public:
+    explicit Check(const Folders& folders) : m_folders(folders) {}
+
+    QStringList operator()()
+    {
+        QStringList broken;
+        for (const QString& path : {m_folders.database(), m_folders.backupFile()}) {
+            const QByteArray bytes = read(path);
+            if (bytes != versionBytes(0) && bytes != versionBytes(1))
+                broken << QStringLiteral("%1 is neither the old nor the new file (%2 bytes)").arg(path).arg(bytes.size());
+        }
+        look(m_folders.app, {QStringLiteral("zelvin.mdb"), QStringLiteral("staging")}, broken);
+        look(m_folders.backup, {QStringLiteral("Zelvin.dat")}, broken);
+        return broken;
+    }
+
+    int interruptedCopies = 0;
+
+private:
+    void look(const QString& dir, const QStringList& allowed, QStringList& broken)
+    {
+        static const QRegularExpression temporary(QStringLiteral("^\\.zezezu-"));
+        const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        const QStringList temporaries = names.filter(temporary);
+        if (temporaries.size() > 1)
+            broken << QStringLiteral("%1 keeps the temporary files of earlier copies: %2").arg(dir, temporaries.join(u' '));
+        for (const QString& name : temporaries) {
+            if (!m_seen.contains(name)) {
+                m_seen.insert(name);
+                ++interruptedCopies;
+            }
+        }
+        for (const QString& name : names) {
+            if (!allowed.contains(name) && !temporaries.contains(name))
+                broken << QStringLiteral("%1 holds a file it should not: %2").arg(dir, name);
+        }
+    }
+
+    Folders m_folders;
+    QSet<QString> m_seen;
+};
+
+} // namespace
+
+class tst_crash_backup : public QObject {
+    Q_OBJECT
+private slots:
+    void copiesSurviveKills();
+    void harnessCatchesACopyWrittenInPlace();
+};
+
+void tst_crash_backup::copiesSurviveKills()
+{
+    QTemporaryDir dir;
+    const Folders folders(dir.path());
+    prepare(folders);
+    // Kills spread over a few commands: measure one first.
+    QRandomGenerator random(1);
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < 4; ++i)
+        step(folders, random);
+    const auto oneCommand = std::chrono::milliseconds(qMax<qint64>(1, timer.elapsed() / 4));
+    const auto within = std::max(std::chrono::milliseconds(30), 3 * oneCommand);
+
+    Check check(folders);
+    const int kills = crash::scaledKills(50);
+    const crash::KillReport report =
+        crash::killRepeatedly(crash::routineArguments(QStringLiteral("backup-copies"), {dir.path()}), kills, std::ref(check), within);
+
+    qInfo("backup and restore: %d kills within %lld ms (one command %lld ms), %d inside a copy, %d checks, %d failures",
+          report.kills, qint64(within.count()), qint64(oneCommand.count()), check.interruptedCopies, report.checks,
+          int(report.failures.size()));
+    for (const QString& failure : report.failures)
+        qWarning("%s", qPrintable(failure));
+    QVERIFY(report.failures.isEmpty());
+    QCOMPARE(report.kills, kills);
+    QCOMPARE(report.checks, kills);
+    // Kills that never met a copy in progress would prove nothing.
+    QVERIFY2(check.interruptedCopies > 0, "no kill fell inside a copy");
+}
+
+void tst_crash_backup::harnessCatchesACopyWrittenInPlace()
+{
+    QTemporaryDir dir;
+    const Folders folders(dir.path());
+    prepare(folders);
+    Check check(folders);
+    const crash::KillReport report = crash::killRepeatedly(
+        crash::routineArguments(QStringLiteral("backup-copies-in-place"), {dir.path()}), 20, std::ref(check));
+    qInfo("a copy written in place: %d kills, %d failures", report.kills, int(report.failures.size()));
+    QVERIFY(report.kills > 0);
+    QVERIFY(!report.failures.isEmpty());
+}
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (const auto status = crash::runChildIfAsked(app.arguments()))
+        return *status;
+    tst_crash_backup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "crash_backup.moc"

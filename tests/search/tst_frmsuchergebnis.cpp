@@ -1,0 +1,595 @@
+#include "bookings/posting.h"
+#include "core/widgets/datacontrol.h"
+#include "core/widgets/dialogs.h"
+#include "search/frmsuchergebnis.h"
+#include "hostiletexts.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+// Every booking as "ID amount date remark tick", ordered by ID.
+QStringList bookings(Database& db)
+{
+    QSqlQuery q = db.run(QStringLiteral("SELECT ID, Betrag, Datum, Bemerkung, coalesce(gecheckt, '-') FROM Buchung ORDER BY ID"));
+    QStringList rows;
+    while (q.next()) {
+        rows << QStringLiteral("%1 %2 %3 %4 %5")
+                    .arg(q.value(0).toLongLong())
+                    .arg(q.value(1).toLongLong())
+                    .arg(q.value(2).toString(), q.value(3).toString(), q.value(4).toString());
+    }
+    return rows;
+}
+
+QString booking(Database& db, qint64 id)
+{
+    const QStringList all = bookings(db);
+    for (const QString& row : all) {
+        if (row.startsWith(QString::number(id) + u' '))
+            return row;
+    }
+    return {};
+}
+
+// The fields of the edit area as the user reads them: amount, sign, date, remark, tick, and "locked"
+// when date, amount, sign and tick cannot be changed.
+QString fields(const frmSuchergebnis& d)
+{
+    QStringList parts{d.txtBetrag->text(), d.optAusgabe->isChecked() ? QStringLiteral("Ausgabe") : QStringLiteral("Einnahme"),
+                      d.txtDatum->text(), d.txtBemerkung->text(), d.chkOK->isChecked() ? QStringLiteral("gecheckt") : QStringLiteral("offen")};
+    const bool locked = d.txtDatum->isReadOnly() && d.txtBetrag->isReadOnly() && !d.optEinnahme->isEnabled()
+        && !d.optAusgabe->isEnabled() && !d.chkOK->isEnabled();
+    const bool open = !d.txtDatum->isReadOnly() && !d.txtBetrag->isReadOnly() && d.optEinnahme->isEnabled()
+        && d.optAusgabe->isEnabled() && d.chkOK->isEnabled();
+    parts << (locked ? QStringLiteral("gesperrt") : open ? QStringLiteral("frei") : QStringLiteral("halb"));
+    if (d.txtBemerkung->isReadOnly())
+        parts << QStringLiteral("Bemerkung gesperrt");
+    return parts.join(QStringLiteral(" | "));
+}
+
+} // namespace
+
+class tst_frmsuchergebnis : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadsTheResult();
+    void showsTheRow_data();
+    void showsTheRow();
+    void savesATransferOnBothRows();
+    void refusedSaveWritesNothing_data();
+    void refusedSaveWritesNothing();
+    void cutsTheSignedAmount_data();
+    void cutsTheSignedAmount();
+    void savesAStandingOrderBookingAlone();
+    void tickedOffRowSavesItsRemark();
+    void deletesATransfer();
+    void deletesAStandingOrderBookingWithItsPartnersBooking();
+    void noOrCancelDeletesNothing_data();
+    void noOrCancelDeletesNothing();
+    void tickedRowLeavesTheUncheckedSearch();
+    void failureLeavesTheRowsAsTheyWere_data();
+    void failureLeavesTheRowsAsTheyWere();
+    void loadFailureGoesToTheErrorReport();
+    void emptyResultDoesNothing();
+    void endAsksEveryTime_data();
+    void endAsksEveryTime();
+    void newSearchCloses();
+    void enterPressesOnlyAFocusedButton();
+    void hostileRemarkIsStoredExactly_data();
+    void hostileRemarkIsStoredExactly();
+
+private:
+    void open(const SearchCriteria& criteria);
+    void open(); // all bookings of May 1997
+    void select(int row);
+
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<frmSuchergebnis> m_dialog;
+    int m_giro = 0, m_spar = 0, m_miete = 0;
+    qint64 m_plain = 0, m_transfer = 0, m_standing = 0, m_partnerBooking = 0, m_salary = 0;
+    qint64 m_partnerJune = 0;
+};
+
+// Rows of May 1997 by date: 0 plain expense 12,50 (02.05.), 1 and 2 a transfer of 100 (05.05.),
+// 3 a standing order's expense of 50 and 4 its partner's income of 50 (10.05.), 5 a ticked-off salary.
+void tst_frmsuchergebnis::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    TestLedger& l = *m_ledger;
+    Database& db = l.db();
+    m_giro = l.addKonto(QStringLiteral("Girokonto"));
+    m_spar = l.addKonto(QStringLiteral("Omas 'Sparbuch'"));
+    m_miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    m_plain = l.addBuchung(m_giro, m_miete, -1250, QDate(1997, 5, 2), QStringLiteral("Miete"));
+    m_transfer = postBooking(db, {-10000, m_giro, m_spar, m_miete, QDate(1997, 5, 5), QStringLiteral("Übertrag"), 0, true});
+    const auto insertOrder = QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise,"
+                                            " Bemerkung, GegenbuchungID) VALUES (?, ?, ?, '1997-05-10', '1997-06-10', 'm', 'Sparen', ?)");
+    const qint64 order = db.insert(insertOrder, {m_giro, m_miete, -5000, 0});
+    const qint64 partner = db.insert(insertOrder, {m_spar, m_miete, 5000, order});
+    db.run(QStringLiteral("UPDATE Dauerbuchung SET GegenbuchungID = ? WHERE ID = ?"), {partner, order});
+    m_standing = postBooking(db, {-5000, m_giro, 0, m_miete, QDate(1997, 5, 10), QStringLiteral("Sparen"), int(order), false});
+    m_partnerBooking = postBooking(db, {5000, m_spar, 0, m_miete, QDate(1997, 5, 10), QStringLiteral("Sparen"), int(partner), false});
+    postBooking(db, {-5000, m_giro, 0, m_miete, QDate(1997, 6, 10), QStringLiteral("Sparen"), int(order), false});
+    m_partnerJune = postBooking(db, {5000, m_spar, 0, m_miete, QDate(1997, 6, 10), QStringLiteral("Sparen"), int(partner), false});
+    m_salary = l.addBuchung(m_giro, gehalt, 250000, QDate(1997, 5, 20), QStringLiteral("Gehalt"), true);
+}
+
+void tst_frmsuchergebnis::cleanup()
+{
+    m_dialog.reset();
+    m_ledger.reset();
+}
+
+void tst_frmsuchergebnis::open(const SearchCriteria& criteria)
+{
+    m_dialog = std::make_unique<frmSuchergebnis>(m_ledger->context(), criteria, nullptr);
+}
+
+void tst_frmsuchergebnis::open()
+{
+    SearchCriteria may;
+    may.from = QDate(1997, 5, 1);
+    may.to = QDate(1997, 5, 31);
+    open(may);
+}
+
+void tst_frmsuchergebnis::select(int row)
+{
+    m_dialog->dbgSuchergebnis->setCurrentIndex(m_dialog->dbgSuchergebnis->model()->index(row, 0));
+}
+
+void tst_frmsuchergebnis::loadsTheResult()
+{
+    open();
+    frmSuchergebnis& d = *m_dialog;
+    QCOMPARE(d.windowTitle(), QStringLiteral("Suchergebnis bearbeiten"));
+    const QAbstractItemModel* model = d.dbgSuchergebnis->model();
+    QCOMPARE(model->rowCount(), 6);
+    QStringList headings;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headings << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{"Buchungsdatum", "Konto", "Rubrik", "Betrag", "gecheckt", "Bemerkung", "ID1", "ID2", "ID3"}));
+    QStringList dates;
+    for (int row = 0; row < model->rowCount(); ++row)
+        dates << model->index(row, 0).data().toString() + u' ' + model->index(row, 3).data().toString();
+    QCOMPARE(dates, (QStringList{"02.05.1997 -12,50", "05.05.1997 -100,00", "05.05.1997 100,00", "10.05.1997 -50,00",
+                                 "10.05.1997 50,00", "20.05.1997 2.500,00"}));
+    QVERIFY(d.dbgSuchergebnis->editTriggers() == QAbstractItemView::NoEditTriggers);
+    QVERIFY(d.dbgSuchergebnis->verticalHeader()->isVisibleTo(&d)); // the record selector
+    // The edit fields show the first row; Save is enabled since the query ran.
+    QCOMPARE(d.dbgSuchergebnis->currentIndex().row(), 0);
+    QCOMPARE(fields(d), QStringLiteral("12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei"));
+    QVERIFY(d.cmdSpeichern->isEnabled());
+
+    QCOMPARE(d.cmdSpeichern->text(), QStringLiteral("Änderung &speichern"));
+    QCOMPARE(d.cmdLoeschen->text(), QStringLiteral("Buchung &löschen"));
+    QCOMPARE(d.cmdLoeschen->objectName(), QStringLiteral("cmdLöschen"));
+    QCOMPARE(d.cmdNeueSuche->text(), QStringLiteral("&Neue Suche"));
+    QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
+    QCOMPARE(d.chkOK->text(), QStringLiteral("gecheckt"));
+    QCOMPARE(d.lblWarnung->text(), QStringLiteral("Wenn Sie eine Buchung als \"gecheckt\" markieren, kann diese danach "
+                                                  "nicht weiter bearbeitet werden!"));
+    QVERIFY(d.lblWarnung->font().bold());
+    // Typing stops at the fields' lengths, counted in characters as the user sees them.
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    for (auto [field, length] : {std::pair{d.txtDatum, 10}, std::pair{d.txtBetrag, 10}, std::pair{d.txtBemerkung, 50}}) {
+        field->clear();
+        field->setFocus();
+        QTest::keyClicks(field, QString(length + 5, u'7'));
+        QCOMPARE(field->text().size(), length);
+    }
+    QCOMPARE(d.txtDatum->accessibleName(), QStringLiteral("Buchungsdatum"));
+    QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Betrag"));
+    QCOMPARE(d.txtBemerkung->accessibleName(), QStringLiteral("Bemerkung"));
+    QCOMPARE(d.cmdLoeschen->geometry(), QRect(twips(&d, 1890), twips(&d, 3900), twips(&d, 1650), twips(&d, 375)));
+    QCOMPARE(d.shpWarnung->geometry(), QRect(twips(&d, 6030), twips(&d, 2700), twips(&d, 2715), twips(&d, 1005)));
+}
+
+void tst_frmsuchergebnis::showsTheRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("counterTicked");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("expense 12,50") << 0 << false << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
+    QTest::newRow("expense of a transfer") << 1 << false << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei";
+    QTest::newRow("its counter-booking") << 2 << false << "100 | Einnahme | 05.05.1997 | Übertrag | offen | frei";
+    QTest::newRow("ticked off: locked but the remark") << 5 << false << "2500 | Einnahme | 20.05.1997 | Gehalt | gecheckt | gesperrt";
+    QTest::newRow("counter-booking ticked off: locked") << 1 << true << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | gesperrt";
+    QTest::newRow("back to an open row: unlocked") << -1 << false << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
+}
+
+void tst_frmsuchergebnis::showsTheRow()
+{
+    QFETCH(int, row);
+    QFETCH(bool, counterTicked);
+    QFETCH(QString, shown);
+    if (counterTicked)
+        m_ledger->db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja' WHERE ID = ?"), {m_transfer + 1});
+    open();
+    if (row < 0) {
+        select(5);
+        row = 0;
+    }
+    select(row);
+    QCOMPARE(fields(*m_dialog), shown);
+}
+
+void tst_frmsuchergebnis::savesATransferOnBothRows()
+{
+    open();
+    frmSuchergebnis& d = *m_dialog;
+    select(1);
+    d.txtBetrag->setText(QStringLiteral("80"));
+    d.txtDatum->setText(QStringLiteral("6.5.97"));
+    d.txtBemerkung->setText(QStringLiteral("an \"Oma\""));
+    d.cmdSpeichern->click();
+    Database& db = m_ledger->db();
+    QCOMPARE(booking(db, m_transfer), QStringLiteral("%1 -8000 1997-05-06 an \"Oma\" -").arg(m_transfer));
+    QCOMPARE(booking(db, m_transfer + 1), QStringLiteral("%1 8000 1997-05-06 an \"Oma\" -").arg(m_transfer + 1));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    // The grid shows the stored values; the booking stays current; Save waits for the next move.
+    QCOMPARE(d.dbgSuchergebnis->model()->index(1, 0).data().toString(), QStringLiteral("06.05.1997"));
+    QCOMPARE(fields(d), QStringLiteral("80 | Ausgabe | 06.05.1997 | an \"Oma\" | offen | frei"));
+    QVERIFY(!d.cmdSpeichern->isEnabled());
+    select(2);
+    QVERIFY(d.cmdSpeichern->isEnabled());
+
+    // Ticking the counter-booking marks both rows; afterwards the row is locked.
+    d.chkOK->setChecked(true);
+    d.cmdSpeichern->click();
+    QVERIFY(booking(db, m_transfer).endsWith(QStringLiteral(" ja")));
+    QVERIFY(booking(db, m_transfer + 1).endsWith(QStringLiteral(" ja")));
+    QCOMPARE(fields(d), QStringLiteral("80 | Einnahme | 06.05.1997 | an \"Oma\" | gecheckt | gesperrt"));
+}
+
+void tst_frmsuchergebnis::refusedSaveWritesNothing_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("frozen, date unchanged") << "02.05.1997" << "12,5" << "Nach dem von Ihnen eingegebenen Datum erfolgte" << "txtDatum";
+    QTest::newRow("signed amount") << "06.05.1997" << "-12,5" << "Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen." << "txtBetrag";
+    QTest::newRow("two commas") << "06.05.1997" << "1,2,3" << "Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen." << "txtBetrag";
+    QTest::newRow("31.02.1997") << "31.02.1997" << "12,5" << "Sie haben kein korrektes Datum eingegeben. Bitte berichtigen." << "txtDatum";
+    QTest::newRow("a word") << "morgen" << "12,5" << "Sie haben kein korrektes Datum eingegeben. Bitte berichtigen." << "txtDatum";
+}
+
+void tst_frmsuchergebnis::refusedSaveWritesNothing()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, amount);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    if (message.startsWith(QStringLiteral("Nach"))) // frozen up to 03.05.1997
+        m_ledger->addBuchung(m_giro, 15, 0, QDate(1997, 5, 3), QStringLiteral("automatisch gebildeter Saldo"), true);
+    const QStringList before = bookings(m_ledger->db());
+    open();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtDatum->setText(date);
+    m_dialog->txtBetrag->setText(amount);
+    m_dialog->txtBemerkung->clear();
+    m_dialog->cmdSpeichern->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines.first(), message);
+    QCOMPARE(m_ledger->messages().shown.first().icon, MessageIcon::None);
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(bookings(m_ledger->db()), before);
+    // The typed values stay; the empty remark was not yet replaced.
+    QCOMPARE(m_dialog->txtDatum->text(), date);
+    QCOMPARE(m_dialog->txtBetrag->text(), amount);
+    QCOMPARE(m_dialog->txtBemerkung->text(), QString());
+}
+
+void tst_frmsuchergebnis::cutsTheSignedAmount_data()
+{
+    QTest::addColumn<bool>("expense");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("income 12,349") << false << "1234";
+    QTest::newRow("expense 12,349") << true << "-1235";
+}
+
+void tst_frmsuchergebnis::cutsTheSignedAmount()
+{
+    QFETCH(bool, expense);
+    QFETCH(QString, stored);
+    open();
+    (expense ? m_dialog->optAusgabe : m_dialog->optEinnahme)->click();
+    m_dialog->txtBetrag->setText(QStringLiteral("12,349"));
+    m_dialog->txtBemerkung->clear();
+    m_dialog->cmdSpeichern->click();
+    QCOMPARE(booking(m_ledger->db(), m_plain), QStringLiteral("%1 %2 1997-05-02 - -").arg(m_plain).arg(stored));
+    QCOMPARE(m_dialog->txtBemerkung->text(), QStringLiteral("-"));
+}
+
+void tst_frmsuchergebnis::savesAStandingOrderBookingAlone()
+{
+    open();
+    select(3);
+    QStringList expected = bookings(m_ledger->db());
+    const qsizetype changed = expected.indexOf(booking(m_ledger->db(), m_standing));
+    m_dialog->txtBetrag->setText(QStringLiteral("60"));
+    m_dialog->cmdSpeichern->click();
+    expected[changed] = QStringLiteral("%1 -6000 1997-05-10 Sparen -").arg(m_standing);
+    QCOMPARE(bookings(m_ledger->db()), expected);
+}
+
+void tst_frmsuchergebnis::tickedOffRowSavesItsRemark()
+{
+    open();
+    select(5);
+    m_dialog->txtBemerkung->setText(QStringLiteral("Gehalt Mai"));
+    m_dialog->cmdSpeichern->click();
+    QCOMPARE(booking(m_ledger->db(), m_salary), QStringLiteral("%1 250000 1997-05-20 Gehalt Mai ja").arg(m_salary));
+}
+
+void tst_frmsuchergebnis::deletesATransfer()
+{
+    open();
+    select(1);
+    m_dialog->cmdLoeschen->click();
+    const QList<Message>& shown = m_ledger->messages().shown;
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].lines, QStringList{QStringLiteral("Die Buchung wird nun storniert!")});
+    QCOMPARE(shown[0].icon, MessageIcon::Exclamation);
+    QCOMPARE(shown[0].buttons, MessageButtons::OkCancel);
+    QCOMPARE(shown[1].lines, QStringList{QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!")});
+    QCOMPARE(shown[1].icon, MessageIcon::None);
+    QVERIFY(booking(m_ledger->db(), m_transfer).isEmpty());
+    QVERIFY(booking(m_ledger->db(), m_transfer + 1).isEmpty());
+    QCOMPARE(m_ledger->countBuchungen(), 8 - 2);
+    // The grid ran again; the fields show the booking now in the deleted one's place.
+    QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 4);
+    QCOMPARE(m_dialog->dbgSuchergebnis->currentIndex().row(), 1);
+    QCOMPARE(fields(*m_dialog), QStringLiteral("50 | Ausgabe | 10.05.1997 | Sparen | offen | frei"));
+}
+
+void tst_frmsuchergebnis::deletesAStandingOrderBookingWithItsPartnersBooking()
+{
+    open();
+    select(3);
+    m_dialog->cmdLoeschen->click();
+    const QList<Message>& shown = m_ledger->messages().shown;
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(shown[0].lines, (QStringList{QStringLiteral("Die zur Löschung anstehende Buchung wurde von "),
+                                          QStringLiteral("einer Dauerbuchung generiert. Soll diese trotzdem"),
+                                          QStringLiteral("gelöscht werden?")}));
+    QCOMPARE(shown[0].icon, MessageIcon::Question);
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNo);
+    QCOMPARE(shown[1].lines.first(), QStringLiteral("Die Buchung wird nun storniert!"));
+    QCOMPARE(shown[2].lines.first(), QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!"));
+    QVERIFY(booking(m_ledger->db(), m_standing).isEmpty());
+    QVERIFY(booking(m_ledger->db(), m_partnerBooking).isEmpty());
+    QVERIFY(!booking(m_ledger->db(), m_partnerJune).isEmpty());
+    QCOMPARE(m_ledger->countBuchungen(), 8 - 2);
+}
+
+void tst_frmsuchergebnis::noOrCancelDeletesNothing_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("No to the standing-order question") << 3 << QList<Answer>{Answer::No} << 1;
+    QTest::newRow("Yes, then Abbrechen") << 3 << QList<Answer>{Answer::Yes, Answer::Cancel} << 2;
+    QTest::newRow("Abbrechen for a transfer") << 1 << QList<Answer>{Answer::Cancel} << 1;
+}
+
+void tst_frmsuchergebnis::noOrCancelDeletesNothing()
+{
+    QFETCH(int, row);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(int, boxes);
+    open();
+    select(row);
+    const QStringList before = bookings(m_ledger->db());
+    m_ledger->messages().script(answers);
+    m_dialog->cmdLoeschen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), boxes);
+    QCOMPARE(bookings(m_ledger->db()), before);
+    QCOMPARE(m_dialog->dbgSuchergebnis->currentIndex().row(), row);
+}
+
+void tst_frmsuchergebnis::tickedRowLeavesTheUncheckedSearch()
+{
+    SearchCriteria unchecked;
+    unchecked.onlyUnchecked = true;
+    unchecked.to = QDate(1997, 5, 31);
+    open(unchecked);
+    frmSuchergebnis& d = *m_dialog;
+    QCOMPARE(d.dbgSuchergebnis->model()->rowCount(), 5);
+    d.chkOK->setChecked(true);
+    d.txtBemerkung->setText(QStringLiteral("erledigt"));
+    d.cmdSpeichern->click();
+    QCOMPARE(booking(m_ledger->db(), m_plain), QStringLiteral("%1 -1250 1997-05-02 erledigt ja").arg(m_plain));
+    QCOMPARE(d.dbgSuchergebnis->model()->rowCount(), 4);
+    // The fields show the new current row, not the saved booking's values.
+    QCOMPARE(d.dbgSuchergebnis->currentIndex().row(), 0);
+    QCOMPARE(fields(d), QStringLiteral("100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei"));
+    // Saving now writes that row's own values back: nothing of the ticked booking reaches it.
+    d.cmdSpeichern_Click();
+    QCOMPARE(booking(m_ledger->db(), m_transfer), QStringLiteral("%1 -10000 1997-05-05 Übertrag -").arg(m_transfer));
+}
+
+void tst_frmsuchergebnis::failureLeavesTheRowsAsTheyWere_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::addColumn<QString>("routine");
+    QTest::newRow("save") << false << "cmdSpeichern_Click (frmSuchergebnis) aufgetreten:";
+    QTest::newRow("delete") << true << "cmdLöschen_Click (frmSuchergebnis) aufgetreten:";
+}
+
+void tst_frmsuchergebnis::failureLeavesTheRowsAsTheyWere()
+{
+    QFETCH(bool, deleting);
+    QFETCH(QString, routine);
+    open();
+    select(1);
+    // The counter-booking cannot be written; the booking itself could.
+    m_ledger->db().run(QStringLiteral("CREATE TRIGGER Sperre1 BEFORE UPDATE ON Buchung WHEN OLD.ID = %1"
+                                      " BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END").arg(m_transfer + 1));
+    m_ledger->db().run(QStringLiteral("CREATE TRIGGER Sperre2 BEFORE DELETE ON Buchung WHEN OLD.ID = %1"
+                                      " BEGIN SELECT RAISE(ABORT, 'Datenträger voll'); END").arg(m_transfer));
+    const QStringList before = bookings(m_ledger->db());
+    m_dialog->txtBetrag->setText(QStringLiteral("80"));
+    // "Die Buchung wird nun storniert!": OK; the error report: go on.
+    m_ledger->messages().script(deleting ? QList<Answer>{Answer::Ok, Answer::Yes} : QList<Answer>{Answer::Yes});
+    (deleting ? m_dialog->cmdLoeschen : m_dialog->cmdSpeichern)->click();
+    const QList<Message>& shown = m_ledger->messages().shown;
+    const Message& report = shown.last();
+    QCOMPARE(report.lines.size(), 6);
+    QCOMPARE(report.lines[1], routine);
+    QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
+    QCOMPARE(shown.size(), deleting ? 2 : 1); // no success notice
+    QCOMPARE(bookings(m_ledger->db()), before);
+    QVERIFY(m_ledger->exits.isEmpty());
+    // The query ran again: the fields show what is stored.
+    QCOMPARE(fields(*m_dialog), QStringLiteral("100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei"));
+}
+
+void tst_frmsuchergebnis::loadFailureGoesToTheErrorReport()
+{
+    m_ledger->db().run(QStringLiteral("ALTER TABLE Rubrik RENAME TO RubrikAlt"));
+    QDialog search;
+    search.show();
+    m_dialog = std::make_unique<frmSuchergebnis>(m_ledger->context(), SearchCriteria{}, &search);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines[1], QStringLiteral("Form_Load (frmSuchergebnis) aufgetreten:"));
+    QVERIFY(!search.isVisible());
+    QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 0);
+    m_dialog->cmdSpeichern_Click();
+    m_dialog->cmdLoeschen_Click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
+void tst_frmsuchergebnis::emptyResultDoesNothing()
+{
+    SearchCriteria nobody;
+    nobody.account = QStringLiteral("Niemand");
+    open(nobody);
+    const QStringList before = bookings(m_ledger->db());
+    QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 0);
+    QCOMPARE(m_dialog->txtBetrag->text(), QString());
+    QCOMPARE(m_dialog->txtDatum->text(), QString());
+    QCOMPARE(m_dialog->txtBemerkung->text(), QString());
+    m_dialog->txtBetrag->setText(QStringLiteral("5"));
+    m_dialog->txtDatum->setText(QStringLiteral("01.05.1997"));
+    m_dialog->cmdSpeichern->click();
+    m_dialog->cmdLoeschen->click();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(bookings(m_ledger->db()), before);
+
+    // Deleting the last row of a result empties the fields as well.
+    open();
+    select(5);
+    m_dialog->cmdLoeschen->click();
+    QCOMPARE(m_dialog->dbgSuchergebnis->currentIndex().row(), 4);
+    SearchCriteria one;
+    one.account = QStringLiteral("Girokonto");
+    one.from = one.to = QDate(1997, 5, 2);
+    open(one);
+    m_dialog->cmdLoeschen->click();
+    QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 0);
+    QCOMPARE(m_dialog->txtBetrag->text(), QString());
+    QCOMPARE(m_dialog->txtBemerkung->text(), QString());
+}
+
+void tst_frmsuchergebnis::endAsksEveryTime_data()
+{
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("Ja") << Answer::Yes << true;
+    QTest::newRow("Nein") << Answer::No << false;
+}
+
+void tst_frmsuchergebnis::endAsksEveryTime()
+{
+    QFETCH(Answer, answer);
+    QFETCH(bool, closed);
+    open();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    QVERIFY(m_dialog->isVisible());
+    m_ledger->messages().script({answer});
+    m_dialog->cmdEnde->click();
+    const Message& question = m_ledger->messages().shown.last();
+    QCOMPARE(question.lines, (QStringList{QStringLiteral("Wollen Sie wirklich keine weiteren Änderungen vornehmen?"),
+                                          QStringLiteral("Alle nicht gespeicherten Daten gehen"),
+                                          QStringLiteral("verloren, wenn Sie auf 'Ja' klicken!")}));
+    QCOMPARE(question.icon, MessageIcon::Exclamation);
+    QCOMPARE(question.buttons, MessageButtons::YesNo);
+    QCOMPARE(m_dialog->isVisible(), !closed);
+    QVERIFY(!m_dialog->newSearchWanted());
+}
+
+void tst_frmsuchergebnis::newSearchCloses()
+{
+    open();
+    m_dialog->show();
+    m_dialog->cmdNeueSuche->click();
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(m_dialog->newSearchWanted());
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmsuchergebnis::enterPressesOnlyAFocusedButton()
+{
+    open();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    const QStringList before = bookings(m_ledger->db());
+    m_dialog->txtBetrag->setFocus();
+    m_dialog->txtBetrag->setText(QStringLiteral("99"));
+    QTest::keyClick(m_dialog->txtBetrag, Qt::Key_Return);
+    QCOMPARE(bookings(m_ledger->db()), before);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    m_ledger->messages().script({Answer::Cancel});
+    m_dialog->cmdLoeschen->setFocus();
+    QTest::keyClick(m_dialog->cmdLoeschen, Qt::Key_Return);
+    QTRY_COMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Die Buchung wird nun storniert!"));
+    QCOMPARE(bookings(m_ledger->db()), before);
+}
+
+void tst_frmsuchergebnis::hostileRemarkIsStoredExactly_data()
+{
+    QTest::addColumn<QString>("remark");
+    for (const auto& hostile : test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_frmsuchergebnis::hostileRemarkIsStoredExactly()
+{
+    QFETCH(QString, remark);
+    open();
+    select(1);
+    m_dialog->txtBemerkung->setText(remark);
+    m_dialog->cmdSpeichern->click();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    for (const qint64 id : {m_transfer, m_transfer + 1}) {
+        QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT Bemerkung FROM Buchung WHERE ID = ?"), {id}).toString(), remark);
+    }
+    QCOMPARE(m_dialog->txtBemerkung->text(), remark);
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmsuchergebnis)
+#include "tst_frmsuchergebnis.moc"

@@ -1,0 +1,291 @@
+#include "core/database.h"
+#include "core/formattedquerymodel.h"
+#include "search/searchcriteria.h"
+#include "search/searchresult.h"
+#include "hostiletexts.h"
+#include "testledger.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+
+namespace {
+
+// The remarks of the rows a source returns, in their order (each booking of the fixture has its own).
+QString remarks(Database& db, const RecordSource& source)
+{
+    QSqlQuery q = db.run(source.sql, source.values);
+    QStringList rows;
+    while (q.next())
+        rows << q.value(ColBemerkung).toString();
+    return rows.join(u' ');
+}
+
+QStringList plan(Database& db, const RecordSource& source)
+{
+    QSqlQuery q = db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + source.sql, source.values);
+    QStringList lines;
+    while (q.next())
+        lines << q.value(3).toString();
+    return lines;
+}
+
+} // namespace
+
+class tst_searchquery : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void findsTheBookingsOfTheCriteria_data();
+    void findsTheBookingsOfTheCriteria();
+    void valuesAreBoundAndOnlyGivenCriteriaAddConditions();
+    void columnsAndTheirDisplay();
+    void plansUseAnIndex_data();
+    void plansUseAnIndex();
+    void checksCriteriaInOrder_data();
+    void checksCriteriaInOrder();
+    void hostileNamesAreFoundLikeAnyOther_data();
+    void hostileNamesAreFoundLikeAnyOther();
+
+private:
+    std::unique_ptr<TestLedger> m_ledger;
+};
+
+void tst_searchquery::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    TestLedger& l = *m_ledger;
+    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int oma = l.addKonto(QStringLiteral("Omas 'Sparbuch'"));
+    const int kasse = l.addKonto(QStringLiteral("Bar \"Kasse\""), QStringLiteral("1997-01-01")); // deleted: still found
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    // Amounts: A -50, B 3000, C -10, D 10, E 50; by date C A D B E.
+    l.addBuchung(giro, miete, -5000, QDate(1997, 5, 2), QStringLiteral("A"));
+    l.addBuchung(giro, gehalt, 300000, QDate(1997, 5, 28), QStringLiteral("B"), true);
+    l.addBuchung(oma, miete, -1000, QDate(1997, 4, 30), QStringLiteral("C"));
+    l.addBuchung(oma, gehalt, 1000, QDate(1997, 5, 15), QStringLiteral("D"), true);
+    const int e = l.addBuchung(kasse, miete, 5000, QDate(1997, 6, 1), QStringLiteral("E"));
+    l.db().run(QStringLiteral("UPDATE Buchung SET DauerbuchungID = 3 WHERE ID = ?"), {e});
+    // Never listed: a balance booking, a booking without DauerbuchungID, one whose account row is missing,
+    // and a balance booking that has a DauerbuchungID.
+    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt)"
+                              " VALUES (?, 15, 1, '1997-05-10', 'Saldo', 'ja')"),
+               {giro});
+    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, GegenbuchungID)"
+                              " VALUES (?, ?, 1, '1997-05-10', 'ohne', 0)"),
+               {giro, miete});
+    l.addBuchung(99, miete, 1, QDate(1997, 5, 10), QStringLiteral("verwaist"));
+    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID,"
+                              " GegenbuchungID) VALUES (?, 15, 1, '1997-05-10', 'Saldo2', 0, 0)"),
+               {giro});
+}
+
+void tst_searchquery::cleanup()
+{
+    m_ledger.reset();
+}
+
+void tst_searchquery::findsTheBookingsOfTheCriteria_data()
+{
+    QTest::addColumn<bool>("unchecked");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("nothing given: all by date") << false << "" << "" << "" << "" << "" << "" << "C A D B E";
+    QTest::newRow("account") << false << "Girokonto" << "" << "" << "" << "" << "" << "A B";
+    QTest::newRow("account with apostrophe") << false << "Omas 'Sparbuch'" << "" << "" << "" << "" << "" << "C D";
+    QTest::newRow("deleted account with quotes") << false << "Bar \"Kasse\"" << "" << "" << "" << "" << "" << "E";
+    QTest::newRow("account of no booking") << false << "Girokont" << "" << "" << "" << "" << "" << "";
+    QTest::newRow("category") << false << "" << "Miete" << "" << "" << "" << "" << "C A E";
+    QTest::newRow("unchecked") << true << "" << "" << "" << "" << "" << "" << "C A E";
+    QTest::newRow("lower date inclusive") << false << "" << "" << "02.05.1997" << "" << "" << "" << "A D B E";
+    QTest::newRow("upper date inclusive") << false << "" << "" << "" << "15.05.1997" << "" << "" << "C A D";
+    QTest::newRow("one day") << false << "" << "" << "15.05.1997" << "15.05.1997" << "" << "" << "D";
+    QTest::newRow("short dates") << false << "" << "" << "1.5.97" << "2.5.97" << "" << "" << "A";
+    QTest::newRow("lower amount: incomes") << false << "" << "" << "" << "" << "10" << "" << "D B E";
+    QTest::newRow("upper amount: expenses") << false << "" << "" << "" << "" << "" << "-10" << "C A";
+    QTest::newRow("expenses 10 to 50") << false << "" << "" << "" << "" << "-50" << "-10" << "C A";
+    QTest::newRow("incomes 10 to 50 DM") << false << "" << "" << "" << "" << "10" << "50" << "D E";
+    QTest::newRow("lower bound with a tenth of a cent") << false << "" << "" << "" << "" << "10,001" << "" << "B E";
+    QTest::newRow("upper bound with a tenth of a cent") << false << "" << "" << "" << "" << "" << "-10,001" << "A";
+    QTest::newRow("thousands point and plus") << false << "" << "" << "" << "" << "+3.000" << "3.000,00" << "B";
+    QTest::newRow("all combined") << true << "Girokonto" << "Miete" << "01.05.1997" << "31.05.1997" << "-50" << "-50" << "A";
+    QTest::newRow("combined, none left") << true << "Girokonto" << "Gehalt" << "" << "" << "" << "" << "";
+    QTest::newRow("unchecked up to a date (start-up warning)") << true << "" << "" << "" << "01.05.1997" << "" << "" << "C";
+}
+
+void tst_searchquery::findsTheBookingsOfTheCriteria()
+{
+    QFETCH(bool, unchecked);
+    QFETCH(QString, account);
+    QFETCH(QString, category);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, found);
+    const SearchEntry entry{unchecked, account, category, from, to, min, max};
+    QVERIFY(!checkSearchEntry(entry));
+    QCOMPARE(remarks(m_ledger->db(), searchResultSource(searchCriteria(entry))), found);
+}
+
+void tst_searchquery::valuesAreBoundAndOnlyGivenCriteriaAddConditions()
+{
+    const RecordSource none = searchResultSource({});
+    QVERIFY(!none.sql.contains(QStringLiteral("Bezeichnung =")));
+    QVERIFY(!none.sql.contains(QStringLiteral("Buchung.Datum >")));
+    QVERIFY(!none.sql.contains(QStringLiteral("gecheckt IS NULL")));
+    QCOMPARE(none.values.size(), 1); // the balance category
+
+    SearchCriteria all;
+    all.onlyUnchecked = true;
+    all.account = QStringLiteral("Omas 'Sparbuch'");
+    all.category = QStringLiteral("Miete");
+    all.from = QDate(1997, 1, 1);
+    all.to = QDate(1997, 12, 31);
+    all.minAmount = -5000;
+    all.maxAmount = 5000;
+    const RecordSource source = searchResultSource(all);
+    QCOMPARE(source.values.size(), 7);
+    QCOMPARE(source.sql.count(u'?'), 7);
+    QVERIFY(!source.sql.contains(QStringLiteral("Oma")));
+    QVERIFY(!source.sql.contains(QStringLiteral("1997")));
+    QVERIFY(!source.sql.contains(QStringLiteral("5000")));
+    QVERIFY(!source.sql.contains(QStringLiteral("IS NULL OR")));
+}
+
+void tst_searchquery::columnsAndTheirDisplay()
+{
+    SearchEntry entry;
+    entry.account = QStringLiteral("Girokonto");
+    FormattedQueryModel model(searchResultColumns());
+    model.run(m_ledger->db(), searchResultSource(searchCriteria(entry)));
+    QStringList headings;
+    for (int column = 0; column < model.columnCount(); ++column)
+        headings << model.headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headings, (QStringList{"Buchungsdatum", "Konto", "Rubrik", "Betrag", "gecheckt", "Bemerkung", "ID1", "ID2", "ID3"}));
+    const auto row = [&model](int r) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(r, column).data().toString();
+        return cells.join(QStringLiteral(" | "));
+    };
+    QCOMPARE(row(0), QStringLiteral("02.05.1997 | Girokonto | Miete | -50,00 |  | A | 0 | 0 | 1"));
+    QCOMPARE(row(1), QStringLiteral("28.05.1997 | Girokonto | Gehalt | 3.000,00 | ja | B | 0 | 0 | 2"));
+    QCOMPARE(model.index(1, ColBetrag).data(Qt::EditRole).toLongLong(), 300000);
+}
+
+void tst_searchquery::plansUseAnIndex_data()
+{
+    QTest::addColumn<bool>("unchecked");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("account, one month") << false << "Girokonto" << "" << "01.05.1997" << "31.05.1997" << "" << "BuchungKontoDatum";
+    QTest::newRow("category, ten years") << false << "" << "Miete" << "01.01.1988" << "31.12.1997" << "" << "Buchung";
+    QTest::newRow("unchecked up to a date") << true << "" << "" << "" << "28.02.1997" << "" << "BuchungUngecheckt";
+    QTest::newRow("one month") << false << "" << "" << "01.05.1997" << "31.05.1997" << "" << "BuchungDatum";
+    QTest::newRow("amounts from a date") << false << "" << "" << "01.05.1997" << "" << "-50" << "BuchungDatum";
+}
+
+void tst_searchquery::plansUseAnIndex()
+{
+    QFETCH(bool, unchecked);
+    QFETCH(QString, account);
+    QFETCH(QString, category);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, min);
+    QFETCH(QString, index);
+    const QStringList lines =
+        plan(m_ledger->db(), searchResultSource(searchCriteria({unchecked, account, category, from, to, min, {}})));
+    const QString joined = lines.join(u'\n');
+    QVERIFY2(!joined.contains(QStringLiteral("SCAN Buchung")), qPrintable(joined));
+    QVERIFY2(joined.contains(QStringLiteral("SEARCH Buchung USING INDEX ") + index)
+                 || joined.contains(QStringLiteral("SEARCH Buchung USING COVERING INDEX ") + index),
+             qPrintable(joined));
+}
+
+void tst_searchquery::checksCriteriaInOrder_data()
+{
+    QTest::addColumn<QString>("fromDate");
+    QTest::addColumn<QString>("toDate");
+    QTest::addColumn<QString>("fromAmount");
+    QTest::addColumn<QString>("toAmount");
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::addColumn<int>("focus");
+    const QString amount = QStringLiteral("Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen.");
+    const QString date = QStringLiteral("Sie haben kein korrektes Datum eingegeben. Bitte berichtigen.");
+    const QString amounts = QStringLiteral("Bis-Betrag ist kleiner Von-Betrag. Bitte korrigieren");
+    const QString dates = QStringLiteral("Bis-Datum ist kleiner Von-Datum. Bitte korrigieren.");
+    const int fromA = int(SearchField::FromAmount), toA = int(SearchField::ToAmount);
+    const int fromD = int(SearchField::FromDate), toD = int(SearchField::ToDate);
+    QTest::newRow("all empty") << "" << "" << "" << "" << "" << 0;
+    QTest::newRow("defaults") << "01.05.1997" << "31.05.1997" << "" << "" << "" << 0;
+    QTest::newRow("1: two commas") << "" << "" << "1,2,3" << "" << amount << fromA;
+    QTest::newRow("1 before 2") << "" << "" << "x" << "y" << amount << fromA;
+    QTest::newRow("1 before 4 and 5") << "Mai" << "01.01.1990" << "x" << "" << amount << fromA;
+    QTest::newRow("2: double minus") << "" << "" << "" << "--5" << amount << toA;
+    QTest::newRow("2: bad thousands point") << "" << "" << "" << "1.00" << amount << toA;
+    QTest::newRow("3: upper below lower") << "" << "" << "50" << "10" << amounts << toA;
+    QTest::newRow("3 before 4") << "31.05.1997" << "01.05.1997" << "50" << "10" << amounts << toA;
+    QTest::newRow("3: negative bounds reversed") << "" << "" << "-10" << "-50" << amounts << toA;
+    QTest::newRow("equal amounts 12,5 and 12,50") << "" << "" << "12,5" << "12,50" << "" << 0;
+    QTest::newRow("signs and thousands") << "" << "" << "-1.000,5" << "+2.000" << "" << 0;
+    QTest::newRow("4: upper date before lower") << "31.05.1997" << "01.05.1997" << "" << "" << dates << toD;
+    QTest::newRow("6: a bad upper date is never compared") << "31.05.1997" << "Mai" << "" << "" << date << toD;
+    QTest::newRow("5: 31.02.1997 not compared") << "31.02.1997" << "01.01.1990" << "" << "" << date << fromD;
+    QTest::newRow("5 before 6") << "x" << "y" << "" << "" << date << fromD;
+    QTest::newRow("6: a word") << "" << "bald" << "" << "" << date << toD;
+    QTest::newRow("equal dates") << "15.05.1997" << "15.5.97" << "" << "" << "" << 0;
+}
+
+void tst_searchquery::checksCriteriaInOrder()
+{
+    QFETCH(QString, fromDate);
+    QFETCH(QString, toDate);
+    QFETCH(QString, fromAmount);
+    QFETCH(QString, toAmount);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    const auto refusal = checkSearchEntry({false, {}, {}, fromDate, toDate, fromAmount, toAmount});
+    QCOMPARE(refusal ? refusal->message : QString(), message);
+    if (refusal)
+        QCOMPARE(int(refusal->focus), focus);
+}
+
+void tst_searchquery::hostileNamesAreFoundLikeAnyOther_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const auto& hostile : test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_searchquery::hostileNamesAreFoundLikeAnyOther()
+{
+    QFETCH(QString, name);
+    TestLedger& l = *m_ledger;
+    const int account = l.addKonto(name);
+    const int category = l.addRubrik(name);
+    l.addBuchung(account, category, 1, QDate(1997, 5, 3), QStringLiteral("X"));
+    SearchCriteria byAccount;
+    byAccount.account = name;
+    SearchCriteria byCategory;
+    byCategory.category = name;
+    QCOMPARE(remarks(l.db(), searchResultSource(byAccount)), QStringLiteral("X"));
+    QCOMPARE(remarks(l.db(), searchResultSource(byCategory)), QStringLiteral("X"));
+}
+
+QTEST_GUILESS_MAIN(tst_searchquery)
+#include "tst_searchquery.moc"
