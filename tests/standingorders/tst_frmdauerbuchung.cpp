@@ -271,7 +271,7 @@ void tst_frmdauerbuchung::freezeBoundaryOnTheFirstDateOnly()
 {
     QFETCH(QString, first);
     QFETCH(bool, accepted);
-    m_ledger->addBuchung(m_giro, balanceCategoryId, 0, QDate(1997, 3, 31), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_giro, 0, QDate(1997, 3, 31));
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("1"));

@@ -368,7 +368,7 @@ void tst_frmdbbearbeiten::currentLastDateChangesNothing()
 
 void tst_frmdbbearbeiten::extensionIntoFrozenPeriodIsRefused()
 {
-    m_ledger->addBuchung(m_giro, balanceCategoryId, 0, d("31.01.1998"), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_giro, 0, d("31.01.1998"));
     select(m_pair.order);
     m_dialog->cmdLetzteAendern->click();
     chooseLast(QStringLiteral("01.03.1998"));

@@ -400,7 +400,7 @@ void tst_standingorders::extensionIntoFrozenPeriodIsRefused()
 {
     const SetUpOrders orders = setUp(d("01.01.1997"), d("01.03.1997"), QStringLiteral("m"), -5000, true);
     Database& db = m_ledger->db();
-    m_ledger->addBuchung(m_giro, balanceCategoryId, 0, d("30.04.1997"), QStringLiteral("automatisch gebildeter Saldo"), true);
+    m_ledger->addBalanceBooking(m_giro, 0, d("30.04.1997"));
     const StandingOrder order = *readStandingOrder(db, orders.order);
     QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")), ExtensionOutcome::FrozenPeriod);
     QCOMPARE(m_ledger->countBuchungen(), 7);
