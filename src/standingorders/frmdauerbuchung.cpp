@@ -102,7 +102,7 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
 
     txtBetrag->setMaxLength(10);
     txtErste->setMaxLength(10);
-    txtBemerkung->setMaxLength(100);
+    limitLength(txtBemerkung, 100);
     makeAmountField(txtBetrag);
     makeDateField(txtErste);
     selectAllOnFocus(txtBemerkung);

@@ -69,7 +69,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
 
     txtBemerkung->setAccessibleName(lblBemerkung->text());
     cboLetzte->setAccessibleName(lblAenderung->text());
-    txtBemerkung->setMaxLength(100);
+    limitLength(txtBemerkung, 100);
     selectAllOnFocus(txtBemerkung);
     for (QWidget* hidden : std::initializer_list<QWidget*>{lblBemerkung, txtBemerkung, lblAenderung, cboLetzte}) {
         QSizePolicy policy = hidden->sizePolicy();

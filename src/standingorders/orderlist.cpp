@@ -6,6 +6,7 @@
 #include "core/money.h"
 #include "core/names.h"
 #include "core/texts.h"
+#include "core/visiblelength.h"
 #include "standingorders/occurrences.h"
 
 namespace zelvin {
@@ -90,7 +91,7 @@ std::optional<QString> cellRefusal(const Database& db, OrderColumn column, const
             return texts::wrongAmount();
         return std::nullopt;
     case OrderColumn::Bemerkung:
-        if (text.size() > remarkLength)
+        if (visibleLength(text) > remarkLength)
             return QStringLiteral("Die Bemerkung darf höchstens 100 Zeichen lang sein.");
         return std::nullopt;
     case OrderColumn::Zahlweise:

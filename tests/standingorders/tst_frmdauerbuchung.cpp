@@ -116,7 +116,9 @@ void tst_frmdauerbuchung::opensWithTheMonthlyListFromTheFirstOfTheMonth()
     QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
     QCOMPARE(d.txtBetrag->maxLength(), 10);
     QCOMPARE(d.txtErste->maxLength(), 10);
-    QCOMPARE(d.txtBemerkung->maxLength(), 100);
+    QTest::keyClicks(d.txtBemerkung, QString(101, QLatin1Char('x')));
+    QCOMPARE(d.txtBemerkung->text(), QString(100, QLatin1Char('x')));
+    d.txtBemerkung->clear();
     QCOMPARE(d.txtErste->accessibleName(), QStringLiteral("Wann soll die Buchung zum ersten Mal erfolgen?"));
     QCOMPARE(d.cboLetzte->accessibleName(), QStringLiteral("und wann zum letzten Mal?"));
     QCOMPARE(items(d.cboKonto), (QStringList{"Girokonto", "Sparbuch"}));

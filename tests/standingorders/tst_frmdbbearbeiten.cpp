@@ -60,6 +60,7 @@ private slots:
     void ende_data();
     void ende();
     void gridOwnCellsAreCheckedAndStored();
+    void gridEditorCommitsThroughTheRules();
     void gridAccountAndIdCellsAreReadOnly();
     void gridAppendStoresANewStandingOrder();
     void gridDeleteAsksAndUnlinksThePartner_data();
@@ -173,7 +174,9 @@ void tst_frmdbbearbeiten::opensWithEveryStandingOrder()
     QCOMPARE(dlg.cmdNeuAnlegen->text(), QStringLiteral("&Neu anlegen"));
     QCOMPARE(dlg.cmdAbbruch->text(), QStringLiteral("&Abbruch"));
     QCOMPARE(dlg.cmdEnde->text(), QStringLiteral("&Ende"));
-    QCOMPARE(dlg.txtBemerkung->maxLength(), 100);
+    dlg.txtBemerkung->clear();
+    QTest::keyClicks(dlg.txtBemerkung, QString(101, QLatin1Char('x')));
+    QCOMPARE(dlg.txtBemerkung->text(), QString(100, QLatin1Char('x')));
     QCOMPARE(dlg.dtcDauerbuchung->objectName(), QStringLiteral("dtcDauerbuchung"));
     QCOMPARE(dlg.dtcDauerbuchung->accessibleName(), QStringLiteral("Dauerbuchung"));
 
@@ -482,6 +485,37 @@ void tst_frmdbbearbeiten::gridOwnCellsAreCheckedAndStored()
     QCOMPARE(readStandingOrder(db, m_pair.partner)->amount, 5000);
     QCOMPARE(readStandingOrder(db, m_pair.partner)->zahlweise, QStringLiteral("m"));
     QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Betrag = -5000")).toInt(), 12);
+}
+
+// The way a user edits: the cell's editor opens on a key, Enter commits it, the list is read again.
+void tst_frmdbbearbeiten::gridEditorCommitsThroughTheRules()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QTableView* grid = m_dialog->dbgDauerbuchung;
+    const QModelIndex amount = m_dialog->orderList()->index(rowOf(m_pair.order), int(OrderColumn::Betrag));
+    grid->setFocus();
+    grid->setCurrentIndex(amount);
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("-50,00"));
+    editor->setText(QStringLiteral("-75,5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(cell(m_pair.order, OrderColumn::Betrag), QStringLiteral("-75,50"));
+    QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->amount, -7550);
+    QCOMPARE(m_dialog->txtDBID->text(), QString::number(m_pair.order));
+
+    // A refused text: the message, and the stored value stays.
+    grid->setCurrentIndex(m_dialog->orderList()->index(rowOf(m_pair.order), int(OrderColumn::Erste)));
+    QTest::keyClick(grid, Qt::Key_F2);
+    editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("30.02.1997"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(m_ledger->messages().lastText(), QStringLiteral("Sie haben kein korrektes Datum eingegeben. Bitte berichtigen."));
+    QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->first, d("01.01.1997"));
+    QTRY_COMPARE(cell(m_pair.order, OrderColumn::Erste), QStringLiteral("01.01.1997"));
 }
 
 void tst_frmdbbearbeiten::gridAccountAndIdCellsAreReadOnly()

@@ -499,6 +499,7 @@ void tst_standingorders::cellChecks_data()
     QTest::newRow("remark of 100") << int(OrderColumn::Bemerkung) << QString(100, QLatin1Char('x')) << "";
     QTest::newRow("remark of 101") << int(OrderColumn::Bemerkung) << QString(101, QLatin1Char('x'))
                                    << "Die Bemerkung darf höchstens 100 Zeichen lang sein.";
+    QTest::newRow("100 emoji") << int(OrderColumn::Bemerkung) << QStringLiteral("👍🏽").repeated(100) << "";
     QTest::newRow("account") << int(OrderColumn::Konto) << "Sparbuch" << "";
     QTest::newRow("unknown account") << int(OrderColumn::Konto) << "Sparschwein" << "Es gibt kein Konto dieses Namens.";
     QTest::newRow("unknown category") << int(OrderColumn::Rubrik) << "miete" << "Es gibt keine Rubrik dieses Namens.";
