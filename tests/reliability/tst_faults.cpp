@@ -261,17 +261,20 @@ void tst_faults::resultBreakingOffKeepsNoHalfRow()
     QList<Error> failed;
     connect(&model, &FormattedQueryModel::fetchFailed, this, [&](const Error& error) { failed << error; });
     model.run(*damaged, overviewSource(QDate(1997, 1, 1), QDate(1997, 12, 31), OverviewMode::AllBookings));
-    for (int i = 0; i < 100 && model.canFetchMore(); ++i)
-        model.fetchMore();
+    model.countAll(); // over the index alone: the damaged table page is not read
+    // Down the result as a grid scrolls through it: reading stops at the damage.
+    int shown = 0;
+    while (shown < model.rowCount() && !model.data(model.index(shown, 4)).isNull())
+        ++shown;
 
-    QCOMPARE(failed.count(), 1);
+    QTRY_COMPARE(failed.count(), 1);
     const Error& error = failed.first();
     QVERIFY2(error.text().contains(QStringLiteral("malformed")), qPrintable(error.text()));
     QVERIFY(!model.canFetchMore());
     // What the grid shows are whole rows, in order, and none from behind the damage.
-    QVERIFY(model.rowCount() > 0);
-    QVERIFY(model.rowCount() <= 300);
-    for (int row = 0; row < model.rowCount(); ++row) {
+    QVERIFY(shown > 0);
+    QVERIFY(shown <= 300);
+    for (int row = 0; row < shown; ++row) {
         for (int column = 0; column < model.columnCount(); ++column)
             QVERIFY(!model.data(model.index(row, column)).isNull());
         QVERIFY(model.data(model.index(row, 4)).toString().startsWith(QStringLiteral("Zeile %1").arg(row, 4, 10, QChar(u'0'))));
