@@ -151,7 +151,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
         connect(list, &QComboBox::activated, this, [this, list, table, idField] {
             if (!list->currentText().isEmpty())
-                runShowingFailure(m_context, [&] { resolveId(list, table, idField); });
+                runShowingFailure(m_context, [&] { chosenId(m_context, list, table, idField); });
         });
     };
     rememberId(cboKonto, MasterTable::Konto, txtKontoID);
@@ -179,16 +179,6 @@ void frmBuchungen::showCounterAccount(bool ticked)
     }
     lblGegenbuchung->setVisible(ticked);
     cboGegenkonto->setVisible(ticked);
-}
-
-int frmBuchungen::resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField)
-{
-    idField->clear(); // never an ID that belongs to an earlier choice
-    const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
-    if (!id)
-        throw ownError(OwnError::NoCurrentRecord);
-    idField->setText(QString::number(*id));
-    return *id;
 }
 
 QWidget* frmBuchungen::fieldFor(EntryField field) const
@@ -238,11 +228,11 @@ void frmBuchungen::cmdBuchen_Click()
             txtBemerkung->setText(QStringLiteral("-"));
         posting.remark = txtBemerkung->text();
         // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-        posting.account = resolveId(cboKonto, MasterTable::Konto, txtKontoID);
-        posting.category = resolveId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
+        posting.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+        posting.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
         posting.withCounterBooking = chkGegenbuchung->isChecked();
         if (posting.withCounterBooking)
-            posting.counterAccount = resolveId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+            posting.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
         posting.date = parseDate(txtDatum->text()).value();
     });
     if (!prepared)

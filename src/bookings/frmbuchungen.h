@@ -52,9 +52,6 @@ protected:
 private:
     void showCounterAccount(bool ticked);
     QWidget* fieldFor(EntryField field) const;
-    // Looks up the ID of the name chosen in a list and writes it into the hidden field; throws
-    // "Kein aktueller Datensatz." when no entry bears the name.
-    int resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField);
 
     Context& m_context;
     DataControl& m_overview;

@@ -173,7 +173,7 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
         connect(list, &QComboBox::activated, this, [this, list, table, idField] {
             if (!list->currentText().isEmpty())
-                runShowingFailure(m_context, [&] { resolveId(list, table, idField); });
+                runShowingFailure(m_context, [&] { chosenId(m_context, list, table, idField); });
         });
     };
     rememberId(cboKonto, MasterTable::Konto, txtKontoID);
@@ -252,16 +252,6 @@ void frmDauerbuchung::showCounterAccount(bool ticked)
     cboGegenkonto->setVisible(ticked);
 }
 
-int frmDauerbuchung::resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField)
-{
-    idField->clear(); // never an ID that belongs to an earlier choice
-    const auto id = idForName(m_context.db, table, list->currentText(), m_context.clock.now());
-    if (!id)
-        throw ownError(OwnError::NoCurrentRecord);
-    idField->setText(QString::number(*id));
-    return *id;
-}
-
 QWidget* frmDauerbuchung::fieldFor(EntryField field) const
 {
     switch (field) {
@@ -322,11 +312,11 @@ void frmDauerbuchung::cmdEinrichten_Click()
             txtBemerkung->setText(QStringLiteral("-"));
         order.remark = txtBemerkung->text();
         // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-        order.account = resolveId(cboKonto, MasterTable::Konto, txtKontoID);
-        order.category = resolveId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
+        order.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+        order.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
         order.withCounterAccount = chkGegenbuchung->isChecked();
         if (order.withCounterAccount)
-            order.counterAccount = resolveId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+            order.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
     });
     if (!prepared)
         return;

@@ -62,9 +62,6 @@ private:
     void showCounterAccount(bool ticked);
     void txtErste_LostFocus();
     QWidget* fieldFor(EntryField field) const;
-    // Looks up the ID of the name chosen in a list and writes it into the hidden field; throws
-    // "Kein aktueller Datensatz." when no entry bears the name.
-    int resolveId(const QComboBox* list, MasterTable table, QLineEdit* idField);
     QString zahlweise() const;
 
     Context& m_context;

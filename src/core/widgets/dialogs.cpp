@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/errors.h"
 #include "core/names.h"
 #include "core/placement.h"
 
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 
@@ -64,6 +66,16 @@ void fillAccountAndCategoryLists(QWidget* dialog, Context& context)
         fillNameList(accounts, liveNames(context.db, MasterTable::Konto, now));
     if (auto* categories = dialog->findChild<QComboBox*>(QStringLiteral("cboRubrik")))
         fillNameList(categories, liveNames(context.db, MasterTable::Rubrik, now));
+}
+
+int chosenId(Context& context, const QComboBox* list, MasterTable table, QLineEdit* idField)
+{
+    idField->clear();
+    const auto id = idForName(context.db, table, list->currentText(), context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    idField->setText(QString::number(*id));
+    return *id;
 }
 
 void setValueLabel(QLabel* label, const QString& value)

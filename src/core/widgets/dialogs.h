@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/names.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +9,7 @@ class QComboBox;
 class QDialog;
 class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace zelvin {
@@ -34,6 +37,11 @@ void fillNameList(QComboBox* list, const QStringList& names);
 
 // Fills the dialog's cboKonto and cboRubrik with the names of the live accounts and categories.
 void fillAccountAndCategoryLists(QWidget* dialog, Context& context);
+
+// The ID of the entry whose name a list shows (the live one first), written into the list's hidden
+// ID field; the field is emptied first, so it never keeps the ID of an earlier choice. Throws "Kein
+// aktueller Datensatz." when no entry bears the name.
+int chosenId(Context& context, const QComboBox* list, MasterTable table, QLineEdit* idField);
 
 // A label that shows a value (lblSaldo, lblSumme): its accessible name is the value, its
 // accessible description the caption beside it.
