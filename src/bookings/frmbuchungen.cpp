@@ -142,10 +142,8 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(twips(this, 6000));
 
-    QWidget* order[] = {optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto,
-                        txtBetrag, txtDatum, txtBemerkung, cmdBuchen, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto,
+                 txtBetrag, txtDatum, txtBemerkung, cmdBuchen, cmdEnde});
 
     // A chosen name puts its ID into the hidden field (the live entry of that name first).
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {

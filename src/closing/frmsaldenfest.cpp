@@ -111,9 +111,7 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     cmdFestschreiben->setAutoDefault(false);
     cmdEnde->setAutoDefault(false);
 
-    QWidget* order[] = {cboMonat, cboJahr, dbgKonto, cmdFestschreiben, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({cboMonat, cboJahr, dbgKonto, cmdFestschreiben, cmdEnde});
 
     connect(cmdFestschreiben, &QPushButton::clicked, this, &frmSaldenFest::cmdFestschreiben_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::accept);

@@ -141,10 +141,8 @@ frmKonto::frmKonto(Context& context, MasterTable mode, QWidget* parent)
     txtBemerkung->setAccessibleName(lblBemerkung->text());
 
     // Name and remark are typed before they are saved: Tab leads from the fields to "Speichern".
-    QWidget* order[] = {lstBezeichnung, cmdNeu,       cmdBearbeiten, cmdLoeschen, txtBezeichnung,
-                        txtBemerkung,   cmdSpeichern, cmdAbbrechen,  cmdBeenden};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({lstBezeichnung, cmdNeu,       cmdBearbeiten, cmdLoeschen, txtBezeichnung,
+                 txtBemerkung,   cmdSpeichern, cmdAbbrechen,  cmdBeenden});
 
     connect(cmdNeu, &QPushButton::clicked, this, &frmKonto::cmdNeu_Click);
     connect(cmdBearbeiten, &QPushButton::clicked, this, &frmKonto::cmdBearbeiten_Click);

@@ -134,11 +134,9 @@ void frmDrucken::buildControls()
     connect(cmdDruckenV, &QPushButton::clicked, this, &frmDrucken::cmdDruckenV_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmDrucken::cmdEnde_Click);
 
-    QWidget* order[] = {txtVon, txtBis, chkAuszug, chkAusEin, chkAktuell, chkAllePer, txtPer, chkZusammen,
-                        cboMonat, cboJahr, chkDauerbuchung, chkKonto, chkRubrik, cmdDruckenV, cmdDrucken, cmdEnde,
-                        cboKonto, cboRubrik, cboKonto2};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({txtVon, txtBis, chkAuszug, chkAusEin, chkAktuell, chkAllePer, txtPer, chkZusammen,
+                 cboMonat, cboJahr, chkDauerbuchung, chkKonto, chkRubrik, cmdDruckenV, cmdDrucken, cmdEnde,
+                 cboKonto, cboRubrik, cboKonto2});
 
     setFixedSize(twips(this, 7560), twips(this, 5280));
 }

@@ -63,9 +63,7 @@ frmSuchen::frmSuchen(Context& context, QWidget* parent)
     placeTwips(cmdEnde, 3870, 3510, 1545, 375);
     cmdSuchen->setDefault(true); // Enter in any field searches
 
-    QWidget* order[] = {chkOK, cboKonto, cboRubrik, txtVonDatum, txtBisDatum, txtVonBetrag, txtBisBetrag, cmdSuchen, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({chkOK, cboKonto, cboRubrik, txtVonDatum, txtBisDatum, txtVonBetrag, txtBisBetrag, cmdSuchen, cmdEnde});
 
     connect(cmdSuchen, &QPushButton::clicked, this, &frmSuchen::cmdSuchen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::reject);

@@ -131,10 +131,8 @@ void frmSuchergebnis::buildControls()
     cmdEnde = button(QStringLiteral("&Ende"), QStringLiteral("cmdEnde"), 5490);
     cmdSpeichern->setEnabled(false);
 
-    QWidget* order[] = {dbgSuchergebnis, txtDatum, txtBetrag, txtBemerkung, optEinnahme, optAusgabe, chkOK,
-                        cmdSpeichern, cmdLoeschen, cmdNeueSuche, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({dbgSuchergebnis, txtDatum, txtBetrag, txtBemerkung, optEinnahme, optAusgabe, chkOK,
+                 cmdSpeichern, cmdLoeschen, cmdNeueSuche, cmdEnde});
 
     connect(dbgSuchergebnis->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         cmdSpeichern->setEnabled(true);

@@ -164,10 +164,8 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(twips(this, 6000));
 
-    QWidget* order[] = {optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto, txtBetrag, txtErste,
-                        cboLetzte, optM, optV, optH, optJ, txtBemerkung, cmdEinrichten, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto, txtBetrag, txtErste,
+                 cboLetzte, optM, optV, optH, optJ, txtBemerkung, cmdEinrichten, cmdEnde});
 
     // A chosen name puts its ID into the hidden field (the live entry of that name first).
     const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {

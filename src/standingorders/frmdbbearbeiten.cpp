@@ -105,10 +105,8 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     resize(twips(this, 14400), twips(this, 6000)); // every column at its default width
     setFixedSize(size());
 
-    QWidget* order[] = {dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,
-                        cmdSpeichern,    cmdAbbruch,          cmdNeuAnlegen, cmdEnde};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,
+                 cmdSpeichern,    cmdAbbruch,          cmdNeuAnlegen, cmdEnde});
 
     connect(cmdBemerkungAendern, &QPushButton::clicked, this, &frmDBBearbeiten::cmdBemerkungAendern_Click);
     connect(cmdLetzteAendern, &QPushButton::clicked, this, &frmDBBearbeiten::cmdLetzteAendern_Click);

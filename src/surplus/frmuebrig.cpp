@@ -97,9 +97,7 @@ frmUebrig::frmUebrig(Context& context, QWidget* parent)
     cmdRechnen->setAutoDefault(false);
     cmdEnde->setAutoDefault(false);
 
-    QWidget* order[] = {cboMonat, cboJahr, cmdRechnen, cmdEnde, cboKonto};
-    for (size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
+    setTabChain({cboMonat, cboJahr, cmdRechnen, cmdEnde, cboKonto});
 
     connect(cmdRechnen, &QPushButton::clicked, this, &frmUebrig::cmdRechnen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::accept);

@@ -52,6 +52,16 @@ void centreOnScreen(QWidget* window)
     window->move(centredTopLeft(screen->geometry(), window->frameGeometry().size()));
 }
 
+void setTabChain(std::initializer_list<QWidget*> chain)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* control : chain) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
 void fillNameList(QComboBox* list, const QStringList& names)
 {
     list->clear();

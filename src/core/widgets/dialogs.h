@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class QComboBox;
 class QDialog;
 class QKeyEvent;
@@ -31,6 +33,9 @@ int twips(const QWidget* reference, int value);
 
 // Centres a window on its screen (negative coordinates for a window larger than the screen).
 void centreOnScreen(QWidget* window);
+
+// Sets the tab order of a window's controls: each one after the one before it in the list.
+void setTabChain(std::initializer_list<QWidget*> chain);
 
 // Replaces a list's entries by names and leaves it without a choice.
 void fillNameList(QComboBox* list, const QStringList& names);
