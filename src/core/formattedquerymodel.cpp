@@ -30,7 +30,7 @@ void FormattedQueryModel::refresh(const Database& db)
     beginResetModel();
     forget();
     try {
-        m_reader = makeResultReader(db, m_source);
+        m_reader = makeResultReader(db, m_source, m_rowsPerMark);
         m_headings = m_reader->headings();
         // One row more than a read: whether the result goes on past the first rows.
         std::vector<ResultRow> rows = m_reader->after(nullptr, -1, rowsPerRead + 1);
@@ -92,12 +92,12 @@ void FormattedQueryModel::countAll()
     }
 }
 
-bool FormattedQueryModel::countSome(int sortValues)
+bool FormattedQueryModel::countSome(int stretches)
 {
     if (m_counted || !m_reader)
         return true;
     try {
-        if (!m_reader->countStep(sortValues))
+        if (!m_reader->countStep(stretches))
             return false;
         m_counted = true;
         setRowCount(m_reader->count());

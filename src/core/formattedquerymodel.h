@@ -24,8 +24,8 @@ enum class ColumnKind { Text, Date, Amount };
 // in a short statement that is finalized at once, so no statement stays open between two reads:
 // - the rows next to those held are read by seeking on from the key of the last (or first) row held;
 // - the first rows and the last rows are read directly from either end of the result;
-// - any other place (the scroll bar dragged there) is found by counting over an index and read from
-//   the key found there.
+// - any other place (the scroll bar dragged there) is read by walking on from the nearest of the keys
+//   that the count kept.
 // rowCount() is the whole result: a count over the index, which follows the first rows. Until
 // countAll() has counted, rowCount() is the rows read first; the data control asks for the count
 // as soon as its grid has painted them, so the first rows are on the screen before the count runs.
@@ -50,9 +50,12 @@ public:
     void clear();
 
     // Counts the whole result now, if that is still to come; countSome() does a short step of that
-    // (the rows of a few hundred sort values, e.g. days) and says whether the count is complete.
+    // (a few stretches of rows, see makeResultReader) and says whether the count is complete.
     void countAll();
-    bool countSome(int sortValues = 256);
+    bool countSome(int stretches = 4);
+
+    // The rows between two keys the count keeps, from the next run on (tests make it small).
+    void setRowsPerMark(int rows) { m_rowsPerMark = rows; }
     // True until the whole result is counted; fetchMore() has it counted from the event loop.
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
@@ -86,6 +89,7 @@ private:
     QStringList m_headings;
     std::unique_ptr<ResultReader> m_reader;
     int m_rowCount = 0;
+    int m_rowsPerMark = defaultRowsPerMark;
     bool m_counted = true;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
 

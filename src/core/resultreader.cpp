@@ -170,61 +170,59 @@ private:
 };
 
 // A keyed result (see KeyedResult): windows are read by seeking from a row's key through the index
-// that delivers the order, the n-th row is found by counting over the index alone.
+// that delivers the order. The count walks each part through that index and marks the key of every
+// rowsPerMark-th row, so that the n-th row is read from the nearest mark before it: a short walk.
 class KeyedReader : public ResultReader {
 public:
-    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result) : m_db(db), m_result(std::move(result))
+    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, int rowsPerMark)
+        : m_db(db), m_result(std::move(result)), m_rowsPerMark(std::max(1, rowsPerMark))
     {
         m_headings = headingsOf(Statement(db, m_result->select, {}));
         const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
         for (const ResultPart& part : parts)
-            m_parts.push_back({part, -1, 0, {}});
+            m_parts.push_back({part, 0, 0, {}});
     }
 
     int count() override
     {
-        while (!countStep(int(groupsLimit))) {
+        while (!countStep(std::numeric_limits<int>::max())) {
         }
         return m_total;
     }
 
-    // Counts the rows of the next few sort values (the bookings of some hundred days) of the part
-    // being counted, in one short statement: how many rows each sort value has, kept for finding
-    // the n-th row (a part with more distinct values than groupsLimit keeps none).
-    bool countStep(int groupsPerStep) override
+    // Walks on over the next stretches of rowsPerMark rows of the part being counted, one short
+    // statement each: the key of the stretch's last row is its mark. The rest of a part, shorter
+    // than a stretch, is counted.
+    bool countStep(int stretches) override
     {
-        if (m_total >= 0)
-            return true;
-        if (m_counting.part >= int(m_parts.size())) {
-            m_total = m_counting.rows;
-            return true;
-        }
-        Part& part = m_parts[size_t(m_counting.part)];
-        if (!m_counting.last.isValid()) {
-            part.start = m_counting.rows;
-            part.count = 0;
-            part.groups.clear();
-        }
-        const QString& sortKey = m_result->sortKey;
-        Statement statement = keys(part, QStringLiteral("%1, count(*)").arg(sortKey),
-                                   QStringLiteral(" GROUP BY %1 ORDER BY %1 LIMIT ?").arg(sortKey), {groupsPerStep},
-                                   m_counting.last);
-        int groups = 0;
-        while (statement.next()) {
-            ++groups;
-            m_counting.last = statement.value(0);
-            if (part.groups.size() < groupsLimit)
-                part.groups.push_back({m_counting.last, part.count});
-            part.count += statement.value(1).toInt();
-        }
-        if (part.groups.size() >= groupsLimit)
-            std::vector<Group>().swap(part.groups);
-        if (groups < groupsPerStep) {
+        for (int step = 0; m_total < 0 && step < stretches; ++step) {
+            if (m_counting.part >= int(m_parts.size())) {
+                m_total = m_counting.rows;
+                break;
+            }
+            Part& part = m_parts[size_t(m_counting.part)];
+            if (!m_counting.started) {
+                part.start = m_counting.rows;
+                part.count = 0;
+                part.marks.clear();
+                m_counting.started = true;
+            }
+            const ResultRow* after = part.marks.empty() ? nullptr : &part.marks.back();
+            const KeyedResult& result = *m_result;
+            Statement mark = keys(part, after, QStringLiteral("%1, %2").arg(result.sortKey, result.idKey),
+                                  QStringLiteral(" ORDER BY %1, %2 LIMIT 1 OFFSET ?").arg(result.sortKey, result.idKey),
+                                  {m_rowsPerMark - 1});
+            if (mark.next()) {
+                part.marks.push_back({{}, mark.value(0), mark.value(1).toLongLong(), m_counting.part});
+                part.count += m_rowsPerMark;
+                continue;
+            }
+            part.count += keys(part, after, QStringLiteral("count(*)"), {}, {}).single().toInt();
             m_counting.rows += part.count;
             ++m_counting.part;
-            m_counting.last = QVariant();
+            m_counting.started = false;
         }
-        return false;
+        return m_total >= 0;
     }
 
     void recount() override
@@ -232,7 +230,7 @@ public:
         m_total = -1;
         m_counting = {};
         for (Part& part : m_parts)
-            part.groups.clear();
+            part.marks.clear();
     }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
@@ -261,38 +259,29 @@ public:
         });
         if (part == m_parts.end())
             return rows;
-        ResultRow key;
-        int skip = 0;
-        if (!locateInGroups(*part, position - part->start, key.sortValue, skip)
-            && !locate(*part, position - part->start, key.sortValue, skip))
-            return rows; // the rows changed since they were counted: nothing to show there
-        key.id = std::numeric_limits<qint64>::min();
-        key.part = int(part - m_parts.begin());
-        read(rows, key.part, &key, Seek::From, n, skip);
-        for (int next = key.part + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
+        // On from the mark before the row: the row at offset k of the part lies skip rows after it.
+        const int k = position - part->start;
+        const int stretch = std::min(k / m_rowsPerMark, int(part->marks.size()));
+        const ResultRow* mark = stretch > 0 ? &part->marks[size_t(stretch - 1)] : nullptr;
+        const int index = int(part - m_parts.begin());
+        read(rows, index, mark, Seek::After, n, k - stretch * m_rowsPerMark);
+        for (int next = index + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
             read(rows, next, nullptr, Seek::After, n - int(rows.size()));
         return rows;
     }
 
 private:
-    // The rows of one sort value within a part, and how many rows of the part come before them.
-    struct Group {
-        QVariant value;
-        int before;
-    };
     struct Part {
         ResultPart part;
         int count;
         int start;
-        std::vector<Group> groups; // read with the count
+        std::vector<ResultRow> marks; // the keys of the part's rows rowsPerMark - 1, 2 × rowsPerMark - 1, ...
     };
-    enum class Seek { After, From, Before };
-    static constexpr int valuesPerLocate = 256;
-    static constexpr size_t groupsLimit = 100000;
+    enum class Seek { After, Before };
     struct Counting {
-        int part = 0;     // the part being counted
-        QVariant last;    // the last sort value counted in it
-        int rows = 0;     // the rows of the parts before it
+        int part = 0;         // the part being counted
+        bool started = false; // whether its first stretch has been walked
+        int rows = 0;         // the rows of the parts before it
     } m_counting;
 
     // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
@@ -306,92 +295,42 @@ private:
         return text;
     }
 
-    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the sort key
-    // above after when that is given.
-    Statement keys(const Part& part, const QString& what, const QString& tail, const QVariantList& tailValues,
-                   const QVariant& after = {}) const
+    // The seek on from a key: the range starts at the key's sort value, the row value settles ties.
+    QString seek(const ResultRow& key, Seek direction, QVariantList& values) const
+    {
+        values << key.sortValue << key.id;
+        return QStringLiteral(" AND (%1, %2) %3 (?, ?)")
+            .arg(m_result->sortKey, m_result->idKey, direction == Seek::After ? QStringLiteral(">") : QStringLiteral("<"));
+    }
+
+    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the rows after
+    // the key when one is given.
+    Statement keys(const Part& part, const ResultRow* after, const QString& what, const QString& tail,
+                   const QVariantList& tailValues) const
     {
         QVariantList values;
-        QString condition = where(part, values, after.isValid() ? after : m_result->from, m_result->to);
-        if (after.isValid()) {
-            condition += QStringLiteral(" AND %1 > ?").arg(m_result->sortKey);
-            values << after;
-        }
+        QString condition = where(part, values, after ? after->sortValue : m_result->from, m_result->to);
+        if (after)
+            condition += seek(*after, Seek::After, values);
         return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
                          values + tailValues);
     }
 
-    // Where the row at offset k of a part stands, from the counts of its sort values: a binary
-    // search. False when the part keeps no counts; locate() walks the index then.
-    bool locateInGroups(const Part& part, int k, QVariant& sortValue, int& skip) const
-    {
-        if (part.groups.empty())
-            return false;
-        auto group = std::upper_bound(part.groups.begin(), part.groups.end(), k,
-                                      [](int row, const Group& g) { return row < g.before; });
-        if (group == part.groups.begin())
-            return false;
-        --group;
-        sortValue = group->value;
-        skip = k - group->before;
-        return true;
-    }
-
-    // Where the row at offset k of a part stands: its sort value, found by stepping through the
-    // index that delivers that order (from the nearer end of the part, so at most half of it), and
-    // how many rows of the same sort value come before it. Rows of one value are few (the bookings
-    // of one day), so the values just before the k-th tell that; only where more than a read's worth
-    // share the value are they counted. Returns false when the part has changed since it was counted.
-    bool locate(const Part& part, int k, QVariant& sortValue, int& skip) const
-    {
-        const QString& sortKey = m_result->sortKey;
-        const bool fromStart = k < part.count / 2;
-        const int wanted = fromStart ? std::min(k + 1, valuesPerLocate) : valuesPerLocate;
-        const int offset = fromStart ? k + 1 - wanted : part.count - 1 - k;
-        Statement values = keys(part, sortKey,
-                                QStringLiteral(" ORDER BY %1%2 LIMIT ? OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
-                                {wanted, offset});
-        QVariantList found;
-        while (values.next())
-            found << values.value(0);
-        if (found.isEmpty() || (fromStart && found.size() < wanted))
-            return false;
-        sortValue = fromStart ? found.last() : found.first();
-        // The rows of the same value before the k-th, among those read.
-        int same = 0;
-        if (fromStart) {
-            for (auto it = found.rbegin() + 1; it != found.rend() && *it == sortValue; ++it)
-                ++same;
-        } else {
-            for (auto it = found.begin() + 1; it != found.end() && *it == sortValue; ++it)
-                ++same;
-        }
-        const bool sawBlockStart = same + 1 < found.size() || (fromStart ? offset == 0 : found.size() < wanted);
-        if (!sawBlockStart)
-            same = k - keys(part, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {sortValue}).single().toInt();
-        skip = std::max(0, same);
-        return true;
-    }
-
-    // Appends up to n rows of one part, after, from or before the key (the whole part without one).
-    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek seek, int n, int skip = 0) const
+    // Appends up to n rows of one part, after or before the key (from either end of the part without
+    // one), leaving out the first skip rows.
+    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek direction, int n, int skip = 0) const
     {
         const Part& part = m_parts[size_t(partIndex)];
         const KeyedResult& result = *m_result;
-        const bool backward = seek == Seek::Before;
+        const bool backward = direction == Seek::Before;
         QVariantList values;
         QString sql = result.select
             + where(part, values, key && !backward ? key->sortValue : result.from,
                     key && backward ? key->sortValue : result.to);
-        if (key) {
-            // The range starts at the key's sort value; the row value settles ties within it.
-            sql += QStringLiteral(" AND (%1, %2) %3 (?, ?)")
-                       .arg(result.sortKey, result.idKey,
-                            seek == Seek::After ? QStringLiteral(">") : seek == Seek::From ? QStringLiteral(">=") : QStringLiteral("<"));
-            values << key->sortValue << key->id;
-        }
-        const QString direction = backward ? QStringLiteral(" DESC") : QString();
-        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, direction, result.idKey);
+        if (key)
+            sql += seek(*key, direction, values);
+        const QString order = backward ? QStringLiteral(" DESC") : QString();
+        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, order, result.idKey);
         values << n << skip;
         Statement statement(m_db, sql, values);
         while (statement.next()) {
@@ -407,16 +346,17 @@ private:
 
     const Database& m_db;
     std::shared_ptr<const KeyedResult> m_result;
+    const int m_rowsPerMark;
     std::vector<Part> m_parts;
     int m_total = -1;
 };
 
 } // namespace
 
-std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source)
+std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source, int rowsPerMark)
 {
     if (source.keyed)
-        return std::make_unique<KeyedReader>(db, source.keyed);
+        return std::make_unique<KeyedReader>(db, source.keyed, rowsPerMark);
     return std::make_unique<OffsetReader>(db, source);
 }
 

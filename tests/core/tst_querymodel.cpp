@@ -189,26 +189,37 @@ void tst_querymodel::clearEndsTheStatement()
 void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
 {
     QTest::addColumn<RecordSource>("source");
+    QTest::addColumn<int>("rowsPerMark");
     const QDate from(1997, 1, 5);
     const QDate to(1997, 3, 20);
-    QTest::newRow("all by date") << overviewSource(from, to, OverviewMode::AllBookings);
-    QTest::newRow("all by account") << overviewSource(from, to, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
-    QTest::newRow("one account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Bargeld"));
-    QTest::newRow("two accounts of one name") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Girokonto"));
-    QTest::newRow("category") << overviewSource(from, to, OverviewMode::Category, QStringLiteral("Miete"));
-    QTest::newRow("the whole ledger by account")
-        << overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
-    QTest::newRow("no such account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"));
+    const QList<std::pair<const char*, RecordSource>> sources{
+        {"all by date", overviewSource(from, to, OverviewMode::AllBookings)},
+        {"all by account", overviewSource(from, to, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
+        {"one account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Bargeld"))},
+        {"two accounts of one name", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Girokonto"))},
+        {"category", overviewSource(from, to, OverviewMode::Category, QStringLiteral("Miete"))},
+        {"the whole ledger by account",
+         overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
+        {"no such account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"))},
+    };
+    // The count keeps the key of every rowsPerMark-th row: with 50 a part has many marks, and a day's
+    // bookings (about 17) often span one; with the program's own value these parts have none.
+    for (const int rowsPerMark : {50, defaultRowsPerMark}) {
+        for (const auto& [name, source] : sources)
+            QTest::addRow("%s, a mark every %d rows", name, rowsPerMark) << source << rowsPerMark;
+    }
 }
 
 void tst_querymodel::rowsAnywhereAreTheRightOnes()
 {
     QFETCH(RecordSource, source);
+    QFETCH(int, rowsPerMark);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
+    model.setRowsPerMark(rowsPerMark);
     model.run(db, source);
     model.countAll(); // the count
     QCOMPARE(model.rowCount(), expected.size());
@@ -217,7 +228,8 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
     // Jumps as the scroll bar makes them: to the end, the middle, the start and places in between,
     // each a fresh read of the screenful there.
     std::mt19937 random(7);
-    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70};
+    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70,
+                      rowsPerMark - 1, rowsPerMark, 2 * rowsPerMark + 1};
     for (int i = 0; i < 12 && !expected.isEmpty(); ++i)
         places << int(random() % expected.size());
     for (const int place : places) {
@@ -236,11 +248,13 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce_data()
 void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
 {
     QFETCH(RecordSource, source);
+    QFETCH(int, rowsPerMark);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
+    model.setRowsPerMark(rowsPerMark);
     model.run(db, source);
     model.countAll();
     // Down a row at a time (arrow held), then from the last row up again.
