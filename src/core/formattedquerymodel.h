@@ -49,10 +49,12 @@ public:
     // Forgets the result (before the database closes).
     void clear();
 
-    // Counts the whole result now, if that is still to come; countSome() does a short step of that
-    // (a few stretches of rows, see makeResultReader) and says whether the count is complete.
+    // Counts the whole result now, if that is still to come. countSome() does a short step of that
+    // (a few parts of the result) and, once counted, of finding the places from which rows anywhere
+    // are read (a few stretches of rows, see makeResultReader); it says whether both are done.
     void countAll();
-    bool countSome(int stretches = 4);
+    bool countSome(int steps = 4);
+    bool isCountComplete() const { return m_counted && m_marked; }
 
     // The rows between two keys the count keeps, from the next run on (tests make it small).
     void setRowsPerMark(int rows) { m_rowsPerMark = rows; }
@@ -91,6 +93,7 @@ private:
     int m_rowCount = 0;
     int m_rowsPerMark = defaultRowsPerMark;
     bool m_counted = true;
+    bool m_marked = true;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
 
     // The rows held: those at m_first, m_first + 1, ...

@@ -127,7 +127,6 @@ public:
         return m_count;
     }
 
-    void recount() override { m_count = -1; }
     bool countStep(int) override
     {
         count();
@@ -170,8 +169,10 @@ private:
 };
 
 // A keyed result (see KeyedResult): windows are read by seeking from a row's key through the index
-// that delivers the order. The count walks each part through that index and marks the key of every
-// rowsPerMark-th row, so that the n-th row is read from the nearest mark before it: a short walk.
+// that delivers the order. The count is one count over the index per part. After it, each part is
+// gone through in stretches of about rowsPerMark rows that end with a sort value, marking where each
+// ends, so that the n-th row is read by walking on from the last mark before it: past fewer rows than
+// a stretch (and a day) holds.
 class KeyedReader : public ResultReader {
 public:
     KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, int rowsPerMark)
@@ -180,7 +181,7 @@ public:
         m_headings = headingsOf(Statement(db, m_result->select, {}));
         const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
         for (const ResultPart& part : parts)
-            m_parts.push_back({part, 0, 0, {}});
+            m_parts.push_back({part, 0, 0, {}, false});
     }
 
     int count() override
@@ -190,47 +191,53 @@ public:
         return m_total;
     }
 
-    // Walks on over the next stretches of rowsPerMark rows of the part being counted, one short
-    // statement each: the key of the stretch's last row is its mark. The rest of a part, shorter
-    // than a stretch, is counted.
-    bool countStep(int stretches) override
+    // Counts the next parts, each in one statement over its index.
+    bool countStep(int parts) override
     {
-        for (int step = 0; m_total < 0 && step < stretches; ++step) {
-            if (m_counting.part >= int(m_parts.size())) {
-                m_total = m_counting.rows;
-                break;
-            }
-            Part& part = m_parts[size_t(m_counting.part)];
-            if (!m_counting.started) {
-                part.start = m_counting.rows;
-                part.count = 0;
-                part.marks.clear();
-                m_counting.started = true;
-            }
-            const ResultRow* after = part.marks.empty() ? nullptr : &part.marks.back();
-            const KeyedResult& result = *m_result;
-            Statement mark = keys(part, after, QStringLiteral("%1, %2").arg(result.sortKey, result.idKey),
-                                  QStringLiteral(" ORDER BY %1, %2 LIMIT 1 OFFSET ?").arg(result.sortKey, result.idKey),
-                                  {m_rowsPerMark - 1});
-            if (mark.next()) {
-                part.marks.push_back({{}, mark.value(0), mark.value(1).toLongLong(), m_counting.part});
-                part.count += m_rowsPerMark;
-                continue;
-            }
-            part.count += keys(part, after, QStringLiteral("count(*)"), {}, {}).single().toInt();
+        for (int step = 0; step < parts && m_counting.part < int(m_parts.size()); ++step) {
+            Part& part = m_parts[size_t(m_counting.part++)];
+            part.start = m_counting.rows;
+            part.count = keys(part, {}, QStringLiteral("count(*)"), {}, {}).single().toInt();
             m_counting.rows += part.count;
-            ++m_counting.part;
-            m_counting.started = false;
         }
+        if (m_counting.part == int(m_parts.size()))
+            m_total = m_counting.rows;
         return m_total >= 0;
     }
 
-    void recount() override
+    // Goes through the next stretches of about rowsPerMark rows of the part being marked, one short
+    // statement each: the rows of the next sort values (days), as many values as held about
+    // rowsPerMark rows so far. The last sort value of a stretch and the rows up to it are its mark.
+    bool markStep(int stretches) override
     {
-        m_total = -1;
-        m_counting = {};
-        for (Part& part : m_parts)
-            part.marks.clear();
+        for (int step = 0; step < stretches && m_marking.part < int(m_parts.size()); ++step) {
+            Part& part = m_parts[size_t(m_marking.part)];
+            if (part.count <= m_rowsPerMark) { // a part this short is read from its start
+                part.marked = true;
+                ++m_marking.part;
+                continue;
+            }
+            const QString& sortKey = m_result->sortKey;
+            const QVariant after = part.marks.empty() ? QVariant() : part.marks.back().sortValue;
+            const int wanted = m_marking.valuesPerStretch;
+            Statement stretch = keys(part, after, QStringLiteral("%1 AS value, count(*) AS rows").arg(sortKey),
+                                     QStringLiteral(" GROUP BY %1 ORDER BY %1 LIMIT ?").arg(sortKey), {wanted},
+                                     QStringLiteral("max(value), sum(rows), count(*)"));
+            stretch.next();
+            const int rows = stretch.value(1).toInt(); // no value: an empty sum, read as 0
+            const int values = stretch.value(2).toInt();
+            if (values > 0) {
+                part.marks.push_back({stretch.value(0), (part.marks.empty() ? 0 : part.marks.back().rowsThrough) + rows});
+                // As many values next time as hold about rowsPerMark rows at the rows per value seen.
+                m_marking.valuesPerStretch = int(std::clamp(qint64(m_rowsPerMark) * values / std::max(rows, 1),
+                                                            qint64(1), qint64(m_rowsPerMark)));
+            }
+            if (values < wanted) {
+                part.marked = true;
+                ++m_marking.part;
+            }
+        }
+        return m_marking.part >= int(m_parts.size());
     }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
@@ -259,30 +266,53 @@ public:
         });
         if (part == m_parts.end())
             return rows;
-        // On from the mark before the row: the row at offset k of the part lies skip rows after it.
+        // On from the last mark before the row (after every row of its sort value), past the rows
+        // between them; while the part's marks are still to come, back from its end when that is
+        // nearer.
         const int k = position - part->start;
-        const int stretch = std::min(k / m_rowsPerMark, int(part->marks.size()));
-        const ResultRow* mark = stretch > 0 ? &part->marks[size_t(stretch - 1)] : nullptr;
+        const auto following = std::upper_bound(part->marks.begin(), part->marks.end(), k,
+                                                [](int offset, const Mark& mark) { return offset < mark.rowsThrough; });
         const int index = int(part - m_parts.begin());
-        read(rows, index, mark, Seek::After, n, k - stretch * m_rowsPerMark);
+        const int marked = following == part->marks.begin() ? 0 : std::prev(following)->rowsThrough;
+        const int toEnd = part->count - k;
+        if (!part->marked && following == part->marks.end() && toEnd < k - marked) {
+            const int take = std::min(n, toEnd);
+            std::vector<ResultRow> backwards;
+            read(backwards, index, nullptr, Seek::Before, take, toEnd - take);
+            rows.assign(std::make_move_iterator(backwards.rbegin()), std::make_move_iterator(backwards.rend()));
+        } else if (following == part->marks.begin()) {
+            read(rows, index, nullptr, Seek::After, n, k);
+        } else {
+            const ResultRow key{{}, std::prev(following)->sortValue, std::numeric_limits<qint64>::max(), index};
+            read(rows, index, &key, Seek::After, n, k - marked);
+        }
         for (int next = index + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
             read(rows, next, nullptr, Seek::After, n - int(rows.size()));
         return rows;
     }
 
 private:
+    // The end of a counted stretch: its last sort value, and the rows of the part up to and with it.
+    struct Mark {
+        QVariant sortValue;
+        int rowsThrough;
+    };
     struct Part {
         ResultPart part;
-        int count;
-        int start;
-        std::vector<ResultRow> marks; // the keys of the part's rows rowsPerMark - 1, 2 × rowsPerMark - 1, ...
+        int count = 0;
+        int start = 0;
+        std::vector<Mark> marks;
+        bool marked = false; // all its marks are set
     };
     enum class Seek { After, Before };
     struct Counting {
-        int part = 0;         // the part being counted
-        bool started = false; // whether its first stretch has been walked
-        int rows = 0;         // the rows of the parts before it
+        int part = 0; // the next part to count
+        int rows = 0; // the rows of the parts before it
     } m_counting;
+    struct Marking {
+        int part = 0;              // the part being marked
+        int valuesPerStretch = 64; // the sort values the next stretch takes in
+    } m_marking;
 
     // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
     // upper (the seek replaces the bound of the range on its side: one bound each, for the index).
@@ -303,17 +333,22 @@ private:
             .arg(m_result->sortKey, m_result->idKey, direction == Seek::After ? QStringLiteral(">") : QStringLiteral("<"));
     }
 
-    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the rows after
-    // the key when one is given.
-    Statement keys(const Part& part, const ResultRow* after, const QString& what, const QString& tail,
-                   const QVariantList& tailValues) const
+    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the rows whose
+    // sort value lies above after when that is given; summed up by "SELECT outer FROM (...)" when
+    // outer is given.
+    Statement keys(const Part& part, const QVariant& after, const QString& what, const QString& tail,
+                   const QVariantList& tailValues, const QString& outer = {}) const
     {
         QVariantList values;
-        QString condition = where(part, values, after ? after->sortValue : m_result->from, m_result->to);
-        if (after)
-            condition += seek(*after, Seek::After, values);
-        return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
-                         values + tailValues);
+        QString condition = where(part, values, after.isValid() ? after : m_result->from, m_result->to);
+        if (after.isValid()) {
+            condition += QStringLiteral(" AND %1 > ?").arg(m_result->sortKey);
+            values << after;
+        }
+        QString sql = QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail);
+        if (!outer.isEmpty())
+            sql = QStringLiteral("SELECT %1 FROM (%2)").arg(outer, sql);
+        return Statement(m_db, sql, values + tailValues);
     }
 
     // Appends up to n rows of one part, after or before the key (from either end of the part without

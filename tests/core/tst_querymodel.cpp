@@ -190,6 +190,7 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
 {
     QTest::addColumn<RecordSource>("source");
     QTest::addColumn<int>("rowsPerMark");
+    QTest::addColumn<bool>("marked");
     const QDate from(1997, 1, 5);
     const QDate to(1997, 3, 20);
     const QList<std::pair<const char*, RecordSource>> sources{
@@ -202,11 +203,14 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
          overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
         {"no such account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"))},
     };
-    // The count keeps the key of every rowsPerMark-th row: with 50 a part has many marks, and a day's
-    // bookings (about 17) often span one; with the program's own value these parts have none.
-    for (const int rowsPerMark : {50, defaultRowsPerMark}) {
-        for (const auto& [name, source] : sources)
-            QTest::addRow("%s, a mark every %d rows", name, rowsPerMark) << source << rowsPerMark;
+    // After the count the model marks where stretches of about rowsPerMark rows end, each at the end
+    // of a day: with 50 a part has many marks (a day has about 17 bookings); with the program's own
+    // value these parts need none. Rows are also read before the marks are set, from either end of
+    // a part.
+    for (const auto& [name, source] : sources) {
+        QTest::addRow("%s, a mark every 50 rows", name) << source << 50 << true;
+        QTest::addRow("%s, counted, not yet marked", name) << source << 50 << false;
+        QTest::addRow("%s, a mark every %d rows", name, defaultRowsPerMark) << source << defaultRowsPerMark << true;
     }
 }
 
@@ -214,6 +218,7 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
 {
     QFETCH(RecordSource, source);
     QFETCH(int, rowsPerMark);
+    QFETCH(bool, marked);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
@@ -223,6 +228,9 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
     model.run(db, source);
     model.countAll(); // the count
     QCOMPARE(model.rowCount(), expected.size());
+    while (marked && !model.countSome()) {
+    }
+    QCOMPARE(model.isCountComplete(), marked || expected.size() <= FormattedQueryModel::rowsPerRead);
     QVERIFY(nothingOpen(db));
 
     // Jumps as the scroll bar makes them: to the end, the middle, the start and places in between,
@@ -249,6 +257,7 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
 {
     QFETCH(RecordSource, source);
     QFETCH(int, rowsPerMark);
+    QFETCH(bool, marked);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
@@ -257,6 +266,8 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
     model.setRowsPerMark(rowsPerMark);
     model.run(db, source);
     model.countAll();
+    while (marked && !model.countSome()) {
+    }
     // Down a row at a time (arrow held), then from the last row up again.
     QList<qint64> down;
     for (int row = 0; row < model.rowCount(); ++row)

@@ -87,8 +87,9 @@ void DataControl::setView(QAbstractItemView* view)
 
 bool DataControl::eventFilter(QObject* watched, QEvent* event)
 {
-    // The first rows are on the screen: now the whole result is counted, for the scroll bar.
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && m_model->canFetchMore()
+    // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
+    // places found from which rows anywhere are read.
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->isCountComplete()
         && !m_countTimer->isActive())
         m_countTimer->start();
     return QWidget::eventFilter(watched, event);
