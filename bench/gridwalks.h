@@ -50,6 +50,8 @@ inline int showLastScreenful(FormattedQueryModel& model, const Database& db, con
 using LedgerAccess = std::function<const Database&()>;
 
 // Registers "<name>/First/zelvin" (the first screenful, as soon as the grid shows it),
+// "<name>/Marks/zelvin" (finding the places from which rows anywhere are read, after the count),
+// "<name>/MiddleUnmarked/zelvin" (a drag to the middle before those places are found),
 // "<name>/Counted/zelvin" (first screenful and count), "<name>/Last/zelvin",
 // "<name>/Middle/zelvin" (the scroll bar dragged to the middle of a counted result, alternately two
 // places so that every step reads afresh) and "<name>/PageDown/zelvin" (a screenful further each
@@ -93,11 +95,34 @@ inline void registerGridWalks(const std::string& name, const QList<ColumnKind>& 
     }
     add("Middle", [db, source](benchmark::State& state, FormattedQueryModel& model) {
         model.run(db(), source);
+        while (!model.countSome()) { // counted, and the places for reads anywhere found
+        }
+        int place = 0;
+        for (auto _ : state) {
+            place = place == model.rowCount() / 2 ? model.rowCount() / 3 : model.rowCount() / 2;
+            showRowsAt(model, place);
+        }
+    });
+    // The same before the places for reads anywhere are found (the scroll bar dragged right after the
+    // count): every read finds its place over the index.
+    add("MiddleUnmarked", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+        model.run(db(), source);
         model.countAll();
         int place = 0;
         for (auto _ : state) {
             place = place == model.rowCount() / 2 ? model.rowCount() / 3 : model.rowCount() / 2;
             showRowsAt(model, place);
+        }
+    });
+    // Finding those places after the count, as the grid does it in steps between the user's events.
+    add("Marks", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            model.run(db(), source);
+            model.countAll();
+            state.ResumeTiming();
+            while (!model.countSome()) {
+            }
         }
     });
     add("PageDown", [db, source](benchmark::State& state, FormattedQueryModel& model) {

@@ -267,19 +267,14 @@ public:
         if (part == m_parts.end())
             return rows;
         // On from the last mark before the row (after every row of its sort value), past the rows
-        // between them; while the part's marks are still to come, back from its end when that is
-        // nearer.
+        // between them; while the part's marks are still to come, from the row's own sort value.
         const int k = position - part->start;
         const auto following = std::upper_bound(part->marks.begin(), part->marks.end(), k,
                                                 [](int offset, const Mark& mark) { return offset < mark.rowsThrough; });
         const int index = int(part - m_parts.begin());
         const int marked = following == part->marks.begin() ? 0 : std::prev(following)->rowsThrough;
-        const int toEnd = part->count - k;
-        if (!part->marked && following == part->marks.end() && toEnd < k - marked) {
-            const int take = std::min(n, toEnd);
-            std::vector<ResultRow> backwards;
-            read(backwards, index, nullptr, Seek::Before, take, toEnd - take);
-            rows.assign(std::make_move_iterator(backwards.rbegin()), std::make_move_iterator(backwards.rend()));
+        if (!part->marked && following == part->marks.end() && k - marked > m_rowsPerMark) {
+            readUnmarked(rows, index, k, n);
         } else if (following == part->marks.begin()) {
             read(rows, index, nullptr, Seek::After, n, k);
         } else {
@@ -349,6 +344,29 @@ private:
         if (!outer.isEmpty())
             sql = QStringLiteral("SELECT %1 FROM (%2)").arg(outer, sql);
         return Statement(m_db, sql, values + tailValues);
+    }
+
+    // Appends up to n rows from the row at offset k of a part whose marks are not set yet: the row's
+    // sort value is read through the index from the nearer end of the part, the rows before that
+    // value are counted, and the rows are read on from the first of that value. Both walks go over
+    // the index in its own order, past at most half the part.
+    void readUnmarked(std::vector<ResultRow>& rows, int index, int k, int n) const
+    {
+        const Part& part = m_parts[size_t(index)];
+        const QString& sortKey = m_result->sortKey;
+        const bool fromStart = k < part.count / 2;
+        const QVariant value =
+            keys(part, {}, sortKey, QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
+                 {fromStart ? k : part.count - 1 - k})
+                .single();
+        if (!value.isValid())
+            return; // the part has changed since it was counted
+        const int before = fromStart
+            ? keys(part, {}, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {value}).single().toInt()
+            : part.count
+                - keys(part, {}, QStringLiteral("count(*)"), QStringLiteral(" AND %1 >= ?").arg(sortKey), {value}).single().toInt();
+        const ResultRow key{{}, value, std::numeric_limits<qint64>::min(), index};
+        read(rows, index, &key, Seek::After, n, std::max(0, k - before));
     }
 
     // Appends up to n rows of one part, after or before the key (from either end of the part without
