@@ -170,9 +170,9 @@ private:
 
 // A keyed result (see KeyedResult): windows are read by seeking from a row's key through the index
 // that delivers the order. The count is one count over the index per part. After it, each part is
-// gone through in stretches of about rowsPerMark rows that end with a sort value, marking where each
-// ends, so that the n-th row is read by walking on from the last mark before it: past fewer rows than
-// a stretch (and a day) holds.
+// gone through in stretches of at least rowsPerMark rows that end with a sort value (the last of a
+// day), marking where each ends, so that the n-th row is read by walking on from the last mark before
+// it: past fewer rows than a stretch holds.
 class KeyedReader : public ResultReader {
 public:
     KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, int rowsPerMark)
@@ -197,7 +197,7 @@ public:
         for (int step = 0; step < parts && m_counting.part < int(m_parts.size()); ++step) {
             Part& part = m_parts[size_t(m_counting.part++)];
             part.start = m_counting.rows;
-            part.count = keys(part, {}, QStringLiteral("count(*)"), {}, {}).single().toInt();
+            part.count = keys(part, whole(), QStringLiteral("count(*)")).single().toInt();
             m_counting.rows += part.count;
         }
         if (m_counting.part == int(m_parts.size()))
@@ -205,39 +205,29 @@ public:
         return m_total >= 0;
     }
 
-    // Goes through the next stretches of about rowsPerMark rows of the part being marked, one short
-    // statement each: the rows of the next sort values (days), as many values as held about
-    // rowsPerMark rows so far. The last sort value of a stretch and the rows up to it are its mark.
+    // Goes through the next stretches of the part being marked, two short walks over its index
+    // each: to the sort value of the row rowsPerMark rows on, and the count of the rows up to the
+    // last row of that value. That value and the rows up to it are the stretch's mark.
     bool markStep(int stretches) override
     {
-        for (int step = 0; step < stretches && m_marking.part < int(m_parts.size()); ++step) {
-            Part& part = m_parts[size_t(m_marking.part)];
-            if (part.count <= m_rowsPerMark) { // a part this short is read from its start
+        for (int step = 0; step < stretches && m_marking < int(m_parts.size()); ++step) {
+            Part& part = m_parts[size_t(m_marking)];
+            const QString& sortKey = m_result->sortKey;
+            Range rest = whole(); // the rows after the last mark
+            if (!part.marks.empty())
+                rest = {part.marks.back().sortValue, m_result->to, true, false};
+            const QVariant value =
+                keys(part, rest, sortKey, QStringLiteral(" ORDER BY %1 LIMIT 1 OFFSET ?").arg(sortKey), {m_rowsPerMark - 1})
+                    .single();
+            if (!value.isValid()) { // less than a stretch is left: it is read from the last mark
                 part.marked = true;
-                ++m_marking.part;
+                ++m_marking;
                 continue;
             }
-            const QString& sortKey = m_result->sortKey;
-            const QVariant after = part.marks.empty() ? QVariant() : part.marks.back().sortValue;
-            const int wanted = m_marking.valuesPerStretch;
-            Statement stretch = keys(part, after, QStringLiteral("%1 AS value, count(*) AS rows").arg(sortKey),
-                                     QStringLiteral(" GROUP BY %1 ORDER BY %1 LIMIT ?").arg(sortKey), {wanted},
-                                     QStringLiteral("max(value), sum(rows), count(*)"));
-            stretch.next();
-            const int rows = stretch.value(1).toInt(); // no value: an empty sum, read as 0
-            const int values = stretch.value(2).toInt();
-            if (values > 0) {
-                part.marks.push_back({stretch.value(0), (part.marks.empty() ? 0 : part.marks.back().rowsThrough) + rows});
-                // As many values next time as hold about rowsPerMark rows at the rows per value seen.
-                m_marking.valuesPerStretch = int(std::clamp(qint64(m_rowsPerMark) * values / std::max(rows, 1),
-                                                            qint64(1), qint64(m_rowsPerMark)));
-            }
-            if (values < wanted) {
-                part.marked = true;
-                ++m_marking.part;
-            }
+            const int rows = keys(part, {rest.lower, value, rest.lowerOpen, false}, QStringLiteral("count(*)")).single().toInt();
+            part.marks.push_back({value, (part.marks.empty() ? 0 : part.marks.back().rowsThrough) + rows});
         }
-        return m_marking.part >= int(m_parts.size());
+        return m_marking >= int(m_parts.size());
     }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
@@ -304,17 +294,23 @@ private:
         int part = 0; // the next part to count
         int rows = 0; // the rows of the parts before it
     } m_counting;
-    struct Marking {
-        int part = 0;              // the part being marked
-        int valuesPerStretch = 64; // the sort values the next stretch takes in
-    } m_marking;
+    int m_marking = 0; // the part being marked
 
-    // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
-    // upper (the seek replaces the bound of the range on its side: one bound each, for the index).
-    QString where(const Part& part, QVariantList& values, const QVariant& lower, const QVariant& upper) const
+    // A range of the sort key; each bound included unless open. Every query has exactly one bound on
+    // each side, so that the index is searched from the one and stops at the other.
+    struct Range {
+        QVariant lower, upper;
+        bool lowerOpen = false, upperOpen = false;
+    };
+    Range whole() const { return {m_result->from, m_result->to}; }
+
+    // " WHERE <range of the sort key> AND <part's condition>".
+    QString where(const Part& part, QVariantList& values, const Range& range) const
     {
-        values << lower << upper << part.part.values;
-        QString text = QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(m_result->sortKey);
+        values << range.lower << range.upper << part.part.values;
+        QString text = QStringLiteral(" WHERE %1 %2 ? AND %1 %3 ?")
+                           .arg(m_result->sortKey, range.lowerOpen ? QStringLiteral(">") : QStringLiteral(">="),
+                                range.upperOpen ? QStringLiteral("<") : QStringLiteral("<="));
         if (!part.part.condition.isEmpty())
             text += QStringLiteral(" AND (%1)").arg(part.part.condition);
         return text;
@@ -328,22 +324,14 @@ private:
             .arg(m_result->sortKey, m_result->idKey, direction == Seek::After ? QStringLiteral(">") : QStringLiteral("<"));
     }
 
-    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the rows whose
-    // sort value lies above after when that is given; summed up by "SELECT outer FROM (...)" when
-    // outer is given.
-    Statement keys(const Part& part, const QVariant& after, const QString& what, const QString& tail,
-                   const QVariantList& tailValues, const QString& outer = {}) const
+    // A query over the indexed table alone: "SELECT what FROM table WHERE <range and condition> tail".
+    Statement keys(const Part& part, const Range& range, const QString& what, const QString& tail = {},
+                   const QVariantList& tailValues = {}) const
     {
         QVariantList values;
-        QString condition = where(part, values, after.isValid() ? after : m_result->from, m_result->to);
-        if (after.isValid()) {
-            condition += QStringLiteral(" AND %1 > ?").arg(m_result->sortKey);
-            values << after;
-        }
-        QString sql = QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail);
-        if (!outer.isEmpty())
-            sql = QStringLiteral("SELECT %1 FROM (%2)").arg(outer, sql);
-        return Statement(m_db, sql, values + tailValues);
+        const QString condition = where(part, values, range);
+        return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
+                         values + tailValues);
     }
 
     // Appends up to n rows from the row at offset k of a part whose marks are not set yet: the row's
@@ -356,15 +344,15 @@ private:
         const QString& sortKey = m_result->sortKey;
         const bool fromStart = k < part.count / 2;
         const QVariant value =
-            keys(part, {}, sortKey, QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
+            keys(part, whole(), sortKey,
+                 QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
                  {fromStart ? k : part.count - 1 - k})
                 .single();
         if (!value.isValid())
             return; // the part has changed since it was counted
         const int before = fromStart
-            ? keys(part, {}, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {value}).single().toInt()
-            : part.count
-                - keys(part, {}, QStringLiteral("count(*)"), QStringLiteral(" AND %1 >= ?").arg(sortKey), {value}).single().toInt();
+            ? keys(part, {m_result->from, value, false, true}, QStringLiteral("count(*)")).single().toInt()
+            : part.count - keys(part, {value, m_result->to}, QStringLiteral("count(*)")).single().toInt();
         const ResultRow key{{}, value, std::numeric_limits<qint64>::min(), index};
         read(rows, index, &key, Seek::After, n, std::max(0, k - before));
     }
@@ -378,8 +366,7 @@ private:
         const bool backward = direction == Seek::Before;
         QVariantList values;
         QString sql = result.select
-            + where(part, values, key && !backward ? key->sortValue : result.from,
-                    key && backward ? key->sortValue : result.to);
+            + where(part, values, {key && !backward ? key->sortValue : result.from, key && backward ? key->sortValue : result.to});
         if (key)
             sql += seek(*key, direction, values);
         const QString order = backward ? QStringLiteral(" DESC") : QString();
