@@ -304,16 +304,27 @@ private:
     };
     Range whole() const { return {m_result->from, m_result->to}; }
 
-    // " WHERE <range of the sort key> AND <part's condition>".
+    // " WHERE <range of the sort key> AND <part's condition>"; a range without bounds leaves out only
+    // the rows without a sort value (and lets the engine count by reading the table straight through).
     QString where(const Part& part, QVariantList& values, const Range& range) const
     {
-        values << range.lower << range.upper << part.part.values;
-        QString text = QStringLiteral(" WHERE %1 %2 ? AND %1 %3 ?")
-                           .arg(m_result->sortKey, range.lowerOpen ? QStringLiteral(">") : QStringLiteral(">="),
-                                range.upperOpen ? QStringLiteral("<") : QStringLiteral("<="));
-        if (!part.part.condition.isEmpty())
-            text += QStringLiteral(" AND (%1)").arg(part.part.condition);
-        return text;
+        const QString& sortKey = m_result->sortKey;
+        QStringList conditions;
+        if (range.lower.isValid()) {
+            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.lowerOpen ? QStringLiteral(">") : QStringLiteral(">="));
+            values << range.lower;
+        }
+        if (range.upper.isValid()) {
+            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.upperOpen ? QStringLiteral("<") : QStringLiteral("<="));
+            values << range.upper;
+        }
+        if (conditions.isEmpty())
+            conditions << QStringLiteral("%1 IS NOT NULL").arg(sortKey);
+        if (!part.part.condition.isEmpty()) {
+            conditions << QStringLiteral("(%1)").arg(part.part.condition);
+            values << part.part.values;
+        }
+        return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
 
     // The seek on from a key: the range starts at the key's sort value, the row value settles ties.

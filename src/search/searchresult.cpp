@@ -15,10 +15,6 @@ const auto columnsAndTables = QStringLiteral(
     " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
     " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID");
 
-// Dates are stored as "yyyy-MM-dd": every stored date lies in this range of texts.
-const auto beforeEveryDate = QStringLiteral("");
-const auto afterEveryDate = QStringLiteral("9999-12-31");
-
 // The same result as the query, read by seeking on (Datum, ID) through whichever index of Buchung
 // suits the criteria: the conditions stand on Buchung alone, names become the IDs of their entries.
 std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
@@ -28,8 +24,10 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
     keyed->table = QStringLiteral("Buchung");
     keyed->sortKey = QStringLiteral("Buchung.Datum");
     keyed->idKey = QStringLiteral("Buchung.ID");
-    keyed->from = criteria.from ? isoDate(*criteria.from) : beforeEveryDate;
-    keyed->to = criteria.to ? isoDate(*criteria.to) : afterEveryDate;
+    if (criteria.from)
+        keyed->from = isoDate(*criteria.from);
+    if (criteria.to)
+        keyed->to = isoDate(*criteria.to);
     keyed->sortColumn = ColBuchungsdatum;
     keyed->idColumn = ColID3;
     keyed->parts = [criteria](const Database& db) -> QList<ResultPart> {
