@@ -75,17 +75,10 @@ bool FormattedQueryModel::canFetchMore(const QModelIndex& parent) const
 
 void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 {
-    // A view asks as soon as it is laid out, before it has painted: the count comes after the paint.
-    if (!canFetchMore(parent))
-        return;
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (m_generation == generation)
-                countAll();
-        },
-        Qt::QueuedConnection);
+    // A view asks as soon as it is laid out, before it has painted; whoever shows the model counts
+    // once the first rows are on the screen.
+    if (canFetchMore(parent))
+        emit countWanted();
 }
 
 void FormattedQueryModel::countAll()

@@ -27,8 +27,8 @@ enum class ColumnKind { Text, Date, Amount };
 // - any other place (the scroll bar dragged there) is read by walking on from the nearest of the keys
 //   that the count kept.
 // rowCount() is the whole result: a count over the index, which follows the first rows. Until
-// countAll() has counted, rowCount() is the rows read first; the data control asks for the count
-// as soon as its grid has painted them, so the first rows are on the screen before the count runs.
+// countAll() has counted, rowCount() is the rows read first; the data control has the count made in
+// steps as soon as its grid has painted them, so the first rows are on the screen before it runs.
 // Sources without key information are read in windows of LIMIT/OFFSET.
 class FormattedQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -58,7 +58,8 @@ public:
 
     // The rows between two keys the count keeps, from the next run on (tests make it small).
     void setRowsPerMark(int rows) { m_rowsPerMark = rows; }
-    // True until the whole result is counted; fetchMore() has it counted from the event loop.
+    // True until the whole result is counted; fetchMore() counts nothing itself (that could keep the
+    // first rows off the screen) but emits countWanted().
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -74,6 +75,8 @@ public:
 signals:
     // Reading or counting the result failed while the view scrolled; the rows held stay as they were.
     void fetchFailed(const zelvin::Error& error);
+    // A view has reached the last row read before the count.
+    void countWanted();
 
 private:
     void forget();

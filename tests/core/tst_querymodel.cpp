@@ -131,11 +131,16 @@ void tst_querymodel::readsTheFirstRowsThenCounts()
     QVERIFY(first > 20 && first < 150); // more than a screenful, not everything
     QVERIFY(model.canFetchMore());
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    model.fetchMore(); // a view's request: counted from the event loop, after the view has painted
+    QSignalSpy wanted(&model, &FormattedQueryModel::countWanted);
+    model.fetchMore(); // a view's request: it counts nothing itself, so that the view paints first
+    QCOMPARE(wanted.count(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(model.rowCount(), first);
-    QTRY_COMPARE(model.rowCount(), 150);
+    while (!model.countSome()) { // the data control's steps
+    }
+    QCOMPARE(model.rowCount(), 150);
     QVERIFY(!model.canFetchMore());
-    QVERIFY(inserted.count() >= 1);
+    QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), first); // rows arrive after those already shown
     QCOMPARE(model.index(149, 1).data().toString(), QStringLiteral("1,50"));
     QCOMPARE(model.index(first, 1).data().toString(), formatAmount(first + 1));

@@ -43,6 +43,12 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
             m_countTimer->stop();
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_countTimer, &QTimer::stop);
+    // With a grid of its own the count starts once the grid has painted (eventFilter); a grid that
+    // shows the rows through another model has it started when it asks for more.
+    connect(m_model, &FormattedQueryModel::countWanted, this, [this] {
+        if (!m_view && !m_countTimer->isActive())
+            m_countTimer->start();
+    });
     connect(m_model, &FormattedQueryModel::fetchFailed, this, [this](const Error& error) { showFailure(m_context, error); });
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
