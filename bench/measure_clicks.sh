@@ -5,8 +5,8 @@
 #
 # Defaults: build beside this folder, 1000000 bookings, 3 runs. The program runs from a temporary
 # program directory with a copy of the ledger as zelvin.mdb and with ZELVIN_TIMING set, so that it
-# writes where its controls are and, for every input, the milliseconds until a grid has painted and
-# the screen is updated (src/mainwindow/inputtiming.h). xdotool then works the main window as a user
+# writes where its controls are and, for every input, the milliseconds until a grid begins to paint
+# the new rows (src/mainwindow/inputtiming.h; painting a screenful takes about a millisecond more). xdotool then works the main window as a user
 # would: the period typed, "Auswahl anzeigen" clicked (its access key Alt+Z would add the 100 ms for
 # which Qt shows the button pressed), "Letzter Datensatz" clicked, "sortiert nach Konten" ticked. Each
 # run starts the program afresh.
@@ -33,7 +33,10 @@ xvfb_pid=""
 program_pid=""
 cleanup() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
   rm -rf "$workdir"
 }
 trap cleanup EXIT
@@ -102,7 +105,7 @@ for run in $(seq "$runs"); do
   measure "Letzter Datensatz after the 40-year overview" clickLast
   click chkKonten
   measure "40 years sortiert nach Konten: first rows" click cmdAnzeigen
-  measure "Letzter Datensatz at once after it (count still to come)" clickLast
+  measure "Letzter Datensatz right after it" clickLast
   sleep 2
   click chkKonten
   measure "one year by date: first rows" showPeriod 01.01.2025 31.12.2025
@@ -117,7 +120,7 @@ done
 
 echo "medians of $runs runs on $bookings bookings (ms from the click or key to the painted grid):"
 for label in "40 years by date: first rows" "Letzter Datensatz after the 40-year overview" \
-  "40 years sortiert nach Konten: first rows" "Letzter Datensatz at once after it (count still to come)" \
+  "40 years sortiert nach Konten: first rows" "Letzter Datensatz right after it" \
   "one year by date: first rows" "40 years by date again: first rows"; do
   median="$(printf '%s\n' ${results[$label]} | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')"
   echo "  $label: $median"

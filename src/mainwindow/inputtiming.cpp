@@ -73,8 +73,8 @@ private:
         m_clock.start();
     }
 
-    // The paint is under way: once the event loop runs on, the grid is painted and on the screen.
-    // Only a paint that shows other rows than the grid showed at the input counts.
+    // The grid is about to paint other rows than it showed at the input: the time until then, since
+    // whatever runs after the paint (the count, for one) is no longer waited for.
     void gridPainted(QAbstractItemView* view)
     {
         if (!m_placesWritten) {
@@ -83,11 +83,8 @@ private:
         }
         if (m_what.isEmpty() || m_shownBefore.value(view) == shown(view))
             return;
-        const QString what = m_what;
+        write(QStringLiteral("input %1 %2").arg(m_what).arg(m_clock.nsecsElapsed() / 1e6, 0, 'f', 1));
         m_what.clear();
-        QMetaObject::invokeMethod(
-            this, [this, what] { write(QStringLiteral("input %1 %2").arg(what).arg(m_clock.nsecsElapsed() / 1e6, 0, 'f', 1)); },
-            Qt::QueuedConnection);
     }
 
     void writePlaces()

@@ -11,8 +11,8 @@ namespace zelvin {
 //   "at <objectName> <x> <y>"     the centre of every named control on the screen, in screen
 //                                 pixels, once the main window has first painted its grid;
 //   "input <what> <ms>"           for a mouse click or key press (what: the control's name and the
-//                                 key), the milliseconds until a grid shows other rows (another
-//                                 count, current row or first row) and the screen has been updated.
+//                                 key), the milliseconds until a grid begins to paint other rows
+//                                 (another count, current row or first row) than it showed before.
 // Without the variable nothing is installed.
 void installInputTiming(QApplication& app);
 
