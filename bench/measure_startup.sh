@@ -3,7 +3,7 @@
 #
 #   bench/measure_startup.sh [build-dir] [bookings] [runs]
 #
-# Defaults: build-bench beside this folder, 1000000 bookings, 10 runs. The program runs from a temporary
+# Defaults: build beside this folder, 1000000 bookings, 10 runs. The program runs from a temporary
 # program directory that holds a copy of the ledger as zelvin.mdb; the ledger is generated into
 # <build-dir>/bench-data when it is missing. The time runs from just before the program is started to
 # the MapNotify of its first window, which `xev` reports as it happens. Then the script reads the
@@ -16,7 +16,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../build-bench}" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 runs="${3:-10}"
 
