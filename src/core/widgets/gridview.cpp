@@ -417,12 +417,13 @@ std::pair<int, int> GridView::rowsOnScreen() const
     int first = rowAt(0);
     if (first < 0)
         return {0, -1};
-    if (first + 1 < rows && visualRect(model()->index(first, 0, rootIndex())).bottom() < 0)
+    const int gridLine = showGrid() ? 1 : 0;
+    if (first + 1 < rows && rowViewportPosition(first) + rowHeight(first) - gridLine <= 0)
         ++first;
     int last = rowAt(height - 1);
     if (last < 0)
         last = rows - 1;
-    if (last > first && visualRect(model()->index(last, 0, rootIndex())).top() >= height)
+    if (last > first && rowViewportPosition(last) >= height)
         --last;
     return {first, last};
 }
