@@ -373,25 +373,6 @@ void GridView::setModel(QAbstractItemModel* model)
     contentChanged(true);
     if (!model)
         return;
-    const auto rowsChanged = [this](const QModelIndex& parent, int first) {
-        if (!accessibilityOn() || parent != rootIndex())
-            return;
-        if (first <= m_shown.second) {
-            contentChanged(false);
-            return;
-        }
-        // Rows after those on screen: the rows shown stay as they are (unless the view had room
-        // for more), only an interface held for a later row is stale.
-        for (auto it = m_cells.begin(); it != m_cells.end();) {
-            if (int(it.key() >> 32) - 1 >= first) {
-                QAccessible::deleteAccessibleInterface(it.value());
-                it = m_cells.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        rowsOnScreenMayHaveChanged();
-    };
     m_modelConnections = {
         connect(model, &QAbstractItemModel::modelReset, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::layoutChanged, this, [this] { contentChanged(false); }),
@@ -400,10 +381,31 @@ void GridView::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::columnsMoved, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::rowsInserted, this,
-                [rowsChanged](const QModelIndex& parent, int first, int) { rowsChanged(parent, first); }),
+                [this](const QModelIndex& parent, int first, int) { rowsAddedOrRemoved(parent, first); }),
         connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [rowsChanged](const QModelIndex& parent, int first, int) { rowsChanged(parent, first); }),
+                [this](const QModelIndex& parent, int first, int) { rowsAddedOrRemoved(parent, first); }),
     };
+}
+
+void GridView::rowsAddedOrRemoved(const QModelIndex& parent, int first)
+{
+    if (!accessibilityOn() || parent != rootIndex())
+        return;
+    if (first <= m_shown.second) {
+        contentChanged(false);
+        return;
+    }
+    // Rows after those on screen (the count of a result growing): the rows shown stay what they
+    // are, only an interface held for a later row is stale.
+    for (auto it = m_cells.begin(); it != m_cells.end();) {
+        if (rowOf(it.key()) >= first) {
+            QAccessible::deleteAccessibleInterface(it.value());
+            it = m_cells.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    rowsOnScreenMayHaveChanged();
 }
 
 std::pair<int, int> GridView::rowsOnScreen() const
@@ -482,6 +484,16 @@ quint64 GridView::cellKey(int row, int column)
     return (quint64(quint32(row + 1)) << 32) | quint32(column + 1);
 }
 
+int GridView::rowOf(quint64 key)
+{
+    return int(key >> 32) - 1;
+}
+
+int GridView::columnOf(quint64 key)
+{
+    return int(quint32(key)) - 1;
+}
+
 QAccessibleInterface* GridView::accessibleCell(int row, int column)
 {
     if (!model() || (row < 0 && column < 0) || row >= model()->rowCount(rootIndex())
@@ -502,7 +514,7 @@ QAccessibleInterface* GridView::accessibleCell(int row, int column)
         m_offScreen.push_back(key);
         while (int(m_offScreen.size()) > offScreenCellsKept) {
             if (const auto oldest = m_cells.constFind(m_offScreen.front()); oldest != m_cells.constEnd()) {
-                const int oldestRow = int(oldest.key() >> 32) - 1;
+                const int oldestRow = rowOf(oldest.key());
                 if (oldestRow < first || oldestRow > last) {
                     QAccessible::deleteAccessibleInterface(oldest.value());
                     m_cells.erase(oldest);
@@ -527,7 +539,7 @@ QAccessibleInterface* GridView::accessibleCell(int row, int column)
 void GridView::forgetCells(bool rows, bool columnHeaders)
 {
     for (auto it = m_cells.begin(); it != m_cells.end();) {
-        const bool header = (it.key() >> 32) == 0;
+        const bool header = rowOf(it.key()) < 0;
         if (header ? columnHeaders : rows) {
             QAccessible::deleteAccessibleInterface(it.value());
             it = m_cells.erase(it);
@@ -544,8 +556,8 @@ void GridView::forgetOffScreenCells()
     const auto [first, last] = rowsOnScreen();
     const int columns = model() ? model()->columnCount(rootIndex()) : 0;
     for (auto it = m_cells.begin(); it != m_cells.end();) {
-        const int row = int(it.key() >> 32) - 1;
-        const int column = int(quint32(it.key())) - 1;
+        const int row = rowOf(it.key());
+        const int column = columnOf(it.key());
         const bool kept = column < columns && (row < 0 || (row >= first && row <= last));
         if (kept) {
             ++it;

@@ -28,7 +28,7 @@ public:
     // The model rows on screen, whole or in part: {first, last}; {0, -1} when there are none.
     std::pair<int, int> rowsOnScreen() const;
 
-    // Rows of the accessible interface ("row" is a model row). Children are numbered: the column
+    // The children of the grid's accessible interface ("row" is a model row), numbered: the column
     // headers (when the horizontal header shows), then for each row on screen its row header (when
     // the vertical header shows) and its cells.
     int accessibleChildCount() const;
@@ -37,9 +37,9 @@ public:
     int accessibleColumnHeaderCount() const;
 
     // The interface of a cell (column -1: the row header; row -1: the column header), made on first
-    // use and registered with Qt's accessibility cache. Rows on screen keep theirs while they stay on
-    // screen; one off screen is kept only for the moment (a few at most, all gone once the event loop
-    // runs again).
+    // use and registered with Qt's accessibility cache. The cells of rows on screen keep theirs while
+    // the rows stay there; a cell off screen (asked for by its row and column) keeps its interface
+    // only until the event loop runs again, and only the newest offScreenCellsKept meanwhile.
     QAccessibleInterface* accessibleCell(int row, int column);
 
     // Off-screen interfaces kept at most at a time.
@@ -57,18 +57,23 @@ protected:
     void updateGeometries() override;
 
 private:
+    // The key of a cell's interface in m_cells, and back.
     static quint64 cellKey(int row, int column);
+    static int rowOf(quint64 key);
+    static int columnOf(quint64 key);
 
     // Sends an event of the cell at index: numbered as a child when its row is on screen, else
     // through the cell's own interface.
     void notifyCell(QAccessible::Event type, const QModelIndex& index);
 
-    // The rows on screen may have changed (scrolling, resizing): forgets the interfaces of rows that
-    // left and, when the rows differ from those last announced, announces the change.
+    // The rows on screen may have changed (scrolling, resizing): when they differ from those last
+    // looked at, forgets the interfaces of rows that left and announces the change.
     void rowsOnScreenMayHaveChanged();
     // The model's rows moved under the view (reset, layout change, rows added or removed at or
     // above the rows on screen): every row's interface is stale. columnsToo: the headers as well.
     void contentChanged(bool columnsToo);
+    void rowsAddedOrRemoved(const QModelIndex& parent, int first);
+    // Deletes the interfaces held: of rows, of column headers; of cells not on screen.
     void forgetCells(bool rows, bool columnHeaders);
     void forgetOffScreenCells();
     // One ObjectReorder event on the grid once the event loop runs again, however many changes
