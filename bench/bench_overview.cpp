@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
+#include "gridwalks.h"
 #include "ledgergenerator.h"
 #include "mainwindow/overview.h"
 #include "mainwindow/uncheckedwarning.h"
@@ -102,39 +103,6 @@ int stepThrough(const PlainStatement& plain, int maxRows)
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errstr(rc));
     return rows;
-}
-
-// What the grid shows first: the model runs the query (and fetches its first chunk), the view reads
-// the display text of the first screenful of rows.
-int showFirstScreenful(FormattedQueryModel& model, const RecordSource& source)
-{
-    model.run(*ledger->db, source);
-    const int rows = std::min(screenful, model.rowCount());
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < model.columnCount(); ++column)
-            benchmark::DoNotOptimize(model.data(model.index(row, column)));
-    }
-    return model.rowCount();
-}
-
-// The rows at a place as the grid shows them after the scroll bar was dragged there: the display text
-// of a screenful from that row on.
-void showRowsAt(const FormattedQueryModel& model, int first)
-{
-    const int end = std::min(first + screenful, model.rowCount());
-    for (int row = first; row < end; ++row) {
-        for (int column = 0; column < model.columnCount(); ++column)
-            benchmark::DoNotOptimize(model.data(model.index(row, column)));
-    }
-}
-
-// "Letzter Datensatz": the model runs the query, counts the whole result and reads the last screenful.
-int showLastScreenful(FormattedQueryModel& model, const RecordSource& source)
-{
-    model.run(*ledger->db, source);
-    model.countAll();
-    showRowsAt(model, std::max(0, model.rowCount() - screenful));
-    return model.rowCount();
 }
 
 // A step of rows through SQLite alone: the statement stepped for at most maxRows rows, every column read.
@@ -246,7 +214,7 @@ void registerOverview(const View& view, const Period& period)
                 FormattedQueryModel model(overviewColumns());
                 int held = 0;
                 for (auto _ : state)
-                    held = showFirstScreenful(model, source);
+                    held = showFirstScreenful(model, *ledger->db, source);
                 state.counters["rows_held"] = held;
             });
         },
@@ -265,7 +233,7 @@ void registerOverview(const View& view, const Period& period)
             guarded(state, [&] {
                 FormattedQueryModel model(overviewColumns());
                 for (auto _ : state) {
-                    showFirstScreenful(model, source);
+                    showFirstScreenful(model, *ledger->db, source);
                     model.countAll();
                 }
                 state.counters["rows"] = model.rowCount();
@@ -286,7 +254,7 @@ void registerOverview(const View& view, const Period& period)
             guarded(state, [&] {
                 FormattedQueryModel model(overviewColumns());
                 for (auto _ : state)
-                    showLastScreenful(model, source);
+                    showLastScreenful(model, *ledger->db, source);
                 state.counters["rows_held"] = model.heldRows();
             });
         },
@@ -298,41 +266,9 @@ void registerOverview(const View& view, const Period& period)
                 }
             });
         });
-    // The scroll bar dragged to the middle of a counted result: the screenful there (no floor: SQLite
+    // The scroll bar dragged to the middle of a counted result, and Page Down held (no floor: SQLite
     // alone has no way to the n-th row but stepping over the rows before it).
-    benchmark::RegisterBenchmark((name + "/Middle/zelvin").c_str(),
-                                 [source](benchmark::State& state) {
-                                     guarded(state, [&] {
-                                         FormattedQueryModel model(overviewColumns());
-                                         model.run(*ledger->db, source);
-                                         model.countAll();
-                                         int place = 0;
-                                         for (auto _ : state) {
-                                             // Alternately two places, so that every step reads afresh.
-                                             place = place == model.rowCount() / 2 ? model.rowCount() / 3
-                                                                                     : model.rowCount() / 2;
-                                             showRowsAt(model, place);
-                                         }
-                                     });
-                                 })
-        ->Unit(benchmark::kMicrosecond);
-    // Page Down held: a screenful further each step, read on from the key of the last row held.
-    benchmark::RegisterBenchmark((name + "/PageDown/zelvin").c_str(),
-                                 [source](benchmark::State& state) {
-                                     guarded(state, [&] {
-                                         FormattedQueryModel model(overviewColumns());
-                                         model.run(*ledger->db, source);
-                                         model.countAll();
-                                         int place = 0;
-                                         for (auto _ : state) {
-                                             place += screenful;
-                                             if (place + screenful > model.rowCount())
-                                                 place = 0;
-                                             showRowsAt(model, place);
-                                         }
-                                     });
-                                 })
-        ->Unit(benchmark::kMicrosecond);
+    registerGridWalks(name, overviewColumns(), [] () -> const Database& { return *ledger->db; }, source, false);
 }
 
 using TotalFunction = Cents (*)(const Database&, const QDate&, const QDate&, const QString&);

@@ -7,7 +7,8 @@
 // SQLite's C API on a second connection (prepare, bind, step through a screenful reading every column,
 // finalize); ".../zelvin" builds the query from the criteria and runs it through FormattedQueryModel as
 // the grid does, reading the first screenful's display texts; ".../dialog" builds and loads the whole
-// frmSuchergebnis (offscreen), until its edit fields show the first row.
+// frmSuchergebnis (offscreen), until its edit fields show the first row. Then the grid's ways through
+// the result (gridwalks.h): counted, "Letzter Datensatz", the scroll bar dragged, Page Down.
 //
 // Commands: a save ("Änderung speichern": the checks, the booking and its counter-booking, the query
 // run again) and a deletion ("Buchung löschen": the partner standing order's booking, the
@@ -24,6 +25,7 @@
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
 #include "core/widgets/german.h"
+#include "gridwalks.h"
 #include "ledgergenerator.h"
 #include "search/bookingcorrection.h"
 #include "search/frmsuchergebnis.h"
@@ -54,9 +56,6 @@ using namespace zelvin::bench;
 
 namespace {
 
-// The rows a grid shows before the user scrolls.
-constexpr int screenful = 30;
-
 QString ledgerFile;
 
 struct SearchCase {
@@ -75,6 +74,8 @@ std::vector<SearchCase> searches()
         {"UncheckedUpToDate", {true, none, none, none, QStringLiteral("31.12.2026"), none, none}},
         // The start-up warning's advice three months after the ledger's end: nothing unchecked is that old.
         {"UncheckedStartWarning", {true, none, none, none, QStringLiteral("30.09.2026"), none, none}},
+        // Nothing given: every booking but the balance bookings, a million rows to move through.
+        {"Everything", {false, none, none, none, none, none, none}},
     };
 }
 
@@ -132,16 +133,6 @@ int stepThrough(sqlite3* db, const RecordSource& source, int maxRows)
     return rows;
 }
 
-int showFirstScreenful(FormattedQueryModel& model)
-{
-    const int rows = std::min(screenful, model.rowCount());
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < model.columnCount(); ++column)
-            benchmark::DoNotOptimize(model.data(model.index(row, column)));
-    }
-    return model.rowCount();
-}
-
 template <typename Body>
 void guarded(benchmark::State& state, Body body)
 {
@@ -178,10 +169,8 @@ void registerSearch(const SearchCase& search)
         guarded(state, [&] {
             FormattedQueryModel model(searchResultColumns());
             int rows = 0;
-            for (auto _ : state) {
-                model.run(*ledger->db, searchResultSource(searchCriteria(entry)));
-                rows = showFirstScreenful(model);
-            }
+            for (auto _ : state)
+                rows = showFirstScreenful(model, *ledger->db, searchResultSource(searchCriteria(entry)));
             state.counters["rows_fetched"] = rows;
         });
     })->Unit(benchmark::kMicrosecond);
@@ -193,6 +182,8 @@ void registerSearch(const SearchCase& search)
             }
         });
     })->Unit(benchmark::kMicrosecond);
+    // Moving through the result: counted, "Letzter Datensatz", the scroll bar dragged, Page Down.
+    registerGridWalks(name, searchResultColumns(), [] () -> const Database& { return *ledger->db; }, source);
 }
 
 double percentile(std::vector<double> values, double fraction)
@@ -233,7 +224,7 @@ void commands(benchmark::State& state, const char* targets, Command command, con
             const auto start = std::chrono::steady_clock::now();
             command(*db, ids[next++ % ids.size()]); // a save may come back to a booking; a deletion never does
             model.refresh(*db);
-            showFirstScreenful(model);
+            showRowsAt(model, 0);
             milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         }
         state.counters["median_ms"] = percentile(milliseconds, 0.5);

@@ -15,16 +15,24 @@
 // ".../floor" runs the same statements with the same values through SQLite's C API on the same
 // connection, prepared once, in one transaction; SetUp/floor_each_commit writes the 124 rows one
 // statement and one commit at a time.
+//
+// List/...: the list of standing orders ("Dauerbuchungen bearbeiten") on a copy of the ledger with
+// 20000 more standing orders spread over its accounts: the grid's ways through it (gridwalks.h), and
+// List/First/floor, the list's query with its sort by account name stepped for a screenful through
+// SQLite alone.
 
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/names.h"
+#include "gridwalks.h"
 #include "ledgergenerator.h"
 #include "standingorders/occurrences.h"
+#include "standingorders/orderlist.h"
 #include "standingorders/standingorder.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -224,6 +232,47 @@ BENCHMARK_CAPTURE(Change, Shorten_floor, false, true)->Unit(benchmark::kMillisec
 BENCHMARK_CAPTURE(Change, Extend_zelvin, true, false)->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_CAPTURE(Change, Extend_floor, true, true)->Unit(benchmark::kMillisecond)->Iterations(50);
 
+namespace {
+
+constexpr int listedOrders = 20000;
+std::unique_ptr<Database> listLedger; // open while main() runs the benchmarks
+
+// A copy of the ledger with listedOrders more standing orders, every account's in turn.
+std::unique_ptr<Database> ledgerWithManyOrders(const QTemporaryDir& dir)
+{
+    const QString copy = dir.filePath(QStringLiteral("orders.mdb"));
+    if (!QFile::copy(ledgerFile, copy))
+        throw std::runtime_error("cannot copy the ledger");
+    auto db = Database::open(copy);
+    Transaction transaction(*db);
+    db->run(QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                " INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung, GegenbuchungID)"
+                " SELECT (SELECT ID FROM Konto ORDER BY ID LIMIT 1 OFFSET i % (SELECT count(*) FROM Konto)),"
+                " (SELECT min(ID) FROM Rubrik WHERE ID <> 15), -i, '2020-01-01', '2030-12-01', 'm', 'Auftrag ' || i, 0"
+                " FROM n"),
+            {listedOrders});
+    transaction.commit();
+    return db;
+}
+
+void listFloor(benchmark::State& state)
+{
+    const RecordSource source = standingOrderListSource();
+    for (auto _ : state) {
+        QSqlQuery q = listLedger->run(source.sql + QStringLiteral(" LIMIT ?"), {screenful});
+        int rows = 0;
+        while (q.next()) {
+            for (int column = 0; column < orderColumnCount; ++column)
+                benchmark::DoNotOptimize(q.value(column));
+            ++rows;
+        }
+        state.counters["rows"] = rows;
+    }
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -233,7 +282,13 @@ int main(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
+    QTemporaryDir dir;
+    listLedger = ledgerWithManyOrders(dir);
+    registerGridWalks("List", standingOrderListColumns(), [] () -> const Database& { return *listLedger; },
+                      standingOrderListSource());
+    benchmark::RegisterBenchmark("List/First/floor", listFloor)->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
+    listLedger.reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
 #include "ledgergenerator.h"
+#include "gridwalks.h"
 #include "overviewcases.h"
 
 #include <QCoreApplication>

@@ -49,7 +49,4 @@ inline std::vector<View> views()
     };
 }
 
-// The rows a grid shows before the user scrolls.
-inline constexpr int screenful = 30;
-
 } // namespace zelvin::bench

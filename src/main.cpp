@@ -8,6 +8,7 @@
 #include "core/widgets/german.h"
 #include "core/widgets/messageboxservice.h"
 #include "mainwindow/frmzelvin.h"
+#include "mainwindow/inputtiming.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     zelvin::installGerman(app);
     QApplication::setApplicationName(QStringLiteral("Zelvin"));
+    zelvin::installInputTiming(app); // only when ZELVIN_TIMING asks for it
 
     zelvin::MessageBoxService messages(QStringLiteral("Mervandil"));
     const QString programDir = QCoreApplication::applicationDirPath();

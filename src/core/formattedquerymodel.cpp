@@ -30,11 +30,12 @@ void FormattedQueryModel::refresh(const Database& db)
     beginResetModel();
     forget();
     try {
-        m_reader = makeResultReader(db, m_source);
+        m_reader = makeResultReader(db, m_source, m_rowsPerMark);
         m_headings = m_reader->headings();
         // One row more than a read: whether the result goes on past the first rows.
         std::vector<ResultRow> rows = m_reader->after(nullptr, -1, rowsPerRead + 1);
         m_counted = int(rows.size()) <= rowsPerRead;
+        m_marked = m_counted; // the first read holds every row
         if (!m_counted)
             rows.pop_back();
         m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -63,6 +64,7 @@ void FormattedQueryModel::forget()
     m_first = 0;
     m_rowCount = 0;
     m_counted = true;
+    m_marked = true;
     m_failed = false;
 }
 
@@ -73,37 +75,36 @@ bool FormattedQueryModel::canFetchMore(const QModelIndex& parent) const
 
 void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 {
-    // A view asks as soon as it is laid out, before it has painted: the count comes after the paint.
-    if (!canFetchMore(parent))
-        return;
-    const quint64 generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (m_generation == generation)
-                countAll();
-        },
-        Qt::QueuedConnection);
+    // A view asks as soon as it is laid out, before it has painted; whoever shows the model counts
+    // once the first rows are on the screen.
+    if (canFetchMore(parent))
+        emit countWanted();
 }
 
 void FormattedQueryModel::countAll()
 {
-    while (!countSome(std::numeric_limits<int>::max())) {
+    while (!m_counted && !countSome(std::numeric_limits<int>::max())) {
     }
 }
 
-bool FormattedQueryModel::countSome(int sortValues)
+bool FormattedQueryModel::countSome(int steps)
 {
-    if (m_counted || !m_reader)
+    if (!m_reader)
         return true;
     try {
-        if (!m_reader->countStep(sortValues))
-            return false;
-        m_counted = true;
-        setRowCount(m_reader->count());
+        if (!m_counted) {
+            if (!m_reader->countStep(steps))
+                return false;
+            m_counted = true;
+            setRowCount(m_reader->count());
+            return false; // the places for reads anywhere follow in the next steps
+        }
+        m_marked = m_reader->markStep(steps);
+        return m_marked;
     } catch (const Error& error) {
         m_counted = true;
-        emit fetchFailed(error); // the grid keeps the first rows
+        m_marked = true;
+        emit fetchFailed(error); // the grid keeps the rows it has
     }
     return true;
 }

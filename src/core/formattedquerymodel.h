@@ -24,11 +24,11 @@ enum class ColumnKind { Text, Date, Amount };
 // in a short statement that is finalized at once, so no statement stays open between two reads:
 // - the rows next to those held are read by seeking on from the key of the last (or first) row held;
 // - the first rows and the last rows are read directly from either end of the result;
-// - any other place (the scroll bar dragged there) is found by counting over an index and read from
-//   the key found there.
+// - any other place (the scroll bar dragged there) is read by walking on from the nearest of the keys
+//   that the count kept.
 // rowCount() is the whole result: a count over the index, which follows the first rows. Until
-// countAll() has counted, rowCount() is the rows read first; the data control asks for the count
-// as soon as its grid has painted them, so the first rows are on the screen before the count runs.
+// countAll() has counted, rowCount() is the rows read first; the data control has the count made in
+// steps as soon as its grid has painted them, so the first rows are on the screen before it runs.
 // Sources without key information are read in windows of LIMIT/OFFSET.
 class FormattedQueryModel : public QAbstractTableModel {
     Q_OBJECT
@@ -49,11 +49,17 @@ public:
     // Forgets the result (before the database closes).
     void clear();
 
-    // Counts the whole result now, if that is still to come; countSome() does a short step of that
-    // (the rows of a few hundred sort values, e.g. days) and says whether the count is complete.
+    // Counts the whole result now, if that is still to come. countSome() does a short step of that
+    // (a few parts of the result) and, once counted, of finding the places from which rows anywhere
+    // are read (a few stretches of rows, see makeResultReader); it says whether both are done.
     void countAll();
-    bool countSome(int sortValues = 256);
-    // True until the whole result is counted; fetchMore() has it counted from the event loop.
+    bool countSome(int steps = 4);
+    bool isCountComplete() const { return m_counted && m_marked; }
+
+    // The rows between two keys the count keeps, from the next run on (tests make it small).
+    void setRowsPerMark(int rows) { m_rowsPerMark = rows; }
+    // True until the whole result is counted; fetchMore() counts nothing itself (that could keep the
+    // first rows off the screen) but emits countWanted().
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
@@ -69,6 +75,8 @@ public:
 signals:
     // Reading or counting the result failed while the view scrolled; the rows held stay as they were.
     void fetchFailed(const zelvin::Error& error);
+    // A view has reached the last row read before the count.
+    void countWanted();
 
 private:
     void forget();
@@ -86,7 +94,9 @@ private:
     QStringList m_headings;
     std::unique_ptr<ResultReader> m_reader;
     int m_rowCount = 0;
+    int m_rowsPerMark = defaultRowsPerMark;
     bool m_counted = true;
+    bool m_marked = true;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
 
     // The rows held: those at m_first, m_first + 1, ...

@@ -30,7 +30,7 @@ struct KeyedResult {
     QString table;      // the table that sortKey and idKey belong to, e.g. "Buchung"
     QString sortKey;    // e.g. "Buchung.Datum"
     QString idKey;      // e.g. "Buchung.ID"
-    QVariant from, to;  // the range of sortKey, both included
+    QVariant from, to;  // the range of sortKey, both included; an invalid value is no bound
     int sortColumn = 0; // the result columns of select that hold sortKey and idKey
     int idColumn = 0;
     // The parts in the order they are shown, found each time the result is run. Without it the

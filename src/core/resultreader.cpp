@@ -127,7 +127,6 @@ public:
         return m_count;
     }
 
-    void recount() override { m_count = -1; }
     bool countStep(int) override
     {
         count();
@@ -170,69 +169,65 @@ private:
 };
 
 // A keyed result (see KeyedResult): windows are read by seeking from a row's key through the index
-// that delivers the order, the n-th row is found by counting over the index alone.
+// that delivers the order. The count is one count over the index per part. After it, each part is
+// gone through in stretches of at least rowsPerMark rows that end with a sort value (the last of a
+// day), marking where each ends, so that the n-th row is read by walking on from the last mark before
+// it: past fewer rows than a stretch holds.
 class KeyedReader : public ResultReader {
 public:
-    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result) : m_db(db), m_result(std::move(result))
+    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, int rowsPerMark)
+        : m_db(db), m_result(std::move(result)), m_rowsPerMark(std::max(1, rowsPerMark))
     {
         m_headings = headingsOf(Statement(db, m_result->select, {}));
         const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
         for (const ResultPart& part : parts)
-            m_parts.push_back({part, -1, 0, {}});
+            m_parts.push_back({part, 0, 0, {}, false});
     }
 
     int count() override
     {
-        while (!countStep(int(groupsLimit))) {
+        while (!countStep(std::numeric_limits<int>::max())) {
         }
         return m_total;
     }
 
-    // Counts the rows of the next few sort values (the bookings of some hundred days) of the part
-    // being counted, in one short statement: how many rows each sort value has, kept for finding
-    // the n-th row (a part with more distinct values than groupsLimit keeps none).
-    bool countStep(int groupsPerStep) override
+    // Counts the next parts, each in one statement over its index.
+    bool countStep(int parts) override
     {
-        if (m_total >= 0)
-            return true;
-        if (m_counting.part >= int(m_parts.size())) {
-            m_total = m_counting.rows;
-            return true;
-        }
-        Part& part = m_parts[size_t(m_counting.part)];
-        if (!m_counting.last.isValid()) {
+        for (int step = 0; step < parts && m_counting.part < int(m_parts.size()); ++step) {
+            Part& part = m_parts[size_t(m_counting.part++)];
             part.start = m_counting.rows;
-            part.count = 0;
-            part.groups.clear();
-        }
-        const QString& sortKey = m_result->sortKey;
-        Statement statement = keys(part, QStringLiteral("%1, count(*)").arg(sortKey),
-                                   QStringLiteral(" GROUP BY %1 ORDER BY %1 LIMIT ?").arg(sortKey), {groupsPerStep},
-                                   m_counting.last);
-        int groups = 0;
-        while (statement.next()) {
-            ++groups;
-            m_counting.last = statement.value(0);
-            if (part.groups.size() < groupsLimit)
-                part.groups.push_back({m_counting.last, part.count});
-            part.count += statement.value(1).toInt();
-        }
-        if (part.groups.size() >= groupsLimit)
-            std::vector<Group>().swap(part.groups);
-        if (groups < groupsPerStep) {
+            part.count = keys(part, whole(), QStringLiteral("count(*)")).single().toInt();
             m_counting.rows += part.count;
-            ++m_counting.part;
-            m_counting.last = QVariant();
         }
-        return false;
+        if (m_counting.part == int(m_parts.size()))
+            m_total = m_counting.rows;
+        return m_total >= 0;
     }
 
-    void recount() override
+    // Goes through the next stretches of the part being marked, two short walks over its index
+    // each: to the sort value of the row rowsPerMark rows on, and the count of the rows up to the
+    // last row of that value. That value and the rows up to it are the stretch's mark.
+    bool markStep(int stretches) override
     {
-        m_total = -1;
-        m_counting = {};
-        for (Part& part : m_parts)
-            part.groups.clear();
+        for (int step = 0; step < stretches && m_marking < int(m_parts.size()); ++step) {
+            Part& part = m_parts[size_t(m_marking)];
+            const QString& sortKey = m_result->sortKey;
+            Range rest = whole(); // the rows after the last mark
+            if (!part.marks.empty())
+                rest = {part.marks.back().sortValue, m_result->to, true, false};
+            const QVariant value =
+                keys(part, rest, sortKey, QStringLiteral(" ORDER BY %1 LIMIT 1 OFFSET ?").arg(sortKey), {m_rowsPerMark - 1})
+                    .single();
+            if (!value.isValid()) { // less than a stretch is left: it is read from the last mark
+                part.marked = true;
+                ++m_marking;
+                continue;
+            }
+            const int rows = keys(part, {rest.lower, value, rest.lowerOpen, false}, QStringLiteral("count(*)")).single().toInt();
+            part.marks.push_back({value, (part.marks.empty() ? 0 : part.marks.back().rowsThrough) + rows});
+        }
+        return m_marking >= int(m_parts.size());
     }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
@@ -261,137 +256,132 @@ public:
         });
         if (part == m_parts.end())
             return rows;
-        ResultRow key;
-        int skip = 0;
-        if (!locateInGroups(*part, position - part->start, key.sortValue, skip)
-            && !locate(*part, position - part->start, key.sortValue, skip))
-            return rows; // the rows changed since they were counted: nothing to show there
-        key.id = std::numeric_limits<qint64>::min();
-        key.part = int(part - m_parts.begin());
-        read(rows, key.part, &key, Seek::From, n, skip);
-        for (int next = key.part + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
+        // On from the last mark before the row (after every row of its sort value), past the rows
+        // between them; while the part's marks are still to come, from the row's own sort value.
+        const int k = position - part->start;
+        const auto following = std::upper_bound(part->marks.begin(), part->marks.end(), k,
+                                                [](int offset, const Mark& mark) { return offset < mark.rowsThrough; });
+        const int index = int(part - m_parts.begin());
+        const int marked = following == part->marks.begin() ? 0 : std::prev(following)->rowsThrough;
+        if (!part->marked && following == part->marks.end() && k - marked > m_rowsPerMark) {
+            readUnmarked(rows, index, k, n);
+        } else if (following == part->marks.begin()) {
+            read(rows, index, nullptr, Seek::After, n, k);
+        } else {
+            const ResultRow key{{}, std::prev(following)->sortValue, std::numeric_limits<qint64>::max(), index};
+            read(rows, index, &key, Seek::After, n, k - marked);
+        }
+        for (int next = index + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
             read(rows, next, nullptr, Seek::After, n - int(rows.size()));
         return rows;
     }
 
 private:
-    // The rows of one sort value within a part, and how many rows of the part come before them.
-    struct Group {
-        QVariant value;
-        int before;
+    // The end of a counted stretch: its last sort value, and the rows of the part up to and with it.
+    struct Mark {
+        QVariant sortValue;
+        int rowsThrough;
     };
     struct Part {
         ResultPart part;
-        int count;
-        int start;
-        std::vector<Group> groups; // read with the count
+        int count = 0;
+        int start = 0;
+        std::vector<Mark> marks;
+        bool marked = false; // all its marks are set
     };
-    enum class Seek { After, From, Before };
-    static constexpr int valuesPerLocate = 256;
-    static constexpr size_t groupsLimit = 100000;
+    enum class Seek { After, Before };
     struct Counting {
-        int part = 0;     // the part being counted
-        QVariant last;    // the last sort value counted in it
-        int rows = 0;     // the rows of the parts before it
+        int part = 0; // the next part to count
+        int rows = 0; // the rows of the parts before it
     } m_counting;
+    int m_marking = 0; // the part being marked
 
-    // " WHERE <range of the sort key> AND <part's condition>", bounded below by lower and above by
-    // upper (the seek replaces the bound of the range on its side: one bound each, for the index).
-    QString where(const Part& part, QVariantList& values, const QVariant& lower, const QVariant& upper) const
+    // A range of the sort key; each bound included unless open. Every query has exactly one bound on
+    // each side, so that the index is searched from the one and stops at the other.
+    struct Range {
+        QVariant lower, upper;
+        bool lowerOpen = false, upperOpen = false;
+    };
+    Range whole() const { return {m_result->from, m_result->to}; }
+
+    // " WHERE <range of the sort key> AND <part's condition>"; a range without bounds leaves out only
+    // the rows without a sort value (and lets the engine count by reading the table straight through).
+    QString where(const Part& part, QVariantList& values, const Range& range) const
     {
-        values << lower << upper << part.part.values;
-        QString text = QStringLiteral(" WHERE %1 >= ? AND %1 <= ?").arg(m_result->sortKey);
-        if (!part.part.condition.isEmpty())
-            text += QStringLiteral(" AND (%1)").arg(part.part.condition);
-        return text;
+        const QString& sortKey = m_result->sortKey;
+        QStringList conditions;
+        if (range.lower.isValid()) {
+            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.lowerOpen ? QStringLiteral(">") : QStringLiteral(">="));
+            values << range.lower;
+        }
+        if (range.upper.isValid()) {
+            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.upperOpen ? QStringLiteral("<") : QStringLiteral("<="));
+            values << range.upper;
+        }
+        if (conditions.isEmpty())
+            conditions << QStringLiteral("%1 IS NOT NULL").arg(sortKey);
+        if (!part.part.condition.isEmpty()) {
+            conditions << QStringLiteral("(%1)").arg(part.part.condition);
+            values << part.part.values;
+        }
+        return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     }
 
-    // A query over the indexed table alone: "SELECT what FROM table WHERE ... tail", the sort key
-    // above after when that is given.
-    Statement keys(const Part& part, const QString& what, const QString& tail, const QVariantList& tailValues,
-                   const QVariant& after = {}) const
+    // The seek on from a key: the range starts at the key's sort value, the row value settles ties.
+    QString seek(const ResultRow& key, Seek direction, QVariantList& values) const
+    {
+        values << key.sortValue << key.id;
+        return QStringLiteral(" AND (%1, %2) %3 (?, ?)")
+            .arg(m_result->sortKey, m_result->idKey, direction == Seek::After ? QStringLiteral(">") : QStringLiteral("<"));
+    }
+
+    // A query over the indexed table alone: "SELECT what FROM table WHERE <range and condition> tail".
+    Statement keys(const Part& part, const Range& range, const QString& what, const QString& tail = {},
+                   const QVariantList& tailValues = {}) const
     {
         QVariantList values;
-        QString condition = where(part, values, after.isValid() ? after : m_result->from, m_result->to);
-        if (after.isValid()) {
-            condition += QStringLiteral(" AND %1 > ?").arg(m_result->sortKey);
-            values << after;
-        }
+        const QString condition = where(part, values, range);
         return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
                          values + tailValues);
     }
 
-    // Where the row at offset k of a part stands, from the counts of its sort values: a binary
-    // search. False when the part keeps no counts; locate() walks the index then.
-    bool locateInGroups(const Part& part, int k, QVariant& sortValue, int& skip) const
+    // Appends up to n rows from the row at offset k of a part whose marks are not set yet: the row's
+    // sort value is read through the index from the nearer end of the part, the rows before that
+    // value are counted, and the rows are read on from the first of that value. Both walks go over
+    // the index in its own order, past at most half the part.
+    void readUnmarked(std::vector<ResultRow>& rows, int index, int k, int n) const
     {
-        if (part.groups.empty())
-            return false;
-        auto group = std::upper_bound(part.groups.begin(), part.groups.end(), k,
-                                      [](int row, const Group& g) { return row < g.before; });
-        if (group == part.groups.begin())
-            return false;
-        --group;
-        sortValue = group->value;
-        skip = k - group->before;
-        return true;
-    }
-
-    // Where the row at offset k of a part stands: its sort value, found by stepping through the
-    // index that delivers that order (from the nearer end of the part, so at most half of it), and
-    // how many rows of the same sort value come before it. Rows of one value are few (the bookings
-    // of one day), so the values just before the k-th tell that; only where more than a read's worth
-    // share the value are they counted. Returns false when the part has changed since it was counted.
-    bool locate(const Part& part, int k, QVariant& sortValue, int& skip) const
-    {
+        const Part& part = m_parts[size_t(index)];
         const QString& sortKey = m_result->sortKey;
         const bool fromStart = k < part.count / 2;
-        const int wanted = fromStart ? std::min(k + 1, valuesPerLocate) : valuesPerLocate;
-        const int offset = fromStart ? k + 1 - wanted : part.count - 1 - k;
-        Statement values = keys(part, sortKey,
-                                QStringLiteral(" ORDER BY %1%2 LIMIT ? OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
-                                {wanted, offset});
-        QVariantList found;
-        while (values.next())
-            found << values.value(0);
-        if (found.isEmpty() || (fromStart && found.size() < wanted))
-            return false;
-        sortValue = fromStart ? found.last() : found.first();
-        // The rows of the same value before the k-th, among those read.
-        int same = 0;
-        if (fromStart) {
-            for (auto it = found.rbegin() + 1; it != found.rend() && *it == sortValue; ++it)
-                ++same;
-        } else {
-            for (auto it = found.begin() + 1; it != found.end() && *it == sortValue; ++it)
-                ++same;
-        }
-        const bool sawBlockStart = same + 1 < found.size() || (fromStart ? offset == 0 : found.size() < wanted);
-        if (!sawBlockStart)
-            same = k - keys(part, QStringLiteral("count(*)"), QStringLiteral(" AND %1 < ?").arg(sortKey), {sortValue}).single().toInt();
-        skip = std::max(0, same);
-        return true;
+        const QVariant value =
+            keys(part, whole(), sortKey,
+                 QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
+                 {fromStart ? k : part.count - 1 - k})
+                .single();
+        if (!value.isValid())
+            return; // the part has changed since it was counted
+        const int before = fromStart
+            ? keys(part, {m_result->from, value, false, true}, QStringLiteral("count(*)")).single().toInt()
+            : part.count - keys(part, {value, m_result->to}, QStringLiteral("count(*)")).single().toInt();
+        const ResultRow key{{}, value, std::numeric_limits<qint64>::min(), index};
+        read(rows, index, &key, Seek::After, n, std::max(0, k - before));
     }
 
-    // Appends up to n rows of one part, after, from or before the key (the whole part without one).
-    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek seek, int n, int skip = 0) const
+    // Appends up to n rows of one part, after or before the key (from either end of the part without
+    // one), leaving out the first skip rows.
+    void read(std::vector<ResultRow>& rows, int partIndex, const ResultRow* key, Seek direction, int n, int skip = 0) const
     {
         const Part& part = m_parts[size_t(partIndex)];
         const KeyedResult& result = *m_result;
-        const bool backward = seek == Seek::Before;
+        const bool backward = direction == Seek::Before;
         QVariantList values;
         QString sql = result.select
-            + where(part, values, key && !backward ? key->sortValue : result.from,
-                    key && backward ? key->sortValue : result.to);
-        if (key) {
-            // The range starts at the key's sort value; the row value settles ties within it.
-            sql += QStringLiteral(" AND (%1, %2) %3 (?, ?)")
-                       .arg(result.sortKey, result.idKey,
-                            seek == Seek::After ? QStringLiteral(">") : seek == Seek::From ? QStringLiteral(">=") : QStringLiteral("<"));
-            values << key->sortValue << key->id;
-        }
-        const QString direction = backward ? QStringLiteral(" DESC") : QString();
-        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, direction, result.idKey);
+            + where(part, values, {key && !backward ? key->sortValue : result.from, key && backward ? key->sortValue : result.to});
+        if (key)
+            sql += seek(*key, direction, values);
+        const QString order = backward ? QStringLiteral(" DESC") : QString();
+        sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, order, result.idKey);
         values << n << skip;
         Statement statement(m_db, sql, values);
         while (statement.next()) {
@@ -407,16 +397,17 @@ private:
 
     const Database& m_db;
     std::shared_ptr<const KeyedResult> m_result;
+    const int m_rowsPerMark;
     std::vector<Part> m_parts;
     int m_total = -1;
 };
 
 } // namespace
 
-std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source)
+std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source, int rowsPerMark)
 {
     if (source.keyed)
-        return std::make_unique<KeyedReader>(db, source.keyed);
+        return std::make_unique<KeyedReader>(db, source.keyed, rowsPerMark);
     return std::make_unique<OffsetReader>(db, source);
 }
 

@@ -29,12 +29,14 @@ public:
 
     const QStringList& headings() const { return m_headings; }
 
-    // The number of rows of the whole result (counted on the first call, again after recount()).
+    // The number of rows of the whole result (counted on the first call).
     virtual int count() = 0;
-    virtual void recount() = 0;
-    // One step of counting, over at most that many distinct sort values (the bookings of so many
-    // days); true once the count is complete. count() counts in as few statements as it can.
-    virtual bool countStep(int sortValues) = 0;
+    // One step of counting, over at most that many parts of the result; true once the count is
+    // complete.
+    virtual bool countStep(int parts) = 0;
+    // After the count, one step of finding the places that later reads of rows anywhere start from:
+    // over at most that many stretches of rows (see makeResultReader); true once all are found.
+    virtual bool markStep(int) { return true; }
     // Up to n rows after row, which stands at position; from the first row when row is null.
     virtual std::vector<ResultRow> after(const ResultRow* row, int position, int n) = 0;
     // Up to n rows before row, nearest first; ending with the last row when row is null.
@@ -46,8 +48,13 @@ protected:
     QStringList m_headings;
 };
 
+// The rows of a stretch of a keyed result: where each stretch ends is kept, and a row anywhere is read
+// by walking on from the end of the stretch before it, past fewer rows than a stretch.
+inline constexpr int defaultRowsPerMark = 4096;
+
 // The reader for a source: by seeking from keys when the source says how its result is ordered,
 // else by LIMIT/OFFSET over its query. Prepares the query once (throws on a faulty query).
-std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source);
+std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source,
+                                               int rowsPerMark = defaultRowsPerMark);
 
 } // namespace zelvin

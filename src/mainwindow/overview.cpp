@@ -2,9 +2,7 @@
 
 #include "core/database.h"
 #include "core/dates.h"
-#include "core/names.h"
-
-#include <QSqlQuery>
+#include "core/nameparts.h"
 
 namespace zelvin {
 
@@ -39,34 +37,12 @@ std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
     return keyed;
 }
 
-// Every account, in German name order, is one part: the bookings come account by account, each
-// account's through its index, so that no sort over all bookings of the period is needed.
-QList<ResultPart> accountsByName(const Database& db)
-{
-    QSqlQuery accounts =
-        db.run(QStringLiteral("SELECT ID FROM Konto ORDER BY Bezeichnung COLLATE DEUTSCH, ID"));
-    QList<ResultPart> parts;
-    while (accounts.next())
-        parts.append({QStringLiteral("Buchung.KontoID = ?"), {accounts.value(0)}});
-    return parts;
-}
-
-// The bookings of the account (or category) of that name. Usually one row has the name, and its
-// bookings come through its index in date order; the bookings of several rows of the same name are
-// interleaved by date, which the engine sorts.
+// The bookings of the account (or category) of that name; none when no entry has the name.
 QList<ResultPart> withName(const Database& db, MasterTable master, const QString& name)
 {
-    const QString table = tableName(master);
-    const QString column = master == MasterTable::Konto ? QStringLiteral("KontoID") : QStringLiteral("RubrikID");
-    QSqlQuery rows = db.run(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(table), {name});
-    QVariantList ids;
-    while (rows.next())
-        ids << rows.value(0);
-    if (ids.isEmpty())
-        return {};
-    if (ids.size() == 1)
-        return {{QStringLiteral("Buchung.%1 = ?").arg(column), ids}};
-    return {{QStringLiteral("Buchung.%1 IN (SELECT ID FROM %2 WHERE Bezeichnung = ?)").arg(column, table), {name}}};
+    const QString column = master == MasterTable::Konto ? QStringLiteral("Buchung.KontoID") : QStringLiteral("Buchung.RubrikID");
+    const std::optional<ResultPart> condition = conditionForName(db, master, column, name);
+    return condition ? QList<ResultPart>{*condition} : QList<ResultPart>{};
 }
 
 Cents total(const Database& db, const RecordSource& source)
@@ -85,7 +61,9 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
     case OverviewMode::AllBookings:
         source.sql += order == OverviewOrder::ByAccountThenDate ? byAccountThenDate : byDate;
         if (order == OverviewOrder::ByAccountThenDate)
-            keyed->parts = accountsByName;
+            keyed->parts = [](const Database& db) {
+                return partsByName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+            };
         break;
     case OverviewMode::Category:
         source.sql += QStringLiteral(" AND Rubrik.Bezeichnung = ?") + byDate;

@@ -32,7 +32,8 @@ const auto routineLoad = QStringLiteral("Form_Load (frmSuchergebnis)");
 const auto routineDelete = QStringLiteral("cmdLöschen_Click (frmSuchergebnis)");
 const auto routineSave = QStringLiteral("cmdSpeichern_Click (frmSuchergebnis)");
 
-// How many further rows are looked through for the booking that was current before the query ran again.
+// How many rows before and after its former place are looked through for the booking that was
+// current before the query ran again.
 constexpr int searchAhead = 64;
 
 } // namespace
@@ -218,12 +219,14 @@ void frmSuchergebnis::emptyFields()
 void frmSuchergebnis::selectRow(qint64 keptBooking, int formerRow)
 {
     auto* model = dtcSuchergebnis->model();
-    // The rows up to the former place, and for a kept booking a few beyond it (a new date may move it).
-    const int wanted = keptBooking != 0 ? formerRow + searchAhead : formerRow;
-    while (model->rowCount() <= wanted && model->canFetchMore())
-        model->fetchMore();
+    // The rows near the former place are looked through for the kept booking (a new date may have
+    // moved it a little); the rows further on need the count of the result.
+    const int last = keptBooking != 0 ? formerRow + searchAhead : formerRow;
+    if (model->rowCount() <= last)
+        model->countAll();
+    const int end = qMin(last + 1, model->rowCount());
     int row = qMin(formerRow, model->rowCount() - 1);
-    for (int r = 0; keptBooking != 0 && r < model->rowCount(); ++r) {
+    for (int r = qMax(0, formerRow - searchAhead); keptBooking != 0 && r < end; ++r) {
         if (model->index(r, ColID3).data(Qt::EditRole).toLongLong() == keptBooking) {
             row = r;
             break;

@@ -126,8 +126,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     navigate(QStringLiteral("cmdVoriger"), [current] { return qMax(0, current() - 1); });
     navigate(QStringLiteral("cmdNaechster"), [current] { return current() + 1; });
     navigate(QStringLiteral("cmdLetzter"), [this] {
-        while (m_orderList->canFetchMore())
-            m_orderList->fetchMore();
+        dtcDauerbuchung->model()->countAll();
         return m_orderList->rowCount() - 2; // the last standing order, before the new line
     });
 
@@ -151,8 +150,8 @@ void frmDBBearbeiten::moveTo(int row)
 {
     if (!dbgDauerbuchung->isEnabled())
         return; // a change of the selected standing order is under way
-    if (row >= m_orderList->rowCount() && m_orderList->canFetchMore())
-        m_orderList->fetchMore();
+    if (row >= m_orderList->rowCount())
+        dtcDauerbuchung->model()->countAll();
     if (row < 0 || row >= m_orderList->rowCount())
         return;
     dbgDauerbuchung->setCurrentIndex(m_orderList->index(row, qMax(0, dbgDauerbuchung->currentIndex().column())));

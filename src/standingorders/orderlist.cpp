@@ -4,10 +4,12 @@
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/money.h"
-#include "core/names.h"
+#include "core/nameparts.h"
 #include "core/texts.h"
 #include "core/visiblelength.h"
 #include "standingorders/occurrences.h"
+
+#include <limits>
 
 namespace zelvin {
 
@@ -57,14 +59,32 @@ QString cellText(const NewOrderRow& row, OrderColumn column)
 
 RecordSource standingOrderListSource()
 {
-    return {QStringLiteral("SELECT Dauerbuchung.Erste AS [Erste Buchung], Dauerbuchung.Letzte AS [Letzte Buchung], "
-                           "Konto.Bezeichnung AS [Konto], Rubrik.Bezeichnung AS [Rubrik], Dauerbuchung.Betrag, "
-                           "Dauerbuchung.Bemerkung, Dauerbuchung.Zahlweise, Dauerbuchung.ID AS [ID2], "
-                           "Dauerbuchung.GegenbuchungID AS [ID1] "
-                           "FROM Dauerbuchung JOIN Konto ON Dauerbuchung.KontoID = Konto.ID "
-                           "JOIN Rubrik ON Dauerbuchung.RubrikID = Rubrik.ID "
-                           "ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Dauerbuchung.ID"),
-            {}};
+    const auto columnsAndTables = QStringLiteral(
+        "SELECT Dauerbuchung.Erste AS [Erste Buchung], Dauerbuchung.Letzte AS [Letzte Buchung], "
+        "Konto.Bezeichnung AS [Konto], Rubrik.Bezeichnung AS [Rubrik], Dauerbuchung.Betrag, "
+        "Dauerbuchung.Bemerkung, Dauerbuchung.Zahlweise, Dauerbuchung.ID AS [ID2], "
+        "Dauerbuchung.GegenbuchungID AS [ID1] "
+        "FROM Dauerbuchung JOIN Konto ON Dauerbuchung.KontoID = Konto.ID "
+        "JOIN Rubrik ON Dauerbuchung.RubrikID = Rubrik.ID");
+    // Accounts of the same name are listed one after the other, in the order they were made.
+    RecordSource source{columnsAndTables
+                            + QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Konto.ID, Dauerbuchung.ID"),
+                        {}};
+    // The grid reads the same rows account by account, each account's orders in the order of their IDs.
+    auto keyed = std::make_shared<KeyedResult>();
+    keyed->select = columnsAndTables;
+    keyed->table = QStringLiteral("Dauerbuchung");
+    keyed->sortKey = QStringLiteral("Dauerbuchung.ID");
+    keyed->idKey = QStringLiteral("Dauerbuchung.ID");
+    keyed->from = std::numeric_limits<qint64>::min();
+    keyed->to = std::numeric_limits<qint64>::max();
+    keyed->sortColumn = int(OrderColumn::ID2);
+    keyed->idColumn = int(OrderColumn::ID2);
+    keyed->parts = [](const Database& db) {
+        return partsByName(db, MasterTable::Konto, QStringLiteral("Dauerbuchung.KontoID"));
+    };
+    source.keyed = keyed;
+    return source;
 }
 
 QList<ColumnKind> standingOrderListColumns()

@@ -131,11 +131,16 @@ void tst_querymodel::readsTheFirstRowsThenCounts()
     QVERIFY(first > 20 && first < 150); // more than a screenful, not everything
     QVERIFY(model.canFetchMore());
     QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
-    model.fetchMore(); // a view's request: counted from the event loop, after the view has painted
+    QSignalSpy wanted(&model, &FormattedQueryModel::countWanted);
+    model.fetchMore(); // a view's request: it counts nothing itself, so that the view paints first
+    QCOMPARE(wanted.count(), 1);
+    QCoreApplication::processEvents();
     QCOMPARE(model.rowCount(), first);
-    QTRY_COMPARE(model.rowCount(), 150);
+    while (!model.countSome()) { // the data control's steps
+    }
+    QCOMPARE(model.rowCount(), 150);
     QVERIFY(!model.canFetchMore());
-    QVERIFY(inserted.count() >= 1);
+    QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), first); // rows arrive after those already shown
     QCOMPARE(model.index(149, 1).data().toString(), QStringLiteral("1,50"));
     QCOMPARE(model.index(first, 1).data().toString(), formatAmount(first + 1));
@@ -189,35 +194,55 @@ void tst_querymodel::clearEndsTheStatement()
 void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
 {
     QTest::addColumn<RecordSource>("source");
+    QTest::addColumn<int>("rowsPerMark");
+    QTest::addColumn<bool>("marked");
     const QDate from(1997, 1, 5);
     const QDate to(1997, 3, 20);
-    QTest::newRow("all by date") << overviewSource(from, to, OverviewMode::AllBookings);
-    QTest::newRow("all by account") << overviewSource(from, to, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
-    QTest::newRow("one account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Bargeld"));
-    QTest::newRow("two accounts of one name") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Girokonto"));
-    QTest::newRow("category") << overviewSource(from, to, OverviewMode::Category, QStringLiteral("Miete"));
-    QTest::newRow("the whole ledger by account")
-        << overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
-    QTest::newRow("no such account") << overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"));
+    const QList<std::pair<const char*, RecordSource>> sources{
+        {"all by date", overviewSource(from, to, OverviewMode::AllBookings)},
+        {"all by account", overviewSource(from, to, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
+        {"one account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Bargeld"))},
+        {"two accounts of one name", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Girokonto"))},
+        {"category", overviewSource(from, to, OverviewMode::Category, QStringLiteral("Miete"))},
+        {"the whole ledger by account",
+         overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
+        {"no such account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"))},
+    };
+    // After the count the model marks where stretches of about rowsPerMark rows end, each at the end
+    // of a day: with 50 a part has many marks (a day has about 17 bookings); with the program's own
+    // value these parts need none. Rows are also read before the marks are set, from either end of
+    // a part.
+    for (const auto& [name, source] : sources) {
+        QTest::addRow("%s, a mark every 50 rows", name) << source << 50 << true;
+        QTest::addRow("%s, counted, not yet marked", name) << source << 50 << false;
+        QTest::addRow("%s, a mark every %d rows", name, defaultRowsPerMark) << source << defaultRowsPerMark << true;
+    }
 }
 
 void tst_querymodel::rowsAnywhereAreTheRightOnes()
 {
     QFETCH(RecordSource, source);
+    QFETCH(int, rowsPerMark);
+    QFETCH(bool, marked);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
+    model.setRowsPerMark(rowsPerMark);
     model.run(db, source);
     model.countAll(); // the count
     QCOMPARE(model.rowCount(), expected.size());
+    while (marked && !model.countSome()) {
+    }
+    QCOMPARE(model.isCountComplete(), marked || expected.size() <= FormattedQueryModel::rowsPerRead);
     QVERIFY(nothingOpen(db));
 
     // Jumps as the scroll bar makes them: to the end, the middle, the start and places in between,
     // each a fresh read of the screenful there.
     std::mt19937 random(7);
-    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70};
+    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70,
+                      rowsPerMark - 1, rowsPerMark, 2 * rowsPerMark + 1};
     for (int i = 0; i < 12 && !expected.isEmpty(); ++i)
         places << int(random() % expected.size());
     for (const int place : places) {
@@ -236,13 +261,18 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce_data()
 void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
 {
     QFETCH(RecordSource, source);
+    QFETCH(int, rowsPerMark);
+    QFETCH(bool, marked);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
+    model.setRowsPerMark(rowsPerMark);
     model.run(db, source);
     model.countAll();
+    while (marked && !model.countSome()) {
+    }
     // Down a row at a time (arrow held), then from the last row up again.
     QList<qint64> down;
     for (int row = 0; row < model.rowCount(); ++row)

@@ -2,6 +2,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "search/frmsuchergebnis.h"
+#include "search/searchresult.h"
 #include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -93,6 +94,8 @@ private slots:
     void enterPressesOnlyAFocusedButton();
     void hostileRemarkIsStoredExactly_data();
     void hostileRemarkIsStoredExactly();
+    void keepsItsPlaceInALongResult_data();
+    void keepsItsPlaceInALongResult();
 
 private:
     void open(const SearchCriteria& criteria);
@@ -593,3 +596,65 @@ void tst_frmsuchergebnis::hostileRemarkIsStoredExactly()
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmsuchergebnis)
 #include "tst_frmsuchergebnis.moc"
+
+// A result longer than the grid reads at once (the bookings of 1998, one a day): after a save the
+// saved booking stays current, after a deletion the row that took its place.
+void tst_frmsuchergebnis::keepsItsPlaceInALongResult_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("newDate"); // empty: the date stays
+    QTest::addColumn<bool>("remove");
+    QTest::addColumn<int>("currentAfter");
+    // A booking moved to another day stands after the bookings of that day written before it.
+    QTest::newRow("save the first row") << 0 << "" << false << 0;
+    QTest::newRow("save beyond the first read") << 130 << "" << false << 130;
+    QTest::newRow("save the last row") << 299 << "" << false << 299;
+    QTest::newRow("save with a date ten days later") << 130 << "21.05.1998" << false << 139;
+    QTest::newRow("save with a date ten days earlier") << 130 << "01.05.1998" << false << 121;
+    QTest::newRow("delete beyond the first read") << 130 << "" << true << 130;
+    QTest::newRow("delete the last row") << 299 << "" << true << 298;
+}
+
+void tst_frmsuchergebnis::keepsItsPlaceInALongResult()
+{
+    QFETCH(int, row);
+    QFETCH(QString, newDate);
+    QFETCH(bool, remove);
+    QFETCH(int, currentAfter);
+    TestLedger& l = *m_ledger;
+    Transaction transaction(l.db());
+    for (int day = 0; day < 300; ++day)
+        l.addBuchung(m_giro, m_miete, -100 - day, QDate(1998, 1, 1).addDays(day), QStringLiteral("Tag %1").arg(day));
+    transaction.commit();
+    SearchCriteria year;
+    year.from = QDate(1998, 1, 1);
+    year.to = QDate(1998, 12, 31);
+    open(year);
+    frmSuchergebnis& d = *m_dialog;
+    QAbstractItemModel* model = d.dbgSuchergebnis->model();
+    // Only the first rows are read until the result is counted; a row further on is reached after the
+    // count that follows the first paint.
+    QCOMPARE(model->rowCount(), FormattedQueryModel::rowsPerRead);
+    if (row >= model->rowCount())
+        d.dtcSuchergebnis->model()->countAll();
+    select(row);
+    const qint64 id = model->index(row, ColID3).data(Qt::EditRole).toLongLong();
+    const QString remark = QStringLiteral("Tag %1").arg(row);
+    QCOMPARE(d.txtBemerkung->text(), remark);
+    if (remove) {
+        d.cmdLoeschen_Click();
+        QCOMPARE(booking(l.db(), id), QString());
+        QCOMPARE(model->rowCount(), 299);
+    } else {
+        d.txtBemerkung->setText(QStringLiteral("geändert"));
+        if (!newDate.isEmpty())
+            d.txtDatum->setText(newDate);
+        d.cmdSpeichern_Click();
+        QVERIFY(booking(l.db(), id).contains(QStringLiteral(" geändert ")));
+        QCOMPARE(model->rowCount(), 300);
+    }
+    QCOMPARE(d.dbgSuchergebnis->currentIndex().row(), currentAfter);
+    if (!remove)
+        QCOMPARE(model->index(currentAfter, ColID3).data(Qt::EditRole).toLongLong(), id);
+    QCOMPARE(d.txtBemerkung->text(), remove ? QStringLiteral("Tag %1").arg(row + (row == 299 ? -1 : 1)) : QStringLiteral("geändert"));
+}

@@ -13,13 +13,26 @@ using zelvin::test::TestLedger;
 
 namespace {
 
-// The remarks of the rows a source returns, in their order (each booking of the fixture has its own).
+// The remarks of the rows a source returns, in their order (each booking of the fixture has its own):
+// as the grid reads them, by seeking through the keyed result, and as the query gives them in one
+// go, which must agree.
 QString remarks(Database& db, const RecordSource& source)
 {
     QSqlQuery q = db.run(source.sql, source.values);
     QStringList rows;
     while (q.next())
         rows << q.value(ColBemerkung).toString();
+
+    if (!source.keyed)
+        return QStringLiteral("the grid has no keyed result");
+    FormattedQueryModel model(searchResultColumns());
+    model.run(db, source);
+    model.countAll();
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row)
+        shown << model.index(row, ColBemerkung).data().toString();
+    if (shown != rows)
+        return QStringLiteral("the grid shows %1, the query gives %2").arg(shown.join(u' '), rows.join(u' '));
     return rows.join(u' ');
 }
 
@@ -49,6 +62,7 @@ private slots:
     void checksCriteriaInOrder();
     void hostileNamesAreFoundLikeAnyOther_data();
     void hostileNamesAreFoundLikeAnyOther();
+    void entriesOfTheSameNameAreSearchedTogether();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -285,6 +299,22 @@ void tst_searchquery::hostileNamesAreFoundLikeAnyOther()
     byCategory.category = name;
     QCOMPARE(remarks(l.db(), searchResultSource(byAccount)), QStringLiteral("X"));
     QCOMPARE(remarks(l.db(), searchResultSource(byCategory)), QStringLiteral("X"));
+}
+
+void tst_searchquery::entriesOfTheSameNameAreSearchedTogether()
+{
+    // A deleted account and a second category share the names of others: their bookings are found
+    // with them, in date order.
+    TestLedger& l = *m_ledger;
+    const int oldGiro = l.addKonto(QStringLiteral("Girokonto"), QStringLiteral("1990-01-01"));
+    const int secondMiete = l.addRubrik(QStringLiteral("Miete"));
+    l.addBuchung(oldGiro, secondMiete, -700, QDate(1997, 5, 3), QStringLiteral("F"));
+    SearchCriteria byAccount;
+    byAccount.account = QStringLiteral("Girokonto");
+    QCOMPARE(remarks(l.db(), searchResultSource(byAccount)), QStringLiteral("A F B"));
+    SearchCriteria byBoth = byAccount;
+    byBoth.category = QStringLiteral("Miete");
+    QCOMPARE(remarks(l.db(), searchResultSource(byBoth)), QStringLiteral("A F"));
 }
 
 QTEST_GUILESS_MAIN(tst_searchquery)

@@ -44,6 +44,7 @@ private slots:
     void cleanup();
     void opensWithEveryStandingOrder();
     void navigationBarMovesTheSelection();
+    void navigationReachesTheEndOfALongList();
     void remarkChangeReachesThePartnerButNoBooking();
     void modesExcludeEachOther();
     void abbruchReturnsToIdle();
@@ -209,6 +210,38 @@ void tst_frmdbbearbeiten::navigationBarMovesTheSelection()
     QCOMPARE(m_dialog->txtDBID->text(), QString::number(m_single.order));
     press("cmdNaechster");
     QCOMPARE(m_dialog->txtDBID->text(), QString::number(m_pair.order));
+}
+
+void tst_frmdbbearbeiten::navigationReachesTheEndOfALongList()
+{
+    // More standing orders than the list reads at first: "Letzter Datensatz" and "Nächster Datensatz"
+    // past the rows read have the list counted first.
+    Database& db = m_ledger->db();
+    const int added = 2 * FormattedQueryModel::rowsPerRead;
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                          " INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung,"
+                          " GegenbuchungID) SELECT ?, ?, -i, '1997-01-01', '1997-12-01', 'm', 'Nr. ' || i, 0 FROM n"),
+           {added, m_spar, m_miete});
+    const qint64 last = db.value(QStringLiteral("SELECT max(ID) FROM Dauerbuchung")).toLongLong();
+    m_dialog = std::make_unique<frmDBBearbeiten>(m_ledger->context());
+    QVERIFY(m_dialog->orderList()->rowCount() < added); // only the first rows are read
+    const auto press = [this](const char* name) {
+        m_dialog->dtcDauerbuchung->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+    };
+    press("cmdLetzter"); // Sparbuch comes last, its orders in the order they were made
+    QCOMPARE(m_dialog->txtDBID->text(), QString::number(last));
+    QCOMPARE(m_dialog->orderList()->rowCount(), added + 3 + 1); // with the three of the fixture and the new line
+
+    // The grid asks for more when it shows the last row read: the list is counted from the event
+    // loop, and the row after it is a standing order, not the new line.
+    m_dialog = std::make_unique<frmDBBearbeiten>(m_ledger->context());
+    const int firstRows = m_dialog->orderList()->rowCount() - 1;
+    m_dialog->orderList()->fetchMore();
+    QTRY_COMPARE(m_dialog->orderList()->rowCount(), added + 3 + 1);
+    m_dialog->dbgDauerbuchung->setCurrentIndex(m_dialog->orderList()->index(firstRows - 1, 0));
+    press("cmdNaechster");
+    QCOMPARE(m_dialog->dbgDauerbuchung->currentIndex().row(), firstRows);
+    QVERIFY(!m_dialog->orderList()->isNewRow(firstRows));
 }
 
 void tst_frmdbbearbeiten::remarkChangeReachesThePartnerButNoBooking()

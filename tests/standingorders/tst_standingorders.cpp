@@ -1,6 +1,7 @@
 #include "bookings/frozenperiod.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/money.h"
 #include "standingorderrows.h"
 #include "standingorders/occurrences.h"
 #include "standingorders/orderlist.h"
@@ -568,18 +569,38 @@ void tst_standingorders::deleteUnlinksThePartnerAndKeepsBookings()
 
 void tst_standingorders::listSortsByAccountName()
 {
-    const int bargeld = m_ledger->addKonto(QStringLiteral("ärztekasse"));
-    NewStandingOrder order{-100, bargeld, 0, m_miete, d("01.01.1997"), d("01.02.1997"), QStringLiteral("m"), QStringLiteral("-"), false};
-    setUpStandingOrder(m_ledger->db(), order);
-    setUp(d("01.01.1997"), d("01.02.1997"), QStringLiteral("m"), -5000, true);
+    const int aerzte = m_ledger->addKonto(QStringLiteral("ärztekasse"));
+    // A deleted account of the same name as a live one: its orders follow those of the live one.
+    const int oldGiro = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1990-01-01"));
+    const auto order = [&](int account, Cents amount) {
+        setUpStandingOrder(m_ledger->db(), {amount, account, 0, m_miete, d("01.01.1997"), d("01.02.1997"),
+                                            QStringLiteral("m"), QStringLiteral("-"), false});
+    };
+    order(oldGiro, -1);
+    order(aerzte, -2);
+    setUp(d("01.01.1997"), d("01.02.1997"), QStringLiteral("m"), -5000, true); // Girokonto, partner on Sparbuch
+    order(oldGiro, -3);
+    order(aerzte, -4);
     const RecordSource source = standingOrderListSource();
     QSqlQuery q = m_ledger->db().run(source.sql, source.values);
-    QStringList accounts;
+    QStringList rows;
     while (q.next())
-        accounts << q.value(2).toString();
-    QCOMPARE(accounts, (QStringList{"ärztekasse", "Girokonto", "Sparbuch"}));
+        rows << QStringLiteral("%1 %2").arg(q.value(2).toString(), formatAmount(q.value(4).toLongLong()));
+    QCOMPARE(rows, (QStringList{"ärztekasse -0,02", "ärztekasse -0,04", "Girokonto -50,00", "Girokonto -0,01",
+                                "Girokonto -0,03", "Sparbuch 50,00"}));
     QCOMPARE(q.record().fieldName(0), QStringLiteral("Erste Buchung"));
     QCOMPARE(q.record().fieldName(8), QStringLiteral("ID1"));
+
+    // The grid reads the same rows, in the same order, a window at a time.
+    FormattedQueryModel model(standingOrderListColumns());
+    model.run(m_ledger->db(), source);
+    model.countAll();
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        shown << QStringLiteral("%1 %2").arg(model.index(row, int(OrderColumn::Konto)).data().toString(),
+                                             model.index(row, int(OrderColumn::Betrag)).data().toString());
+    }
+    QCOMPARE(shown, rows);
 }
 
 QTEST_GUILESS_MAIN(tst_standingorders)

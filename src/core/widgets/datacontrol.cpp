@@ -43,6 +43,12 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
             m_countTimer->stop();
     });
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, m_countTimer, &QTimer::stop);
+    // With a grid of its own the count starts once the grid has painted (eventFilter); a grid that
+    // shows the rows through another model has it started when it asks for more.
+    connect(m_model, &FormattedQueryModel::countWanted, this, [this] {
+        if (!m_view && !m_countTimer->isActive())
+            m_countTimer->start();
+    });
     connect(m_model, &FormattedQueryModel::fetchFailed, this, [this](const Error& error) { showFailure(m_context, error); });
     m_caption->setAlignment(Qt::AlignCenter);
     m_caption->setFrameShape(QFrame::Panel);
@@ -87,8 +93,9 @@ void DataControl::setView(QAbstractItemView* view)
 
 bool DataControl::eventFilter(QObject* watched, QEvent* event)
 {
-    // The first rows are on the screen: now the whole result is counted, for the scroll bar.
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && m_model->canFetchMore()
+    // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
+    // places found from which rows anywhere are read.
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->isCountComplete()
         && !m_countTimer->isActive())
         m_countTimer->start();
     return QWidget::eventFilter(watched, event);

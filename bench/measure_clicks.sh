@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Times the real program from a click or key press until its grid shows the rows, on a generated ledger.
+#
+#   bench/measure_clicks.sh [build-dir] [bookings] [runs]
+#
+# Defaults: build beside this folder, 1000000 bookings, 3 runs. The program runs from a temporary
+# program directory with a copy of the ledger as zelvin.mdb and with ZELVIN_TIMING set, so that it
+# writes where its controls are and, for every input, the milliseconds until a grid has painted and
+# the screen is updated (src/mainwindow/inputtiming.h). xdotool then works the main window as a user
+# would: the period typed, "Auswahl anzeigen" clicked (its access key Alt+Z would add the 100 ms for
+# which Qt shows the button pressed), "Letzter Datensatz" clicked, "sortiert nach Konten" ticked. Each
+# run starts the program afresh.
+#
+# Uses the display in DISPLAY, or starts Xvfb on :57 for the time of the run (no window manager:
+# the keyboard goes to the window under the pointer).
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
+bookings="${2:-1000000}"
+runs="${3:-3}"
+
+ledger="$build/bench-data/ledger-$bookings.mdb"
+if [ ! -f "$ledger" ]; then
+  mkdir -p "$build/bench-data"
+  rm -f "$ledger.part"
+  "$build/bench/zelvin_generate" "$bookings" "$ledger.part"
+  mv "$ledger.part" "$ledger"
+fi
+
+workdir="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+cp "$build/bin/zelvin" "$build/bin/zelvin.hlp" "$workdir/"
+if [ -z "${DISPLAY:-}" ]; then
+  Xvfb :57 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  export DISPLAY=:57
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+fi
+export XDG_RUNTIME_DIR="$workdir/xdg-runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+log="$workdir/timing.log"
+
+# The centre of a control, as the program wrote it.
+place() { awk -v name="$1" '$1 == "at" && $2 == name { print $3, $4; exit }' "$log"; }
+click() { read -r x y < <(place "$1"); xdotool mousemove "$x" "$y" click 1; }
+# Types a date into a field: clicked, its text selected and replaced.
+typeInto() { click "$1"; xdotool key ctrl+a type --delay 5 "$2"; }
+# Waits for the next "input" line after the given count of them and prints its milliseconds.
+waitInput() {
+  local before="$1" line
+  for _ in $(seq 400); do
+    line="$(grep '^input ' "$log" | sed -n "$((before + 1))p")"
+    if [ -n "$line" ]; then
+      echo "${line##* }"
+      return
+    fi
+    sleep 0.025
+  done
+  echo "none"
+}
+inputs() { grep -c '^input ' "$log" || true; }
+# Does an action and records the milliseconds until the grid showed the rows under a label.
+declare -A results
+measure() {
+  local label="$1"
+  shift
+  local before
+  before="$(inputs)"
+  "$@"
+  local ms
+  ms="$(waitInput "$before")"
+  results["$label"]+="$ms "
+  echo "  $label: $ms ms"
+}
+showPeriod() { typeInto txtVon "$1"; typeInto txtBis "$2"; click cmdAnzeigen; }
+clickLast() { click cmdLetzter; }
+
+for run in $(seq "$runs"); do
+  echo "run $run"
+  cp "$ledger" "$workdir/zelvin.mdb"
+  rm -f "$log"
+  ZELVIN_TIMING="$log" "$workdir/zelvin" >/dev/null 2>&1 &
+  program_pid=$!
+  for _ in $(seq 400); do
+    [ -n "$(place DBGrid1 2>/dev/null)" ] && break
+    sleep 0.025
+  done
+  measure "40 years by date: first rows" showPeriod 01.01.1987 31.12.2026
+  sleep 2 # the count and the places for reads anywhere
+  measure "Letzter Datensatz after the 40-year overview" clickLast
+  click chkKonten
+  measure "40 years sortiert nach Konten: first rows" click cmdAnzeigen
+  measure "Letzter Datensatz at once after it (count still to come)" clickLast
+  sleep 2
+  click chkKonten
+  measure "one year by date: first rows" showPeriod 01.01.2025 31.12.2025
+  sleep 1
+  measure "40 years by date again: first rows" showPeriod 01.01.1987 31.12.2026
+  peak="$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")"
+  echo "  peak resident memory: $peak KiB"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+done
+
+echo "medians of $runs runs on $bookings bookings (ms from the click or key to the painted grid):"
+for label in "40 years by date: first rows" "Letzter Datensatz after the 40-year overview" \
+  "40 years sortiert nach Konten: first rows" "Letzter Datensatz at once after it (count still to come)" \
+  "one year by date: first rows" "40 years by date again: first rows"; do
+  median="$(printf '%s\n' ${results[$label]} | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')"
+  echo "  $label: $median"
+done

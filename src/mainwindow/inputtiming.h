@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+
+namespace zelvin {
+
+// For measuring the program as a user meets it (bench/measure_clicks.sh): when the environment
+// variable ZELVIN_TIMING names a file, the program appends to it
+//   "at <objectName> <x> <y>"     the centre of every named control on the screen, in screen
+//                                 pixels, once the main window has first painted its grid;
+//   "input <what> <ms>"           for a mouse click or key press (what: the control's name and the
+//                                 key), the milliseconds until a grid shows other rows (another
+//                                 count, current row or first row) and the screen has been updated.
+// Without the variable nothing is installed.
+void installInputTiming(QApplication& app);
+
+} // namespace zelvin
