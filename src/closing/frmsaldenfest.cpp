@@ -7,6 +7,7 @@
 #include "core/errorreport.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     dtcKonto = named(new DataControl(m_context, QStringLiteral("Konto"), {ColumnKind::Text, ColumnKind::Text}, this),
                      QStringLiteral("dtcKonto"));
     placeTwips(dtcKonto, 120, 2880, 3840, 300);
-    dbgKonto = named(new QTableView(this), QStringLiteral("dbgKonto"));
+    dbgKonto = named(new GridView(this), QStringLiteral("dbgKonto"));
     placeTwips(dbgKonto, 120, 3180, 3840, 1830);
     dtcKonto->setView(dbgKonto);
     dbgKonto->setAccessibleName(QStringLiteral("Konto"));

@@ -11,6 +11,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
@@ -169,7 +170,7 @@ void frmZelvin::buildControls()
                        QStringLiteral("dtcAnzeige"));
     placeTwips(dtcAnzeige, 4410, 90, 1545, 300);
 
-    DBGrid1 = named(new QTableView(client), QStringLiteral("DBGrid1"));
+    DBGrid1 = named(new GridView(client), QStringLiteral("DBGrid1"));
     placeTwips(DBGrid1, 90, 1620, 8655, 2985);
     dtcAnzeige->setView(DBGrid1);
     connect(dtcAnzeige->model(), &QAbstractItemModel::modelReset, this, [this] {

@@ -8,6 +8,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
 
@@ -53,7 +54,7 @@ void frmSuchergebnis::buildControls()
 {
     dtcSuchergebnis = named(new DataControl(m_context, QStringLiteral("Suchergebnis"), searchResultColumns(), this),
                             QStringLiteral("dtcSuchergebnis"));
-    dbgSuchergebnis = named(new QTableView(this), QStringLiteral("dbgSuchergebnis"));
+    dbgSuchergebnis = named(new GridView(this), QStringLiteral("dbgSuchergebnis"));
     placeTwips(dbgSuchergebnis, 0, 90, 9255, 2085);
     dtcSuchergebnis->setView(dbgSuchergebnis);
     // The data source lies below the visible area, as in the window's design; the grid is its face.

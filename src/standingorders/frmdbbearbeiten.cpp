@@ -8,6 +8,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/occurrences.h"
@@ -39,7 +40,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
 
     dtcDauerbuchung = named(new DataControl(context, QStringLiteral("Dauerbuchung"), standingOrderListColumns(), this),
                             QStringLiteral("dtcDauerbuchung"));
-    dbgDauerbuchung = named(new QTableView(this), QStringLiteral("dbgDauerbuchung"));
+    dbgDauerbuchung = named(new GridView(this), QStringLiteral("dbgDauerbuchung"));
     m_orderList = new OrderListModel(context, dtcDauerbuchung->model(), this);
     dbgDauerbuchung->setModel(m_orderList); // the grid edits through the list, which shows the data control's rows
     dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
