@@ -9,8 +9,8 @@
 // until the grid has painted its rows (and, for a new overview, until the scroll bar spans the whole
 // result, which follows the first rows). The program ends with the peak resident memory and the CPU
 // time of the process. Run it with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 under a session bus with the
-// AT-SPI bus (dbus-run-session) to see the same with a screen reader's bridge on; bench/measure_grid.sh
-// does both.
+// AT-SPI bus (dbus-run-session) to see the same with a screen reader's bridge on (the commands are in
+// bench/README.md).
 
 #include "answeringmessages.h"
 #include "core/clock.h"

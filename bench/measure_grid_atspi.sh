@@ -3,7 +3,7 @@
 #
 #   bench/measure_grid_atspi.sh [build-dir] [bookings]
 #
-# Defaults: build-bench beside this folder, 1000000 bookings. Starts a session bus with the AT-SPI
+# Defaults: build beside this folder, 1000000 bookings. Starts a session bus with the AT-SPI
 # bus, runs the program from a temporary program directory that holds a copy of the generated ledger
 # as zelvin.mdb (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, platform xcb), and lets read_grid_atspi.py show
 # the 40 years and ask the grid for its children as a screen reader does. Uses the display in DISPLAY,
@@ -11,7 +11,7 @@
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-build="$(cd "${1:-$here/../build-bench}" && pwd)"
+build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 
 ledger="$build/bench-data/ledger-$bookings.mdb"
