@@ -246,11 +246,12 @@ std::unique_ptr<Database> ledgerWithManyOrders(const QTemporaryDir& dir)
     auto db = Database::open(copy);
     Transaction transaction(*db);
     db->run(QStringLiteral(
-                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?),"
+                " account(position, id) AS (SELECT row_number() OVER (ORDER BY ID) - 1, ID FROM Konto)"
                 " INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung, GegenbuchungID)"
-                " SELECT (SELECT ID FROM Konto ORDER BY ID LIMIT 1 OFFSET i % (SELECT count(*) FROM Konto)),"
-                " (SELECT min(ID) FROM Rubrik WHERE ID <> 15), -i, '2020-01-01', '2030-12-01', 'm', 'Auftrag ' || i, 0"
-                " FROM n"),
+                " SELECT account.id, (SELECT min(ID) FROM Rubrik WHERE ID <> 15), -i, '2020-01-01', '2030-12-01', 'm',"
+                " 'Auftrag ' || i, 0"
+                " FROM n JOIN account ON account.position = n.i % (SELECT count(*) FROM Konto)"),
             {listedOrders});
     transaction.commit();
     return db;
