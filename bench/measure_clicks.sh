@@ -111,6 +111,17 @@ for run in $(seq "$runs"); do
   measure "one year by date: first rows" showPeriod 01.01.2025 31.12.2025
   sleep 1
   measure "40 years by date again: first rows" showPeriod 01.01.1987 31.12.2026
+  sleep 1
+  # One account: the option, the account chosen in its list by typing, then "Auswahl anzeigen"
+  # (with the account's balance over the 40 years, which the window shows beside the grid).
+  click optKontoUmsätze
+  click cboKonto
+  sleep 0.3
+  xdotool type --delay 20 Giro
+  xdotool key Return
+  sleep 0.3
+  measure "40 years of one account (Girokonto): first rows" click cmdAnzeigen
+  click optAlleUmsätze
   peak="$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")"
   echo "  peak resident memory: $peak KiB"
   kill "$program_pid"
@@ -121,7 +132,8 @@ done
 echo "medians of $runs runs on $bookings bookings (ms from the click or key to the painted grid):"
 for label in "40 years by date: first rows" "Letzter Datensatz after the 40-year overview" \
   "40 years sortiert nach Konten: first rows" "Letzter Datensatz right after it" \
-  "one year by date: first rows" "40 years by date again: first rows"; do
+  "one year by date: first rows" "40 years by date again: first rows" \
+  "40 years of one account (Girokonto): first rows"; do
   median="$(printf '%s\n' ${results[$label]} | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')"
   echo "  $label: $median"
 done

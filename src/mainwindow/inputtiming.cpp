@@ -93,8 +93,8 @@ private:
             if (!window->isVisible())
                 continue;
             for (QWidget* widget : window->findChildren<QWidget*>()) {
-                if (widget->objectName().isEmpty() || !widget->isVisible())
-                    continue;
+                if (widget->objectName().isEmpty())
+                    continue; // hidden ones too: a list that shows only for one option
                 const QPoint centre = widget->mapToGlobal(widget->rect().center());
                 write(QStringLiteral("at %1 %2 %3").arg(widget->objectName()).arg(centre.x()).arg(centre.y()));
             }
