@@ -20,39 +20,13 @@ build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 runs="${3:-3}"
 
-ledger="$build/bench-data/ledger-$bookings.mdb"
-if [ ! -f "$ledger" ]; then
-  mkdir -p "$build/bench-data"
-  rm -f "$ledger.part"
-  "$build/bench/zelvin_generate" "$bookings" "$ledger.part"
-  mv "$ledger.part" "$ledger"
-fi
-
-workdir="$(mktemp -d)"
-xvfb_pid=""
+source "$here/realprogram.sh"
 program_pid=""
-cleanup() {
+realprogram_cleanup_more() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2>/dev/null
-    wait "$xvfb_pid" 2>/dev/null || true
-  fi
-  rm -rf "$workdir"
+  return 0
 }
-trap cleanup EXIT
-
-cp "$build/bin/zelvin" "$build/bin/zelvin.hlp" "$workdir/"
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :57 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=:57
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-fi
-export XDG_RUNTIME_DIR="$workdir/xdg-runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+realprogram_setup "$build" "$bookings" 57
 log="$workdir/timing.log"
 
 # The centre of a control, as the program wrote it.

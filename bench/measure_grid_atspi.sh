@@ -14,32 +14,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 
-ledger="$build/bench-data/ledger-$bookings.mdb"
-if [ ! -f "$ledger" ]; then
-  mkdir -p "$build/bench-data"
-  rm -f "$ledger.part"
-  "$build/bench/zelvin_generate" "$bookings" "$ledger.part"
-  mv "$ledger.part" "$ledger"
-fi
-
-workdir="$(mktemp -d)"
-xvfb_pid=""
-cleanup() {
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$workdir"
-}
-trap cleanup EXIT
-
-cp "$build/bin/zelvin" "$workdir/zelvin"
-cp "$build/bin/zelvin.hlp" "$workdir/zelvin.hlp"
+source "$here/realprogram.sh"
+realprogram_setup "$build" "$bookings" 56
 cp "$ledger" "$workdir/zelvin.mdb"
-
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :56 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=:56
-  sleep 1
-fi
 
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately &

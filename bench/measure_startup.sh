@@ -20,41 +20,16 @@ build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 runs="${3:-10}"
 
-ledger="$build/bench-data/ledger-$bookings.mdb"
-if [ ! -f "$ledger" ]; then
-  mkdir -p "$build/bench-data"
-  rm -f "$ledger.part"
-  "$build/bench/zelvin_generate" "$bookings" "$ledger.part"
-  mv "$ledger.part" "$ledger"
-fi
-
-workdir="$(mktemp -d)"
-xvfb_pid=""
+source "$here/realprogram.sh"
 xev_pid=""
 program_pid=""
-cleanup() {
+realprogram_cleanup_more() {
   [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
   [ -n "$xev_pid" ] && kill "$xev_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$workdir"
+  return 0
 }
-trap cleanup EXIT
-
-cp "$build/bin/zelvin" "$workdir/zelvin"
-cp "$build/bin/zelvin.hlp" "$workdir/zelvin.hlp"
+realprogram_setup "$build" "$bookings" 56
 cp "$ledger" "$workdir/zelvin.mdb"
-
-if [ -z "${DISPLAY:-}" ]; then
-  Xvfb :56 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY=:56
-  for _ in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-  done
-fi
-export XDG_RUNTIME_DIR="$workdir/xdg-runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 # Every window mapped on the screen, one line per event, as it happens.
 exec 3< <(exec stdbuf -oL xev -root -event substructure)
