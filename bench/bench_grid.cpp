@@ -106,6 +106,9 @@ struct Grid {
         while (model().canFetchMore() && !settle.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
+        // Nothing is left to paint: the button's own repaint at the press would otherwise paint the
+        // grid's old rows too, and that paint would be taken for the new one.
+        window.repaint();
         const int paints = probe.paints;
         probe.awaited = paints + 1;
         const auto start = Stopwatch::now();
