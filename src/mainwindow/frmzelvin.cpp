@@ -174,12 +174,15 @@ void frmZelvin::buildControls()
     placeTwips(DBGrid1, 90, 1620, 8655, 2985);
     dtcAnzeige->setView(DBGrid1);
     connect(dtcAnzeige->model(), &QAbstractItemModel::modelReset, this, [this] {
-        // Date, account, category, amount and ID get fixed widths, the remark takes the rest.
-        const int widths[] = {1320, 1500, 1500, 1380, 0, 600};
+        // Date, account, category and amount get fixed widths (at least their headings'), the ID
+        // room for seven digits (a ledger of a million bookings), the remark the rest.
+        const int widths[] = {1320, 1500, 1500, 1380, 0, 0};
         for (int column = 0; column < int(std::size(widths)); ++column) {
             if (widths[column] > 0)
-                DBGrid1->setColumnWidth(column, twips(DBGrid1, widths[column]));
+                DBGrid1->setColumnWidth(column, std::max(twips(DBGrid1, widths[column]),
+                                                         DBGrid1->horizontalHeader()->sectionSizeHint(column)));
         }
+        DBGrid1->setColumnWidth(5, DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + twips(DBGrid1, 180));
         if (DBGrid1->model()->columnCount() > 4)
             DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     });
