@@ -20,6 +20,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/german.h"
 #include "ledgergenerator.h"
+#include "processmemory.h"
 #include "mainwindow/frmzelvin.h"
 
 #include <QAccessible>
@@ -69,18 +70,6 @@ protected:
         return false;
     }
 };
-
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::stol(line.substr(length + 1));
-    }
-    return -1;
-}
 
 double cpuSeconds()
 {

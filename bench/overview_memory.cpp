@@ -12,6 +12,7 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
 #include "ledgergenerator.h"
+#include "processmemory.h"
 #include "gridwalks.h"
 #include "overviewcases.h"
 
@@ -31,24 +32,6 @@ using namespace zelvin;
 using namespace zelvin::bench;
 
 namespace {
-
-// A field of /proc/self/status in KiB (VmRSS: resident now, VmHWM: peak resident).
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::stol(line.substr(length + 1));
-    }
-    return -1;
-}
-
-void resetPeakResidentMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 int usage(const char* program)
 {

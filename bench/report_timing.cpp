@@ -23,6 +23,7 @@
 #include "core/database.h"
 #include "core/widgets/german.h"
 #include "ledgergenerator.h"
+#include "processmemory.h"
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportengine.h"
@@ -50,23 +51,6 @@ using namespace zelvin;
 using namespace zelvin::bench;
 
 namespace {
-
-long statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0 && line[length] == ':')
-            return std::stol(line.substr(length + 1));
-    }
-    return -1;
-}
-
-void resetPeakResidentMemory()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 enum class Target { Preview, Pdf };
 

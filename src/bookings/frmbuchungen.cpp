@@ -168,15 +168,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
 
 void frmBuchungen::showCounterAccount(bool ticked)
 {
-    if (ticked) {
-        runShowingFailure(m_context, [this] {
-            const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
-            if (!accounts.isEmpty())
-                fillNameList(cboGegenkonto, accounts);
-        });
-    }
-    lblGegenbuchung->setVisible(ticked);
-    cboGegenkonto->setVisible(ticked);
+    showCounterAccountList(m_context, cboGegenkonto, lblGegenbuchung, ticked);
 }
 
 QWidget* frmBuchungen::fieldFor(EntryField field) const

@@ -220,14 +220,9 @@ void frmKonto::cmdBearbeiten_Click()
     }
 
     ErrorReport report(m_context, QStringLiteral("cmdBearbeiten_Click (frmKonto)"), [this] { done(Rejected); });
-    std::optional<MasterEntry> entry;
     // Of a live and a deleted entry with the same name, the live one is edited.
-    const bool found = report.requiredStep([&] {
-        entry = m_entries.liveEntry(name, m_context.clock.now());
-        if (!entry)
-            throw ownError(OwnError::NoCurrentRecord);
-    });
-    if (!found)
+    const std::optional<MasterEntry> entry = liveEntryOf(report, name);
+    if (!entry)
         return;
     showArea(Area::Open);
     txtBezeichnung->setText(entry->name);
@@ -235,6 +230,17 @@ void frmKonto::cmdBearbeiten_Click()
     m_editedName = name;
     cmdBearbeiten->setEnabled(false);
     txtBezeichnung->setFocus();
+}
+
+std::optional<MasterEntry> frmKonto::liveEntryOf(ErrorReport& report, const QString& name)
+{
+    std::optional<MasterEntry> entry;
+    const bool found = report.requiredStep([&] {
+        entry = m_entries.liveEntry(name, m_context.clock.now());
+        if (!entry)
+            throw ownError(OwnError::NoCurrentRecord);
+    });
+    return found ? entry : std::nullopt;
 }
 
 void frmKonto::cmdLoeschen_Click()
@@ -253,13 +259,8 @@ void frmKonto::cmdLoeschen_Click()
     }
 
     ErrorReport report(m_context, QStringLiteral("cmdLöschen_Click (frmKonto)"), [this] { done(Rejected); });
-    std::optional<MasterEntry> entry;
-    const bool found = report.requiredStep([&] {
-        entry = m_entries.liveEntry(name, m_context.clock.now());
-        if (!entry)
-            throw ownError(OwnError::NoCurrentRecord);
-    });
-    if (!found)
+    const std::optional<MasterEntry> entry = liveEntryOf(report, name);
+    if (!entry)
         return;
     const Answer answer = m_context.messages.show(
         {{QStringLiteral("Wollen Sie den Eintrag"), name + QStringLiteral(" wirklich löschen?")}, MessageIcon::Question,

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -11,6 +13,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace zelvin {
+
+class ErrorReport;
 
 struct Context;
 
@@ -57,6 +61,9 @@ private:
     bool browsing() const;
     QString selectedName() const;
     void refuseWithoutSelection(const QString& action);
+    // The live entry of the name, looked up as a required step of the report (an error, or no live
+    // entry, is reported there); nothing when it failed.
+    std::optional<MasterEntry> liveEntryOf(ErrorReport& report, const QString& name);
 
     Context& m_context;
     MasterEntries m_entries;

@@ -239,15 +239,7 @@ bool frmDauerbuchung::eventFilter(QObject* watched, QEvent* event)
 
 void frmDauerbuchung::showCounterAccount(bool ticked)
 {
-    if (ticked) {
-        runShowingFailure(m_context, [this] {
-            const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
-            if (!accounts.isEmpty())
-                fillNameList(cboGegenkonto, accounts);
-        });
-    }
-    lblGegenbuchung->setVisible(ticked);
-    cboGegenkonto->setVisible(ticked);
+    showCounterAccountList(m_context, cboGegenkonto, lblGegenbuchung, ticked);
 }
 
 QWidget* frmDauerbuchung::fieldFor(EntryField field) const

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/errorreport.h"
 #include "core/errors.h"
 #include "core/names.h"
 #include "core/placement.h"
@@ -76,6 +77,19 @@ void fillAccountAndCategoryLists(QWidget* dialog, Context& context)
         fillNameList(accounts, liveNames(context.db, MasterTable::Konto, now));
     if (auto* categories = dialog->findChild<QComboBox*>(QStringLiteral("cboRubrik")))
         fillNameList(categories, liveNames(context.db, MasterTable::Rubrik, now));
+}
+
+void showCounterAccountList(Context& context, QComboBox* list, QLabel* caption, bool shown)
+{
+    if (shown) {
+        runShowingFailure(context, [&] {
+            const QStringList accounts = liveNames(context.db, MasterTable::Konto, context.clock.now());
+            if (!accounts.isEmpty())
+                fillNameList(list, accounts);
+        });
+    }
+    caption->setVisible(shown);
+    list->setVisible(shown);
 }
 
 int chosenId(Context& context, const QComboBox* list, MasterTable table, QLineEdit* idField)

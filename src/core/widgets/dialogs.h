@@ -43,6 +43,10 @@ void fillNameList(QComboBox* list, const QStringList& names);
 // Fills the dialog's cboKonto and cboRubrik with the names of the live accounts and categories.
 void fillAccountAndCategoryLists(QWidget* dialog, Context& context);
 
+// Shows or hides a counter-account list with its caption; shown, the list is filled afresh with the
+// live accounts (an engine error is reported and the list keeps what it had).
+void showCounterAccountList(Context& context, QComboBox* list, QLabel* caption, bool shown);
+
 // The ID of the entry whose name a list shows (the live one first), written into the list's hidden
 // ID field; the field is emptied first, so it never keeps the ID of an earlier choice. Throws "Kein
 // aktueller Datensatz." when no entry bears the name.
