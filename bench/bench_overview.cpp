@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
+#include "floorstep.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"
 #include "mainwindow/overview.h"
@@ -87,41 +88,7 @@ sqlite3_stmt* prepare(const std::string& sql, const std::vector<std::string>& va
 // The floor: prepare, bind, step through at most maxRows rows reading every column, finalize.
 int stepThrough(const PlainStatement& plain, int maxRows)
 {
-    sqlite3_stmt* statement = prepare(plain.sql, plain.values);
-    int rows = 0;
-    int rc = SQLITE_DONE;
-    while (rows < maxRows && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errstr(rc));
-    return rows;
-}
-
-// A step of rows through SQLite alone: the statement stepped for at most maxRows rows, every column read.
-int stepStatement(sqlite3_stmt* statement, int maxRows)
-{
-    int rows = 0;
-    int rc = SQLITE_DONE;
-    while (rows < maxRows && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-        }
-        ++rows;
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errstr(rc));
-    return rows;
+    return stepAndFinalize(prepare(plain.sql, plain.values), maxRows);
 }
 
 // The better plan for "all by account", straight through SQLite: the accounts in German name order,

@@ -25,6 +25,7 @@
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
 #include "core/widgets/german.h"
+#include "floorstep.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"
 #include "search/bookingcorrection.h"
@@ -115,22 +116,7 @@ sqlite3_stmt* prepare(sqlite3* db, const RecordSource& source, const char* prefi
 
 int stepThrough(sqlite3* db, const RecordSource& source, int maxRows)
 {
-    sqlite3_stmt* statement = prepare(db, source);
-    int rows = 0;
-    int rc = SQLITE_DONE;
-    while (rows < maxRows && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (sqlite3_column_type(statement, column) == SQLITE_INTEGER)
-                benchmark::DoNotOptimize(sqlite3_column_int64(statement, column));
-            else
-                benchmark::DoNotOptimize(sqlite3_column_text(statement, column));
-        }
-        ++rows;
-    }
-    sqlite3_finalize(statement);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        throw std::runtime_error(sqlite3_errstr(rc));
-    return rows;
+    return stepAndFinalize(prepare(db, source), maxRows);
 }
 
 template <typename Body>
