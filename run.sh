@@ -20,8 +20,8 @@ zelvin_build
 program_dir="${ZELVIN_DIR:-$HOME/Zelvin}"
 mkdir -p "$program_dir"
 bin="$ZELVIN_SOURCE/build/bin"
-for program in zelvin zezezu; do
-  [ -f "$bin/$program" ] && install -m 755 "$bin/$program" "$program_dir/$program"
+for installed in zelvin zezezu; do
+  [ -f "$bin/$installed" ] && install -m 755 "$bin/$installed" "$program_dir/$installed"
 done
 install -m 644 "$ZELVIN_SOURCE/help/zelvin.hlp" "$program_dir/zelvin.hlp"
 if compgen -G "$ZELVIN_SOURCE/layouts/*.rpt" >/dev/null; then

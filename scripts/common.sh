@@ -4,6 +4,7 @@ ZELVIN_PACKAGES=(
   g++ cmake make
   qt6-base-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
   fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev
+  xvfb xauth xdotool
 )
 
 # Installs what is missing, through apt-get as root or with sudo; otherwise names the command and stops.
@@ -34,7 +35,9 @@ zelvin_install_packages() {
 
 # Configures and builds everything into build/ (programs in build/bin).
 zelvin_build() {
-  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
   cmake --build "$ZELVIN_SOURCE/build" -j"$(nproc)"
 }
 
@@ -44,7 +47,7 @@ zelvin_build_sanitized() {
   local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
   local launcher=()
   command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVIN_BENCH=OFF \
+  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVIN_BENCH=OFF -DZELVIN_RUN_CHECK=OFF \
     "${launcher[@]}" -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
   cmake --build "$ZELVIN_SOURCE/build-sanitize" -j"$(nproc)"
 }
