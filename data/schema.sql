@@ -5,6 +5,9 @@ PRAGMA journal_mode = DELETE;
 
 BEGIN;
 
+-- The ledger's format mark: the program refuses a file with another one.
+PRAGMA user_version = 1;
+
 CREATE TABLE Konto (
     ID          INTEGER PRIMARY KEY AUTOINCREMENT,
     Bezeichnung TEXT,   -- the account's name (up to 20 characters)

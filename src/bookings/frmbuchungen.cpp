@@ -227,9 +227,17 @@ void frmBuchungen::cmdBuchen_Click()
     });
     if (!prepared)
         return;
-    // The success notice only follows a booking that was stored.
-    if (report.requiredStep([&] { postBooking(m_context.db, posting); }))
-        m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
+    // The checks another ledger on the file can undo are made again with the write. The success
+    // notice only follows a booking that was stored.
+    std::optional<EntryRefusal> refusedNow;
+    if (!report.requiredStep([&] { refusedNow = postIfStillAllowed(m_context.db, posting, m_context.clock.now()); }))
+        return;
+    if (refusedNow) {
+        m_context.messages.notice(refusedNow->lines);
+        fieldFor(refusedNow->focus)->setFocus();
+        return;
+    }
+    m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
 }
 
 void frmBuchungen::cmdEnde_Click()

@@ -2,6 +2,9 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/names.h"
+#include "core/texts.h"
+#include "bookings/frozenperiod.h"
 
 namespace zelvin {
 
@@ -28,6 +31,31 @@ qint64 postBooking(const Database& db, const Posting& posting)
     }
     transaction.commit();
     return booking;
+}
+
+std::optional<EntryRefusal> stillAllowed(const Database& db, const Posting& posting, const QDateTime& now)
+{
+    if (liesInFrozenPeriod(db, posting.date))
+        return EntryRefusal{texts::frozenPeriod(), EntryField::Date};
+    if (!isLive(db, MasterTable::Konto, posting.account, now))
+        return EntryRefusal{{texts::deletedMeanwhile(QStringLiteral("Das Konto"), QStringLiteral("ein anderes Konto"))}, EntryField::Account};
+    if (!isLive(db, MasterTable::Rubrik, posting.category, now))
+        return EntryRefusal{{texts::deletedMeanwhile(QStringLiteral("Die Rubrik"), QStringLiteral("eine andere Rubrik"))}, EntryField::Category};
+    if (posting.withCounterBooking && !isLive(db, MasterTable::Konto, posting.counterAccount, now))
+        return EntryRefusal{{texts::deletedMeanwhile(QStringLiteral("Das Gegenkonto"), QStringLiteral("ein anderes Gegenkonto"))}, EntryField::CounterAccount};
+    return std::nullopt;
+}
+
+std::optional<EntryRefusal> postIfStillAllowed(const Database& db, const Posting& posting, const QDateTime& now)
+{
+    // The transaction takes the write lock first (BEGIN IMMEDIATE): from the checks to the commit no
+    // other program can freeze a month or delete a name.
+    Transaction transaction(db);
+    if (auto refusal = stillAllowed(db, posting, now))
+        return refusal;
+    postBooking(db, posting);
+    transaction.commit();
+    return std::nullopt;
 }
 
 } // namespace zelvin

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "bookings/entrycheck.h"
 #include "core/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 namespace zelvin {
@@ -27,5 +29,15 @@ struct Posting {
 // counter-booking holds 0. gecheckt stays empty. Both rows are written or none (throws
 // zelvin::Error then). Returns the booking's ID.
 qint64 postBooking(const Database& db, const Posting& posting);
+
+// The booking of a dialog whose entry was checked before: the checks that another ledger on the same
+// file can undo in the meantime (it froze the month, deleted the account or the category) are made
+// again under the write lock, in the same transaction as the write. When one fails nothing is written
+// and the refusal says why; otherwise the booking is written as postBooking writes it.
+std::optional<EntryRefusal> postIfStillAllowed(const Database& db, const Posting& posting, const QDateTime& now);
+
+// The checks of postIfStillAllowed alone, for a command that writes several bookings in one
+// transaction it already holds (a standing order's set-up or extension).
+std::optional<EntryRefusal> stillAllowed(const Database& db, const Posting& posting, const QDateTime& now);
 
 } // namespace zelvin

@@ -4,6 +4,7 @@
 #include "germancollation.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -22,21 +23,67 @@ namespace zelvin {
 
 namespace {
 
+// What a field holds: whole numbers (ids, amounts in cents), ISO dates, or other text.
+enum class FieldKind { Integer, Date, Text };
+
+struct FieldShape {
+    const char* name;
+    FieldKind kind;
+};
+
 struct TableShape {
     const char* name;
-    std::initializer_list<const char*> fields;
+    std::initializer_list<FieldShape> fields;
 };
+
+constexpr auto Integer = FieldKind::Integer;
+constexpr auto Date = FieldKind::Date;
+constexpr auto Text = FieldKind::Text;
 
 // The tables and fields the program relies on; field names compare without regard to case.
 const TableShape ledgerTables[] = {
-    {"Konto", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
-    {"Rubrik", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
+    {"Konto", {{"ID", Integer}, {"Bezeichnung", Text}, {"Bemerkung", Text}, {"von", Date}, {"bis", Date}}},
+    {"Rubrik", {{"ID", Integer}, {"Bezeichnung", Text}, {"Bemerkung", Text}, {"von", Date}, {"bis", Date}}},
     {"Buchung",
-     {"ID", "KontoID", "RubrikID", "Betrag", "Datum", "Bemerkung", "DauerbuchungID", "GegenbuchungID",
-      "gecheckt"}},
+     {{"ID", Integer}, {"KontoID", Integer}, {"RubrikID", Integer}, {"Betrag", Integer}, {"Datum", Date},
+      {"Bemerkung", Text}, {"DauerbuchungID", Integer}, {"GegenbuchungID", Integer}, {"gecheckt", Text}}},
     {"Dauerbuchung",
-     {"ID", "KontoID", "RubrikID", "Betrag", "Erste", "Letzte", "Zahlweise", "Bemerkung", "GegenbuchungID"}},
+     {{"ID", Integer}, {"KontoID", Integer}, {"RubrikID", Integer}, {"Betrag", Integer}, {"Erste", Date},
+      {"Letzte", Date}, {"Zahlweise", Text}, {"Bemerkung", Text}, {"GegenbuchungID", Integer}}},
 };
+
+// The mark data/schema.sql sets in PRAGMA user_version; a file without one that passes the checks
+// gets it on its first start.
+constexpr int ledgerFormat = 1;
+
+// How many rows at either end of each table are looked at: enough to tell another program's file
+// (dates as dd.mm.yyyy, amounts as decimals) from a ledger, cheap on any size.
+constexpr int sampledRows = 100;
+
+// SQLite's type affinity of a declared column type, by its own rules (Datatypes in SQLite, 3.1).
+FieldKind declaredKind(const QString& declared, bool& known)
+{
+    const QString type = declared.toUpper();
+    known = true;
+    if (type.contains(QLatin1String("INT")))
+        return FieldKind::Integer;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) || type.contains(QLatin1String("TEXT")))
+        return FieldKind::Text;
+    known = false; // BLOB, REAL or NUMERIC affinity: none of the ledger's
+    return FieldKind::Text;
+}
+
+QString kindName(FieldKind kind)
+{
+    return kind == FieldKind::Integer ? QStringLiteral("INTEGER") : QStringLiteral("TEXT");
+}
+
+// An ISO date as the program writes it: year, month and day joined by hyphens (1997-05-31).
+bool isIsoDate(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral("^[0-9]{4,}-[0-9]{2}-[0-9]{2}$"));
+    return iso.match(text).hasMatch();
+}
 
 QString quoted(const QString& path)
 {
@@ -80,6 +127,48 @@ QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("zelvin-%1").arg(++counter);
+}
+
+// The first and last rows of a table hold what the program writes: whole numbers in the integer
+// fields, ISO dates in the date fields (empty fields aside).
+void checkSampledValues(const Database& db, const TableShape& table,
+                        const std::function<DatabaseOpenError(const QString&)>& foreign)
+{
+    const QString tableName = QString::fromLatin1(table.name);
+    QStringList columns;
+    for (const FieldShape& field : table.fields) {
+        if (field.kind != FieldKind::Text)
+            columns << QString::fromLatin1(field.name);
+    }
+    // Table and field names come from the fixed list above, never from the file or the user.
+    for (const char* order : {"ASC", "DESC"}) {
+        QSqlQuery rows = db.run(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID %3 LIMIT %4")
+                                 .arg(columns.join(QStringLiteral(", ")), tableName, QLatin1String(order))
+                                 .arg(sampledRows));
+        while (rows.next()) {
+            int column = 0;
+            for (const FieldShape& field : table.fields) {
+                if (field.kind == FieldKind::Text)
+                    continue;
+                const QVariant stored = rows.value(column++);
+                if (stored.isNull())
+                    continue;
+                const QString fieldName = QString::fromLatin1(field.name);
+                if (field.kind == FieldKind::Integer && stored.typeId() != QMetaType::LongLong
+                    && stored.typeId() != QMetaType::Int) {
+                    const QString unit = fieldName == QLatin1String("Betrag")
+                        ? QStringLiteral(" (Beträge stehen in ganzen Pfennig)")
+                        : QString();
+                    throw foreign(QStringLiteral("Im Feld „%1“ der Tabelle „%2“ steht „%3“, keine ganze Zahl%4.")
+                                      .arg(fieldName, tableName, stored.toString(), unit));
+                }
+                if (field.kind == FieldKind::Date && !isIsoDate(stored.toString())) {
+                    throw foreign(QStringLiteral("Im Feld „%1“ der Tabelle „%2“ steht „%3“, kein Datum der Form 1997-05-31.")
+                                      .arg(fieldName, tableName, stored.toString()));
+                }
+            }
+        }
+    }
 }
 
 } // namespace
@@ -149,7 +238,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // Extended codes tell a file moved away from a read-only one.
         sqlite3_extended_result_codes(handle, 1);
     }
-    database->checkTables();
+    const bool unmarked = database->checkTables();
     try {
         sqlite3* handle = database->handle();
         if (!handle || registerGermanCollation(handle) != SQLITE_OK)
@@ -157,6 +246,8 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // One file, no WAL: the backup tool copies exactly this file.
         database->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
         database->run(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (unmarked)
+            database->markFormat();
     } catch (const Error& error) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).").arg(quoted(path), error.text()));
     }
@@ -220,7 +311,7 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-void Database::checkTables() const
+bool Database::checkTables() const
 {
     const auto foreign = [this](const QString& why) {
         return DatabaseOpenError(QStringLiteral("Die Datei %1 ist keine Datenbank des Mervandil: %2")
@@ -234,19 +325,49 @@ void Database::checkTables() const
         throw foreign(QStringLiteral("Sie ist keine SQLite-Datenbank (%1).").arg(probe.lastError().databaseText()));
     }
 
+    const int format = value(QStringLiteral("PRAGMA user_version")).toInt();
+    if (format != 0 && format != ledgerFormat) {
+        throw foreign(QStringLiteral("Sie trägt die Formatkennung %1; dieses Programm kennt nur die Kennung %2.")
+                          .arg(format)
+                          .arg(ledgerFormat));
+    }
+
     for (const TableShape& table : ledgerTables) {
         const QString tableName = QString::fromLatin1(table.name);
-        const QSqlRecord record = connection().record(tableName);
-        if (record.isEmpty())
+        // The declared types, by field name in lower case (SQLite compares names without case).
+        QHash<QString, QString> declared;
+        QSqlQuery columns = run(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {tableName});
+        while (columns.next())
+            declared.insert(columns.value(0).toString().toLower(), columns.value(1).toString());
+        if (declared.isEmpty())
             throw foreign(QStringLiteral("Die Tabelle „%1“ fehlt.").arg(tableName));
-        for (const char* field : table.fields) {
-            const QString fieldName = QString::fromLatin1(field);
-            bool found = false;
-            for (int i = 0; i < record.count() && !found; ++i)
-                found = record.fieldName(i).compare(fieldName, Qt::CaseInsensitive) == 0;
-            if (!found)
+
+        for (const FieldShape& field : table.fields) {
+            const QString fieldName = QString::fromLatin1(field.name);
+            const auto found = declared.constFind(fieldName.toLower());
+            if (found == declared.constEnd())
                 throw foreign(QStringLiteral("In der Tabelle „%1“ fehlt das Feld „%2“.").arg(tableName, fieldName));
+            bool known = false;
+            const FieldKind kind = declaredKind(*found, known);
+            const FieldKind expected = field.kind == FieldKind::Integer ? FieldKind::Integer : FieldKind::Text;
+            if (!known || kind != expected) {
+                throw foreign(QStringLiteral("Das Feld „%2“ der Tabelle „%1“ hat den Typ „%3“ statt „%4“.")
+                                  .arg(tableName, fieldName, found->isEmpty() ? QStringLiteral("ohne Typ") : *found,
+                                       kindName(expected)));
+            }
         }
+        checkSampledValues(*this, table, foreign);
+    }
+    return format == 0;
+}
+
+void Database::markFormat() const
+{
+    // A file that cannot take the mark now (another program's lock) is checked again and marked at
+    // a later start.
+    try {
+        run(QStringLiteral("PRAGMA user_version = %1").arg(ledgerFormat));
+    } catch (const Error&) {
     }
 }
 

@@ -75,7 +75,10 @@ private:
     void rollBackEverything() const;
 
     Database(QString path, QString connectionName, int lockFd);
-    void checkTables() const;
+    // Refuses (DatabaseOpenError) a file that is not a ledger: tables, fields and their declared
+    // types, a sample of the stored values, the format mark. True when the file has no mark yet.
+    bool checkTables() const;
+    void markFormat() const;
 
     QString m_path;
     QString m_connectionName;

@@ -33,4 +33,11 @@ std::optional<int> idForName(const Database& db, MasterTable table, const QStrin
     return id.toInt();
 }
 
+bool isLive(const Database& db, MasterTable table, int id, const QDateTime& now)
+{
+    return db.value(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? AND (bis IS NULL OR bis >= ?)").arg(tableName(table)),
+                    {id, isoMoment(now)})
+        .isValid();
+}
+
 } // namespace zelvin

@@ -23,4 +23,7 @@ QStringList liveNames(const Database& db, MasterTable table, const QDateTime& no
 // that share the name; without a live one, the first row with the name. Nothing when no row has it.
 std::optional<int> idForName(const Database& db, MasterTable table, const QString& name, const QDateTime& now);
 
+// True while the entry with this ID is live (it exists, and its bis is empty or at or after now).
+bool isLive(const Database& db, MasterTable table, int id, const QDateTime& now);
+
 } // namespace zelvin

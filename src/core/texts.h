@@ -11,6 +11,13 @@ inline QString chooseCategory() { return QStringLiteral("Bitte wählen Sie noch 
 inline QString wrongAmount() { return QStringLiteral("Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen."); }
 inline QString wrongDate() { return QStringLiteral("Sie haben kein korrektes Datum eingegeben. Bitte berichtigen."); }
 
+// An account or category chosen in a list that another program deleted before the booking was written.
+// what: "Das Konto"; instead: "ein anderes Konto".
+inline QString deletedMeanwhile(const QString& what, const QString& instead)
+{
+    return QStringLiteral("%1 wurde inzwischen gelöscht. Bitte wählen Sie %2 aus.").arg(what, instead);
+}
+
 inline QStringList frozenPeriod()
 {
     return {QStringLiteral("Nach dem von Ihnen eingegebenen Datum erfolgte"),

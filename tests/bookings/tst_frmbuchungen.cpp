@@ -58,6 +58,7 @@ private slots:
     void freezeDateBoundary();
     void chosenNameFindsTheLiveAccount();
     void failedPostingShowsNoSuccess();
+    void accountDeletedByAnotherLedgerIsNotBooked();
     void noInTheErrorReportEndsTheProgram();
     void failedRequiredStepBooksNothing_data();
     void failedRequiredStepBooksNothing();
@@ -311,6 +312,19 @@ void tst_frmbuchungen::chosenNameFindsTheLiveAccount()
     QCOMPARE(m_dialog->txtKontoID->text(), QString::number(m_bargeld));
     QCOMPARE(m_dialog->txtRubrikID->text().toInt(),
              m_ledger->db().value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt());
+}
+
+void tst_frmbuchungen::accountDeletedByAnotherLedgerIsNotBooked()
+{
+    fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("10"));
+    // A second ledger on the same file deletes the account while the dialog is filled in.
+    Database::open(m_ledger->path())->run(QStringLiteral("UPDATE Konto SET bis = '1997-05-31' WHERE ID = ?"), {m_bargeld});
+    m_dialog->cmdBuchen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines,
+             QStringList{QStringLiteral("Das Konto wurde inzwischen gelöscht. Bitte wählen Sie ein anderes Konto aus.")});
+    QCOMPARE(m_ledger->countBuchungen(), 0);
+    QVERIFY(!m_ledger->db().inTransaction());
 }
 
 void tst_frmbuchungen::failedPostingShowsNoSuccess()

@@ -1,6 +1,7 @@
 #include "bookings/entrycheck.h"
 #include "bookings/frozenperiod.h"
 #include "bookings/posting.h"
+#include "closing/freezing.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "testledger.h"
@@ -50,6 +51,8 @@ private slots:
     void freezeDateNeedsNoScan();
     void entryChecks_data();
     void entryChecks();
+    void checksAgainUnderTheWriteLock_data();
+    void checksAgainUnderTheWriteLock();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -243,6 +246,63 @@ void tst_posting::entryChecks()
     QCOMPARE(refusal ? refusal->lines.join(u'\n') : QString(), message);
     if (refusal)
         QCOMPARE(int(refusal->focus), focus);
+}
+
+// Two ledgers on one file: this one checked the entry, then the other froze the month or deleted a
+// name before this one wrote. The write checks again under its lock and writes nothing then.
+void tst_posting::checksAgainUnderTheWriteLock_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+    QTest::newRow("nothing") << "" << "" << -1;
+    QTest::newRow("the month was frozen")
+        << "freeze" << "Nach dem von Ihnen eingegebenen Datum erfolgte\nbereits eine Saldenermittlung. Eine Buchung\n"
+                       "ist unter diesem Datum daher nicht möglich."
+        << int(EntryField::Date);
+    QTest::newRow("the account was deleted")
+        << "UPDATE Konto SET bis = '1997-05-30' WHERE Bezeichnung = 'Konto A'"
+        << "Das Konto wurde inzwischen gelöscht. Bitte wählen Sie ein anderes Konto aus." << int(EntryField::Account);
+    QTest::newRow("the counter-account was deleted")
+        << "UPDATE Konto SET bis = '1997-05-31 11:59:00' WHERE Bezeichnung = 'Konto B'"
+        << "Das Gegenkonto wurde inzwischen gelöscht. Bitte wählen Sie ein anderes Gegenkonto aus."
+        << int(EntryField::CounterAccount);
+    QTest::newRow("the category was deleted")
+        << "UPDATE Rubrik SET bis = '1997-04-01' WHERE Bezeichnung = 'Umbuchung'"
+        << "Die Rubrik wurde inzwischen gelöscht. Bitte wählen Sie eine andere Rubrik aus." << int(EntryField::Category);
+}
+
+void tst_posting::checksAgainUnderTheWriteLock()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    Database& db = m_ledger->db();
+    const QDateTime now = m_ledger->clock().now();
+    // A ticked-off booking of March, so that the other ledger's freezing of March writes a balance booking.
+    m_ledger->addBuchung(m_a, m_rubrik, 1000, QDate(1997, 3, 2), QStringLiteral("-"), true);
+    const int before = m_ledger->countBuchungen();
+    QVERIFY(!Eingabefehler(db, {formatDate(day), QStringLiteral("Konto A"), QStringLiteral("Umbuchung"), true,
+                                QStringLiteral("Konto B"), QStringLiteral("25")}));
+
+    {
+        auto other = Database::open(m_ledger->path());
+        if (meanwhile == QLatin1String("freeze"))
+            QVERIFY(!freezeBalances(*other, QDate(1997, 3, 31), now).refusal);
+        else if (!meanwhile.isEmpty())
+            other->run(meanwhile);
+    }
+    const int afterOther = m_ledger->countBuchungen();
+
+    const auto refusal = postIfStillAllowed(db, {-2500, m_a, m_b, m_rubrik, day, QStringLiteral("-"), 0, true}, now);
+    QCOMPARE(refusal ? refusal->lines.join(u'\n') : QString(), message);
+    if (refusal) {
+        QCOMPARE(int(refusal->focus), focus);
+        QCOMPARE(m_ledger->countBuchungen(), afterOther);
+    } else {
+        QCOMPARE(m_ledger->countBuchungen(), before + 2);
+    }
+    QVERIFY(!db.inTransaction());
 }
 
 QTEST_GUILESS_MAIN(tst_posting)

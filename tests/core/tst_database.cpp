@@ -84,6 +84,7 @@ private slots:
     void opensTheDeliveredLedger();
     void refusesBadFiles_data();
     void refusesBadFiles();
+    void marksAnUnmarkedLedgerOnce();
     void refusesFileInUseByBackup();
     void holdsSharedLockWhileOpen();
     void findsFileIgnoringCase();
@@ -121,6 +122,17 @@ void tst_database::refusesBadFiles_data()
     QTest::newRow("no database") << "text" << "keine SQLite-Datenbank";
     QTest::newRow("empty SQLite file") << "empty" << "Die Tabelle „Konto“ fehlt.";
     QTest::newRow("field missing") << "nofield" << "In der Tabelle „Buchung“ fehlt das Feld „gecheckt“.";
+    // Another program's file with the ledger's names: its dates and amounts would be read as nonsense
+    // and freezing would sum and delete the wrong bookings.
+    QTest::newRow("amounts declared REAL") << "realamounts"
+                                           << "Das Feld „Betrag“ der Tabelle „Buchung“ hat den Typ „REAL“ statt „INTEGER“.";
+    QTest::newRow("dates as dd.mm.yyyy") << "germandates"
+                                         << "Im Feld „Datum“ der Tabelle „Buchung“ steht „01.05.1997“, kein Datum";
+    QTest::newRow("an amount with decimals") << "decimalamount"
+                                             << "Im Feld „Betrag“ der Tabelle „Buchung“ steht „12.5“, keine ganze Zahl";
+    QTest::newRow("a date at the far end") << "lateforeigndate"
+                                           << "Im Feld „Erste“ der Tabelle „Dauerbuchung“ steht „1.1.98“";
+    QTest::newRow("another format mark") << "othermark" << "Sie trägt die Formatkennung 7";
 }
 
 void tst_database::refusesBadFiles()
@@ -140,6 +152,27 @@ void tst_database::refusesBadFiles()
         schema.replace(QStringLiteral("gecheckt       TEXT"), QStringLiteral("geprueft       TEXT"));
         schema.replace(QStringLiteral("WHERE gecheckt IS NULL"), QString());
         Database::create(path, schema);
+    } else if (kind == QLatin1String("realamounts")) {
+        QString schema = TestLedger::schemaScript();
+        schema.replace(QStringLiteral("Betrag         INTEGER, -- cents: expense"), QStringLiteral("Betrag         REAL, -- DM: expense"));
+        Database::create(path, schema);
+    } else if (kind == QLatin1String("germandates")) {
+        Database::create(path, TestLedger::schemaScript()
+                                   + QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum) VALUES (1, 15, 100, '01.05.1997');"));
+    } else if (kind == QLatin1String("decimalamount")) {
+        Database::create(path, TestLedger::schemaScript()
+                                   + QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum) VALUES (1, 15, '12.5', '1997-05-01');"));
+    } else if (kind == QLatin1String("lateforeigndate")) {
+        // 150 sound orders, then one of another program's: the last rows are looked at, too.
+        QString rows = TestLedger::schemaScript();
+        for (int i = 0; i < 150; ++i)
+            rows += QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise) "
+                                   "VALUES (1, 4, -100, '1997-01-01', '1997-12-01', 'm');");
+        rows += QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise) "
+                               "VALUES (1, 4, -100, '1.1.98', '1.12.98', 'm');");
+        Database::create(path, rows);
+    } else if (kind == QLatin1String("othermark")) {
+        Database::create(path, TestLedger::schemaScript() + QStringLiteral("PRAGMA user_version = 7;"));
     }
     const QByteArray before = readAll(path);
 
@@ -154,6 +187,26 @@ void tst_database::refusesBadFiles()
     QCOMPARE(QFileInfo::exists(path), kind != QLatin1String("missing"));
     QCOMPARE(readAll(path), before);
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("-journal")));
+}
+
+void tst_database::marksAnUnmarkedLedgerOnce()
+{
+    // A ledger written before the format mark existed opens and is marked; nothing else changes.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zelvin.mdb"));
+    QString schema = TestLedger::schemaScript();
+    QVERIFY(schema.contains(QStringLiteral("PRAGMA user_version = 1;")));
+    schema.remove(QStringLiteral("PRAGMA user_version = 1;"));
+    Database::create(path, schema + QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, DauerbuchungID, GegenbuchungID) "
+                                                   "VALUES (1, 4, -80000, '1997-05-01', 0, 0);"));
+    {
+        auto db = Database::open(path);
+        QCOMPARE(db->value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(db->value(QStringLiteral("SELECT Betrag FROM Buchung")).toLongLong(), -80000);
+    }
+    // The delivered file carries the mark from the start.
+    TestLedger ledger(QDateTime::currentDateTime(), TestLedger::Rows::Delivered);
+    QCOMPARE(ledger.db().value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
 }
 
 void tst_database::refusesFileInUseByBackup()
