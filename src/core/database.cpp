@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "germancollation.h"
+#include "ledgertables.h"
 
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -21,22 +22,6 @@
 namespace zelvin {
 
 namespace {
-
-struct TableShape {
-    const char* name;
-    std::initializer_list<const char*> fields;
-};
-
-// The tables and fields the program relies on; field names compare without regard to case.
-const TableShape ledgerTables[] = {
-    {"Konto", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
-    {"Rubrik", {"ID", "Bezeichnung", "Bemerkung", "von", "bis"}},
-    {"Buchung",
-     {"ID", "KontoID", "RubrikID", "Betrag", "Datum", "Bemerkung", "DauerbuchungID", "GegenbuchungID",
-      "gecheckt"}},
-    {"Dauerbuchung",
-     {"ID", "KontoID", "RubrikID", "Betrag", "Erste", "Letzte", "Zahlweise", "Bemerkung", "GegenbuchungID"}},
-};
 
 QString quoted(const QString& path)
 {

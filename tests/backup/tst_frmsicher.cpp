@@ -213,7 +213,7 @@ void tst_frmsicher::sameDirectoryIsRefused_data()
 void tst_frmsicher::sameDirectoryIsRefused()
 {
     QFETCH(QString, backupDir);
-    const QByteArray database = BackupFolders::database(5000, 1);
+    const QByteArray database = BackupFolders::ledger(5000, 1);
     BackupFolders::write(m_database, database);
     if (!backupDir.isEmpty()) {
         QVERIFY(QFile::link(m_folders->app(), m_folders->root() + u'/' + backupDir));
@@ -246,8 +246,8 @@ void tst_frmsicher::backUp()
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, copied);
-    const QByteArray database = BackupFolders::database(50000, 2);
-    const QByteArray old = BackupFolders::database(20000, 3);
+    const QByteArray database = BackupFolders::ledger(50000, 2);
+    const QByteArray old = BackupFolders::ledger(20000, 3);
     BackupFolders::write(m_database, database);
     if (oldBackup)
         BackupFolders::write(m_backup, old);
@@ -280,8 +280,8 @@ void tst_frmsicher::restore()
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, restored);
-    const QByteArray database = BackupFolders::database(50000, 4);
-    const QByteArray backup = BackupFolders::database(20000, 5);
+    const QByteArray database = BackupFolders::ledger(50000, 4);
+    const QByteArray backup = BackupFolders::ledger(20000, 5);
     BackupFolders::write(m_database, database);
     if (backupPresent)
         BackupFolders::write(m_backup, backup);
@@ -321,8 +321,8 @@ void tst_frmsicher::failureShowsTheProblem()
     QFETCH(QStringList, questions);
     QFETCH(int, number);
     QFETCH(QString, reason);
-    const QByteArray database = BackupFolders::database(50000, 6);
-    const QByteArray backup = BackupFolders::database(20000, 7);
+    const QByteArray database = BackupFolders::ledger(50000, 6);
+    const QByteArray backup = BackupFolders::ledger(20000, 7);
     BackupFolders::write(m_database, database);
     if (ledgerOpen)
         BackupFolders::write(m_backup, backup);
