@@ -36,7 +36,11 @@ namespace crash = zelvin::test::crash;
 namespace {
 
 struct Folders {
-    explicit Folders(const QString& base) : app(base + QStringLiteral("/app")), backup(base + QStringLiteral("/sicher")) {}
+    explicit Folders(const QString& base)
+        : base(base), app(base + QStringLiteral("/app")), backup(base + QStringLiteral("/sicher"))
+    {
+    }
+    QString base;
     QString app;
     QString backup;
     QString database() const { return app + QStringLiteral("/zelvin.mdb"); }
@@ -51,10 +55,16 @@ QByteArray version(int which)
     return BackupFolders::ledger(which == 0 ? 3 * 1024 * 1024 : 2 * 1024 * 1024, quint32(which + 1));
 }
 
+QByteArray versions[2];
+
 const QByteArray& versionBytes(int which)
 {
-    static const QByteArray versions[2] = {version(0), version(1)};
     return versions[which];
+}
+
+QString versionFile(const Folders& folders, int which)
+{
+    return folders.base + QStringLiteral("/version-%1").arg(which);
 }
 
 QByteArray read(const QString& path)
@@ -76,8 +86,21 @@ void replaceWhole(const QString& path, const QByteArray& bytes, const QString& s
         throw std::runtime_error("cannot rename " + staging.toStdString());
 }
 
+// The children read the two versions the test made (making a ledger takes longer than a copy).
+void loadVersions(const Folders& folders)
+{
+    for (int which : {0, 1})
+        versions[which] = read(versionFile(folders, which));
+}
+
 void prepare(const Folders& folders)
 {
+    if (versions[0].isEmpty()) {
+        for (int which : {0, 1})
+            versions[which] = version(which);
+    }
+    for (int which : {0, 1})
+        BackupFolders::write(versionFile(folders, which), versions[which]);
     QDir().mkpath(folders.app);
     QDir().mkpath(folders.backup);
     replaceWhole(folders.database(), versionBytes(0), folders.staging());
@@ -107,7 +130,7 @@ void step(const Folders& folders, QRandomGenerator& random)
 const crash::RoutineRegistration copies({QStringLiteral("backup-copies"), [](const QStringList& arguments) {
                                              const Folders folders(arguments.value(0));
                                              QRandomGenerator random(QRandomGenerator::system()->generate());
-                                             versionBytes(0); // made before the kills begin
+                                             loadVersions(folders); // before the kills begin
                                              crash::signalRunning();
                                              for (;;)
                                                  step(folders, random);
@@ -116,6 +139,7 @@ const crash::RoutineRegistration copies({QStringLiteral("backup-copies"), [](con
 // What a careless copy does: it writes straight over the target. The harness has to catch it.
 const crash::RoutineRegistration copiesInPlace({QStringLiteral("backup-copies-in-place"), [](const QStringList& arguments) {
                                                     const Folders folders(arguments.value(0));
+                                                    loadVersions(folders);
                                                     crash::signalRunning();
                                                     for (int turn = 0;; ++turn) {
                                                         QFile target(folders.backupFile());
