@@ -1,5 +1,7 @@
 #include "backupfiles.h"
 
+#include "ledgercheck.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zezezu {
@@ -40,16 +43,6 @@ QByteArray native(const QString& path)
     return QFile::encodeName(path);
 }
 
-QString quoted(const QString& path)
-{
-    return QStringLiteral("„%1“").arg(path);
-}
-
-Problem systemProblem(int error, const QString& path)
-{
-    return {error, QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(std::strerror(error)), quoted(path))};
-}
-
 // Opens the database for the copy's lock. Read and write where allowed: on NFS an exclusive flock is a
 // write lock and needs a descriptor open for writing; read-only otherwise (a write-protected medium).
 int openDatabase(const QString& path)
@@ -70,44 +63,79 @@ Outcome lockForCopy(int fd, const QString& path)
             continue;
         if (error != EWOULDBLOCK)
             return systemProblem(error, path);
-        return Problem{error, QStringLiteral("Die Datei %1 wird gerade benutzt: „Das Mervandil“ hat sie geöffnet. "
-                                             "Bitte beenden Sie „Das Mervandil“ und versuchen Sie es dann noch einmal.")
+        // Who holds it cannot be told: the ledger (a shared lock) or another copy (an exclusive one).
+        return Problem{error, QStringLiteral("Die Datei %1 wird gerade von einem anderen Programm benutzt, etwa von "
+                                             "„Das Mervandil“ oder einem zweiten Sicherungsprogramm. Bitte beenden "
+                                             "Sie dieses Programm und versuchen Sie es dann noch einmal.")
                                   .arg(quoted(path))};
     }
     return {};
 }
 
-// A journal left by a ledger that did not end properly belongs to the database: SQLite rolls it back
-// into whatever file then carries the name. Copying now would copy an unfinished state.
+bool nonEmpty(const QString& path)
+{
+    struct stat status {};
+    return ::stat(native(path).constData(), &status) == 0 && status.st_size > 0;
+}
+
+// A journal with its header, or a WAL, left by a ledger that did not end properly belongs to the
+// database: SQLite rolls it into whatever file then carries the name. Copying now would copy an
+// unfinished state, and a restore would have the old journal rolled into the restored file. The
+// ledger's start rolls the journal back (its first read) and takes the WAL in (it switches the file
+// to journal_mode=DELETE), so starting and ending it once clears both. A journal whose header is still
+// zero, and a shared-memory file without a WAL, hold nothing: SQLite ignores them, and so does this.
 Outcome checkNoJournal(const QString& database)
 {
-    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-        const QString journal = database + QLatin1String(suffix);
-        struct stat status {};
-        if (::stat(native(journal).constData(), &status) == 0 && status.st_size > 0) {
+    const QString journal = database + QStringLiteral("-journal");
+    const QString wal = database + QStringLiteral("-wal");
+    QString leftover;
+    if (isUnfinishedJournal(journal))
+        leftover = journal;
+    else if (nonEmpty(wal))
+        leftover = wal;
+    if (leftover.isEmpty())
+        return {};
+    return Problem{LeftoverJournal,
+                   QStringLiteral("Neben der Datenbank %1 liegt die Datei %2 einer nicht abgeschlossenen "
+                                  "Sitzung. Bitte starten und beenden Sie „Das Mervandil“ einmal und "
+                                  "versuchen Sie es dann noch einmal.")
+                       .arg(quoted(database), quoted(leftover))};
+}
+
+// A backup file with a journal, WAL or shared-memory file beside it was copied by another program in
+// the middle of a write: without them it is not whole, and with them it is no longer a copy.
+Outcome checkBackupAlone(const QString& backup)
+{
+    for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        const QString companion = backup + suffix;
+        const bool holdsData = suffix == QLatin1String("-journal") ? isUnfinishedJournal(companion) : nonEmpty(companion);
+        if (holdsData) {
             return Problem{LeftoverJournal,
-                           QStringLiteral("Neben der Datenbank %1 liegt die Datei %2 einer nicht abgeschlossenen "
-                                          "Sitzung. Bitte starten und beenden Sie „Das Mervandil“ einmal und "
-                                          "versuchen Sie es dann noch einmal.")
-                               .arg(quoted(database), quoted(journal))};
+                           QStringLiteral("Neben der Sicherung %1 liegt die Datei %2: Die Sicherung wurde während "
+                                          "eines Schreibvorgangs kopiert und ist ohne diese Datei nicht vollständig. "
+                                          "Es wurde nichts überschrieben. Bitte wählen Sie eine andere Sicherung aus.")
+                               .arg(quoted(backup), quoted(companion))};
         }
     }
     return {};
 }
 
-bool isSqliteDatabase(int fd, Outcome& problem, const QString& path)
+// The destination needs room for the whole copy while the file it replaces is still there.
+Outcome checkSpace(int source, const QString& sourcePath, const QString& target, const FreeSpace& freeSpace)
 {
-    static const char header[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    char start[sizeof header];
-    ssize_t got;
-    do {
-        got = ::pread(fd, start, sizeof start, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-        problem = systemProblem(errno, path);
-        return false;
-    }
-    return got == ssize_t(sizeof header) && std::memcmp(start, header, sizeof header) == 0;
+    struct stat status {};
+    if (::fstat(source, &status) != 0)
+        return systemProblem(errno, sourcePath);
+    const QString dir = QFileInfo(target).path();
+    const std::optional<qint64> free = freeSpace ? freeSpace(dir) : std::nullopt;
+    if (!free || *free >= status.st_size)
+        return {};
+    return Problem{NotEnoughSpace,
+                   QStringLiteral("Im Verzeichnis %1 sind nur ca. %2 KB frei, für die Kopie werden aber ca. %3 KB "
+                                  "benötigt: Die bisherige Datei bleibt stehen, bis die Kopie vollständig ist. Es "
+                                  "wurde nichts überschrieben. Bitte schaffen Sie Platz oder wählen Sie ein anderes "
+                                  "Ziel aus.")
+                       .arg(quoted(dir), kilobytes(*free), kilobytes(status.st_size))};
 }
 
 // The permissions of the new file: those of the file it replaces, otherwise those a new file gets.
@@ -265,10 +293,34 @@ QString sizeLine(const QString& appDir)
     const QString database = findFile(appDir, QLatin1String(databaseName));
     if (!exists(database))
         return {};
-    return QStringLiteral("Es werden ca. %1 KB Speicherplatz benötigt!").arg(kilobytes(QFileInfo(database).size()));
+    return QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!").arg(kilobytes(QFileInfo(database).size()));
 }
 
-Outcome backUp(const QString& appDir, const QString& backupDir)
+std::optional<qint64> systemFreeSpace(const QString& dir)
+{
+    struct statvfs status {};
+    if (::statvfs(native(dir).constData(), &status) != 0)
+        return std::nullopt;
+    return qint64(status.f_bavail) * qint64(status.f_frsize);
+}
+
+bool isUnfinishedJournal(const QString& path)
+{
+    static const unsigned char magic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+    const Descriptor fd(::open(native(path).constData(), O_RDONLY | O_CLOEXEC));
+    if (!fd.isOpen())
+        return errno != ENOENT; // a journal that cannot be read may hold anything
+    unsigned char start[sizeof magic] = {};
+    ssize_t got;
+    do {
+        got = ::pread(fd.get(), start, sizeof start, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
+        return true;
+    return got == ssize_t(sizeof magic) && std::memcmp(start, magic, sizeof magic) == 0;
+}
+
+Outcome backUp(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace)
 {
     const QString database = databaseFile(appDir);
     const Descriptor source(openDatabase(database));
@@ -278,23 +330,22 @@ Outcome backUp(const QString& appDir, const QString& backupDir)
         return problem;
     if (Outcome problem = checkNoJournal(database))
         return problem;
-    return copyReplacing(source.get(), database, backupFile(backupDir));
+    if (Outcome problem = checkLedger(source.get(), database, FileRole::Database))
+        return problem;
+    const QString backup = backupFile(backupDir);
+    if (Outcome problem = checkSpace(source.get(), database, backup, freeSpace))
+        return problem;
+    return copyReplacing(source.get(), database, backup);
 }
 
-Outcome restore(const QString& appDir, const QString& backupDir)
+Outcome restore(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace)
 {
     const QString backup = backupFile(backupDir);
     const Descriptor source(::open(native(backup).constData(), O_RDONLY | O_CLOEXEC));
     if (!source.isOpen())
         return systemProblem(errno, backup);
-    Outcome problem;
-    if (!isSqliteDatabase(source.get(), problem, backup)) {
-        if (problem)
-            return problem;
-        return Problem{NotADatabase, QStringLiteral("Die Datei %1 ist keine SQLite-Datenbank und damit keine "
-                                                    "Sicherung von „Das Mervandil“.")
-                                         .arg(quoted(backup))};
-    }
+    if (Outcome problem = checkBackupAlone(backup))
+        return problem;
 
     // The current database stays locked until the restored file has replaced it.
     const QString database = databaseFile(appDir);
@@ -306,6 +357,10 @@ Outcome restore(const QString& appDir, const QString& backupDir)
             return problem;
     }
     if (Outcome problem = checkNoJournal(database))
+        return problem;
+    if (Outcome problem = checkLedger(source.get(), backup, FileRole::Backup))
+        return problem;
+    if (Outcome problem = checkSpace(source.get(), backup, database, freeSpace))
         return problem;
     return copyReplacing(source.get(), backup, database);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "problem.h"
+
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace zezezu {
@@ -10,20 +13,6 @@ namespace zezezu {
 // backup copy in the backup directory. Both are found without regard to letter case.
 inline constexpr auto databaseName = "zelvin.mdb";
 inline constexpr auto backupName = "Zelvin.dat";
-
-// Why a copy did not happen: the operating system's error number and text (or one of the tool's own
-// numbers below), shown in the problem message.
-struct Problem {
-    int number = 0;
-    QString text;
-};
-using Outcome = std::optional<Problem>; // empty: done
-
-// The tool's own reasons, numbered above the operating system's errno values.
-enum OwnProblem {
-    LeftoverJournal = 1001, // the database has an unfinished journal, -wal or -shm file beside it
-    NotADatabase = 1002,    // the backup file is not an SQLite database
-};
 
 // The path of name in dir: one trailing separator of dir removed, then "/" and the name, so a root
 // directory gives "/Zelvin.dat".
@@ -43,18 +32,31 @@ QString backupFile(const QString& backupDir);
 
 // bytes / 1024 in full, with a decimal comma and no thousands separator: 976,5625.
 QString kilobytes(qint64 bytes);
-// "Es werden ca. 976,5625 KB Speicherplatz benötigt!" for the database in appDir; empty when there
-// is none.
+// "Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!" for the
+// database in appDir (a copy is written whole before it replaces the old backup); empty when there is
+// none.
 QString sizeLine(const QString& appDir);
+
+// The bytes a copy may still write into dir; nothing when the file system does not say.
+using FreeSpace = std::function<std::optional<qint64>(const QString& dir)>;
+std::optional<qint64> systemFreeSpace(const QString& dir);
 
 // Copies the database to the backup file; restores the backup file as the database. Each writes the
 // copy under a unique temporary name in the destination directory, flushes it to the disk and only
 // then renames it over the destination, so a failure or a crash at any moment leaves the old file
-// complete. The database is held with an exclusive flock for the copy: while the ledger has it open
-// (its shared flock), both refuse. Both also refuse while the database has an unfinished journal, and
-// a restore refuses a backup file that is not an SQLite database.
-Outcome backUp(const QString& appDir, const QString& backupDir);
-Outcome restore(const QString& appDir, const QString& backupDir);
+// complete; the destination must have room for the whole copy beside the old file (freeSpace).
+// The database is held with an exclusive flock for the copy: while the ledger has it open (its shared
+// flock) or another copy runs, both refuse. Both refuse while the database has an unfinished journal
+// or a WAL beside it. The file to be copied must be a readable ledger (checkLedger), and a backup file
+// with a journal, WAL or shared-memory file beside it is refused: it was copied in the middle of a
+// write.
+Outcome backUp(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace = systemFreeSpace);
+Outcome restore(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace = systemFreeSpace);
+
+// Whether the rollback journal at path holds pages of an unfinished commit: it starts with the
+// journal header's magic bytes. SQLite writes them only once the commit begins; a journal left before
+// that (its header still zero) rolls nothing back, and SQLite ignores it.
+bool isUnfinishedJournal(const QString& path);
 
 // The prefix of the temporary files; a copy removes those that no running copy holds any more.
 inline constexpr auto temporaryPrefix = ".zezezu-";

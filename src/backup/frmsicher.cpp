@@ -137,7 +137,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     const int headingHeight = fontMetrics().height() * 4;
     lblText->setFixedHeight(headingHeight);
     Label1->setFixedHeight(headingHeight);
-    lblGroesse->setMinimumHeight(fontMetrics().height() * 2);
+    lblGroesse->setMinimumHeight(fontMetrics().height() * 3);
 
     auto* grid = new QGridLayout;
     grid->addWidget(lblText, 0, 0);

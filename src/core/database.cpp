@@ -2,6 +2,7 @@
 
 #include "errors.h"
 #include "germancollation.h"
+#include "ledgertables.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -22,35 +23,6 @@
 namespace zelvin {
 
 namespace {
-
-// What a field holds: whole numbers (ids, amounts in cents), ISO dates, or other text.
-enum class FieldKind { Integer, Date, Text };
-
-struct FieldShape {
-    const char* name;
-    FieldKind kind;
-};
-
-struct TableShape {
-    const char* name;
-    std::initializer_list<FieldShape> fields;
-};
-
-constexpr auto Integer = FieldKind::Integer;
-constexpr auto Date = FieldKind::Date;
-constexpr auto Text = FieldKind::Text;
-
-// The tables and fields the program relies on; field names compare without regard to case.
-const TableShape ledgerTables[] = {
-    {"Konto", {{"ID", Integer}, {"Bezeichnung", Text}, {"Bemerkung", Text}, {"von", Date}, {"bis", Date}}},
-    {"Rubrik", {{"ID", Integer}, {"Bezeichnung", Text}, {"Bemerkung", Text}, {"von", Date}, {"bis", Date}}},
-    {"Buchung",
-     {{"ID", Integer}, {"KontoID", Integer}, {"RubrikID", Integer}, {"Betrag", Integer}, {"Datum", Date},
-      {"Bemerkung", Text}, {"DauerbuchungID", Integer}, {"GegenbuchungID", Integer}, {"gecheckt", Text}}},
-    {"Dauerbuchung",
-     {{"ID", Integer}, {"KontoID", Integer}, {"RubrikID", Integer}, {"Betrag", Integer}, {"Erste", Date},
-      {"Letzte", Date}, {"Zahlweise", Text}, {"Bemerkung", Text}, {"GegenbuchungID", Integer}}},
-};
 
 // The mark data/schema.sql sets in PRAGMA user_version; a file without one that passes the checks
 // gets it on its first start.

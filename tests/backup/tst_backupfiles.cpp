@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 #include <csignal>
 
@@ -65,6 +67,68 @@ QStringList temporaries(const QString& dir)
     return BackupFolders::names(dir).filter(QRegularExpression(QStringLiteral("^\\.zezezu-")));
 }
 
+// The ledger file as another program's copy finds it in the middle of a write, copied to target
+// together with the files beside it.
+enum class MidWrite {
+    ColdJournal, // a row changed in the page cache only: the journal's header is still zero, the file whole
+    HotJournal,  // the change spilled into the file: only the journal (with its header) makes it whole
+    Wal          // committed rows that are still in the WAL
+};
+
+void copyMidWrite(const QByteArray& ledger, MidWrite kind, const QString& target)
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("zelvin.mdb"));
+    BackupFolders::write(source, ledger);
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(source).constData(), &db);
+    const auto run = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    };
+    switch (kind) {
+    case MidWrite::ColdJournal:
+        run("BEGIN");
+        run("UPDATE Buchung SET Bemerkung = 'geändert' WHERE ID = 1");
+        break;
+    case MidWrite::HotJournal:
+        run("PRAGMA cache_size = 2");
+        run("BEGIN");
+        run("UPDATE Buchung SET Bemerkung = upper(Bemerkung)");
+        break;
+    case MidWrite::Wal:
+        run("PRAGMA journal_mode = WAL");
+        run("PRAGMA wal_autocheckpoint = 0");
+        run("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung) VALUES (1, 15, 100, '1997-05-02', 'neu')");
+        break;
+    }
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (QFile::exists(source + QLatin1String(suffix)) && !QFile::copy(source + QLatin1String(suffix), target + QLatin1String(suffix)))
+            qFatal("cannot copy %s", qPrintable(source + QLatin1String(suffix)));
+    }
+    sqlite3_close(db); // rolls the transaction back
+}
+
+// What SQLite finds in a ledger file: PRAGMA integrity_check and the number of bookings.
+QString integrityOf(const QString& path)
+{
+    sqlite3* db = nullptr;
+    QString result;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        sqlite3_prepare_v2(db, "SELECT (SELECT group_concat(integrity_check, '; ') FROM pragma_integrity_check), "
+                               "(SELECT count(*) FROM Buchung)", -1, &check, nullptr);
+        if (sqlite3_step(check) == SQLITE_ROW)
+            result = QStringLiteral("%1, %2 bookings").arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))))
+                         .arg(sqlite3_column_int64(check, 1));
+        else
+            result = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_finalize(check);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
 mode_t modeOf(const QString& path)
 {
     struct stat status {};
@@ -73,6 +137,8 @@ mode_t modeOf(const QString& path)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(MidWrite)
 
 class tst_backupfiles : public QObject {
     Q_OBJECT
@@ -91,15 +157,21 @@ private slots:
     void restoreReplacesTheDatabase_data();
     void restoreReplacesTheDatabase();
     void restoreWithoutBackupLeavesTheDatabase();
-    void restoreRefusesAFileThatIsNoDatabase_data();
-    void restoreRefusesAFileThatIsNoDatabase();
+    void copyRefusesAFileThatIsNoReadableLedger_data();
+    void copyRefusesAFileThatIsNoReadableLedger();
     void backUpWithoutDatabaseLeavesTheOldBackup();
 
     void failureInTheMiddleLeavesBothFiles_data();
     void failureInTheMiddleLeavesBothFiles();
-    void leftoverJournalRefuses_data();
-    void leftoverJournalRefuses();
+    void filesBesideTheSource_data();
+    void filesBesideTheSource();
+    void copiesTakenInTheMiddleOfAWrite_data();
+    void copiesTakenInTheMiddleOfAWrite();
     void openLedgerRefuses();
+    void fileInUseNamesNoProgram_data();
+    void fileInUseNamesNoProgram();
+    void copyNeedsRoomForTheWholeFile_data();
+    void copyNeedsRoomForTheWholeFile();
     void temporariesOfKilledCopiesAreRemoved();
     void replacedFileKeepsItsPermissions();
     void writeProtectedDatabaseIsBackedUp();
@@ -148,7 +220,9 @@ void tst_backupfiles::sizeLineOfTheDatabase()
     BackupFolders folders;
     QCOMPARE(sizeLine(folders.app()), QString());
     BackupFolders::write(folders.app() + QStringLiteral("/ZELVIN.MDB"), QByteArray(1000000, 'x'));
-    QCOMPARE(sizeLine(folders.app()), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    // The copy is written whole beside the old backup before it replaces it.
+    QCOMPARE(sizeLine(folders.app()),
+             QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
 }
 
 void tst_backupfiles::filesAreFoundInAnyLetterCase_data()
@@ -229,10 +303,10 @@ void tst_backupfiles::backUpCopiesTheDatabase()
     QFETCH(QString, backupName);
     BackupFolders folders;
     const qsizetype size = QByteArray(QTest::currentDataTag()).startsWith("bigger") ? 3 * 1024 * 1024 + 17 : 40000;
-    const QByteArray database = BackupFolders::database(size, 1);
+    const QByteArray database = BackupFolders::ledger(size, 1);
     BackupFolders::write(folders.app() + u'/' + databaseName, database);
     if (!oldBackupName.isEmpty())
-        BackupFolders::write(folders.backup() + u'/' + oldBackupName, BackupFolders::database(5000, 2));
+        BackupFolders::write(folders.backup() + u'/' + oldBackupName, BackupFolders::ledger(5000, 2));
     // An unrelated file under the database's name in the backup directory is not touched.
     BackupFolders::write(folders.backup() + QStringLiteral("/Zelvin.mdb"), "unrelated");
 
@@ -264,10 +338,10 @@ void tst_backupfiles::restoreReplacesTheDatabase()
     QFETCH(QString, backupName);
     QFETCH(QString, restoredName);
     BackupFolders folders;
-    const QByteArray backup = BackupFolders::database(30000, 3);
+    const QByteArray backup = BackupFolders::ledger(30000, 3);
     BackupFolders::write(folders.backup() + u'/' + backupName, backup);
     if (!databaseName.isEmpty())
-        BackupFolders::write(folders.app() + u'/' + databaseName, BackupFolders::database(70000, 4));
+        BackupFolders::write(folders.app() + u'/' + databaseName, BackupFolders::ledger(70000, 4));
     // An unrelated file under the backup's name in the application directory is not touched.
     BackupFolders::write(folders.app() + QStringLiteral("/Zelvin.dat"), "unrelated");
 
@@ -284,7 +358,7 @@ void tst_backupfiles::restoreReplacesTheDatabase()
 void tst_backupfiles::restoreWithoutBackupLeavesTheDatabase()
 {
     BackupFolders folders;
-    const QByteArray database = BackupFolders::database(20000, 5);
+    const QByteArray database = BackupFolders::ledger(20000, 5);
     BackupFolders::write(folders.app() + QStringLiteral("/zelvin.mdb"), database);
 
     const Outcome problem = restore(folders.app(), folders.backup());
@@ -296,36 +370,77 @@ void tst_backupfiles::restoreWithoutBackupLeavesTheDatabase()
     QCOMPARE(BackupFolders::names(folders.app()), QStringList{QStringLiteral("zelvin.mdb")});
 }
 
-void tst_backupfiles::restoreRefusesAFileThatIsNoDatabase_data()
+void tst_backupfiles::copyRefusesAFileThatIsNoReadableLedger_data()
 {
-    QTest::addColumn<QByteArray>("backup");
-    QTest::newRow("text") << QByteArray("Zelvin backup? no, a letter to the bank\n");
-    QTest::newRow("empty") << QByteArray("");
-    QTest::newRow("half a header") << QByteArray("SQLite form");
-    QTest::newRow("header without its zero byte") << QByteArray("SQLite format 3!and more bytes");
+    QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<QByteArray>("source"); // the database for a backup, the backup file for a restore
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good = BackupFolders::ledger(60000, 20);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int number;
+        QString reason;
+    } files[] = {
+        {"empty", QByteArray(""), NotADatabase, QStringLiteral("ist leer")},
+        {"random bytes", BackupFolders::randomBytes(40000, 21), NotADatabase, QStringLiteral("keine SQLite-Datenbank")},
+        {"a letter", QByteArray("Zelvin backup? no, a letter to the bank\n"), NotADatabase, QStringLiteral("keine SQLite-Datenbank")},
+        {"half a header", QByteArray("SQLite form"), NotADatabase, QStringLiteral("keine SQLite-Datenbank")},
+        {"header without its zero byte", QByteArray("SQLite format 3!and more bytes"), NotADatabase,
+         QStringLiteral("keine SQLite-Datenbank")},
+        {"the header and random bytes", QByteArray("SQLite format 3", 16) + BackupFolders::randomBytes(40000, 22),
+         NotADatabase, QStringLiteral("keine SQLite-Datenbank")},
+        {"cut short", good.left(good.size() / 2 + 100), Damaged, QStringLiteral("ist unvollständig")},
+        {"cut short at a page", good.left(good.size() / 2 / 4096 * 4096), Damaged, QStringLiteral("ist unvollständig")},
+        {"a damaged page", BackupFolders::withDamagedPage(good), Damaged, QStringLiteral("ist beschädigt")},
+        {"another program's database", BackupFolders::foreignDatabase(), NotALedger,
+         QStringLiteral("Die Tabelle „Konto“ fehlt")},
+        {"a ledger without a field", BackupFolders::ledger(20000, 23, QStringLiteral("ALTER TABLE Dauerbuchung RENAME COLUMN Zahlweise TO Intervall;")),
+         NotALedger, QStringLiteral("In der Tabelle „Dauerbuchung“ fehlt das Feld „Zahlweise“")},
+    };
+    for (const bool backingUp : {true, false}) {
+        for (const auto& file : files) {
+            QTest::addRow("%s: %s", backingUp ? "backup" : "restore", file.name)
+                << backingUp << file.bytes << file.number << file.reason;
+        }
+    }
 }
 
-void tst_backupfiles::restoreRefusesAFileThatIsNoDatabase()
+void tst_backupfiles::copyRefusesAFileThatIsNoReadableLedger()
 {
-    QFETCH(QByteArray, backup);
+    QFETCH(bool, backingUp);
+    QFETCH(QByteArray, source);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
     BackupFolders folders;
-    const QByteArray database = BackupFolders::database(20000, 6);
-    BackupFolders::write(folders.app() + QStringLiteral("/zelvin.mdb"), database);
-    BackupFolders::write(folders.backup() + QStringLiteral("/Zelvin.dat"), backup);
+    const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
+    const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
+    // The good file on the other side: the last backup, or the current ledger.
+    const QByteArray good = BackupFolders::ledger(30000, 24);
+    BackupFolders::write(backingUp ? databasePath : backupPath, source);
+    BackupFolders::write(backingUp ? backupPath : databasePath, good);
 
-    const Outcome problem = restore(folders.app(), folders.backup());
+    const Outcome problem = backingUp ? backUp(folders.app(), folders.backup()) : restore(folders.app(), folders.backup());
 
     QVERIFY(problem);
-    QCOMPARE(problem->number, int(NotADatabase));
-    QVERIFY2(problem->text.contains(QStringLiteral("keine SQLite-Datenbank")), qPrintable(problem->text));
-    QCOMPARE(BackupFolders::read(folders.app() + QStringLiteral("/zelvin.mdb")), database);
+    QCOMPARE(problem->number, number);
+    const QString path = backingUp ? databasePath : backupPath;
+    QVERIFY2(problem->text.startsWith(QStringLiteral("Die %1 „%2“ ").arg(backingUp ? QStringLiteral("Datenbank") : QStringLiteral("Sicherung"), path)),
+             qPrintable(problem->text));
+    QVERIFY2(problem->text.contains(reason), qPrintable(problem->text));
+    QVERIFY2(problem->text.endsWith(QStringLiteral("Es wurde nichts überschrieben.")), qPrintable(problem->text));
+    // Nothing replaced, nothing created, and the check left nothing beside either file.
+    QCOMPARE(BackupFolders::read(backingUp ? backupPath : databasePath), good);
+    QCOMPARE(BackupFolders::read(path), source);
     QCOMPARE(BackupFolders::names(folders.app()), QStringList{QStringLiteral("zelvin.mdb")});
+    QCOMPARE(BackupFolders::names(folders.backup()), QStringList{QStringLiteral("Zelvin.dat")});
 }
 
 void tst_backupfiles::backUpWithoutDatabaseLeavesTheOldBackup()
 {
     BackupFolders folders;
-    const QByteArray old = BackupFolders::database(20000, 7);
+    const QByteArray old = BackupFolders::ledger(20000, 7);
     BackupFolders::write(folders.backup() + QStringLiteral("/Zelvin.dat"), old);
 
     const Outcome problem = backUp(folders.app(), folders.backup());
@@ -349,8 +464,8 @@ void tst_backupfiles::failureInTheMiddleLeavesBothFiles()
     BackupFolders folders;
     const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
     const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
-    const QByteArray database = BackupFolders::database(3 * 1024 * 1024, 8);
-    const QByteArray backup = BackupFolders::database(2 * 1024 * 1024 + 5, 9);
+    const QByteArray database = BackupFolders::ledger(3 * 1024 * 1024, 8);
+    const QByteArray backup = BackupFolders::ledger(2 * 1024 * 1024 + 5, 9);
     BackupFolders::write(databasePath, database);
     BackupFolders::write(backupPath, backup);
 
@@ -369,52 +484,122 @@ void tst_backupfiles::failureInTheMiddleLeavesBothFiles()
     QCOMPARE(BackupFolders::names(folders.backup()), QStringList{QStringLiteral("Zelvin.dat")});
 }
 
-void tst_backupfiles::leftoverJournalRefuses_data()
+void tst_backupfiles::filesBesideTheSource_data()
 {
     QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<bool>("besideBackup"); // beside Zelvin.dat rather than beside the database
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("reason"); // empty: harmless, the copy is made
+    const QByteArray header = QByteArray::fromHex("d9d505f920a163d7") + QByteArray::fromHex("0000000512345678") + QByteArray(496, 'p');
+    const QByteArray zeroHeader = QByteArray(28, '\0') + QByteArray(4096, 'p');
+    const QString startLedger = QStringLiteral("Bitte starten und beenden Sie „Das Mervandil“ einmal");
+    const QString otherBackup = QStringLiteral("Bitte wählen Sie eine andere Sicherung aus.");
     for (const bool backingUp : {true, false}) {
         const char* direction = backingUp ? "backup" : "restore";
-        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-            QTest::addRow("%s, %s", direction, suffix)
-                << backingUp << QString::fromLatin1(suffix) << QByteArray("unfinished") << true;
-        }
-        QTest::addRow("%s, empty journal", direction) << backingUp << QStringLiteral("-journal") << QByteArray() << false;
+        QTest::addRow("%s: journal with its header", direction) << backingUp << false << QStringLiteral("-journal") << header << startLedger;
+        QTest::addRow("%s: WAL", direction) << backingUp << false << QStringLiteral("-wal") << QByteArray("frames") << startLedger;
+        QTest::addRow("%s: journal whose header is still zero", direction)
+            << backingUp << false << QStringLiteral("-journal") << zeroHeader << QString();
+        QTest::addRow("%s: empty journal", direction) << backingUp << false << QStringLiteral("-journal") << QByteArray() << QString();
+        QTest::addRow("%s: shared memory without a WAL", direction)
+            << backingUp << false << QStringLiteral("-shm") << QByteArray(32768, '\0') << QString();
     }
+    QTest::newRow("restore: backup with a journal") << false << true << QStringLiteral("-journal") << header << otherBackup;
+    QTest::newRow("restore: backup with a WAL") << false << true << QStringLiteral("-wal") << QByteArray("frames") << otherBackup;
+    QTest::newRow("restore: backup with shared memory") << false << true << QStringLiteral("-shm") << QByteArray(32768, '\0') << otherBackup;
+    QTest::newRow("restore: backup with a journal whose header is still zero")
+        << false << true << QStringLiteral("-journal") << zeroHeader << QString();
 }
 
-void tst_backupfiles::leftoverJournalRefuses()
+void tst_backupfiles::filesBesideTheSource()
 {
     QFETCH(bool, backingUp);
+    QFETCH(bool, besideBackup);
     QFETCH(QString, suffix);
     QFETCH(QByteArray, content);
-    QFETCH(bool, refused);
+    QFETCH(QString, reason);
     BackupFolders folders;
     const QString databasePath = folders.app() + QStringLiteral("/Zelvin.mdb");
     const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
-    const QByteArray database = BackupFolders::database(20000, 10);
-    const QByteArray backup = BackupFolders::database(10000, 11);
+    const QByteArray database = BackupFolders::ledger(20000, 10);
+    const QByteArray backup = BackupFolders::ledger(10000, 11);
     BackupFolders::write(databasePath, database);
     BackupFolders::write(backupPath, backup);
-    BackupFolders::write(databasePath + suffix, content);
+    const QString beside = (besideBackup ? backupPath : databasePath) + suffix;
+    BackupFolders::write(beside, content);
+
+    const Outcome problem = backingUp ? backUp(folders.app(), folders.backup()) : restore(folders.app(), folders.backup());
+
+    QCOMPARE(BackupFolders::read(beside), content);
+    if (reason.isEmpty()) {
+        // SQLite ignores such a file: it holds nothing of the database.
+        QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+        QCOMPARE(BackupFolders::read(backingUp ? backupPath : databasePath), backingUp ? database : backup);
+        return;
+    }
+    QVERIFY(problem);
+    QCOMPARE(problem->number, int(LeftoverJournal));
+    QVERIFY2(problem->text.contains(reason), qPrintable(problem->text));
+    QVERIFY2(problem->text.contains(beside), qPrintable(problem->text));
+    QCOMPARE(BackupFolders::read(databasePath), database);
+    QCOMPARE(BackupFolders::read(backupPath), backup);
+    QCOMPARE(temporaries(folders.app()), QStringList());
+    QCOMPARE(temporaries(folders.backup()), QStringList());
+}
+
+void tst_backupfiles::copiesTakenInTheMiddleOfAWrite_data()
+{
+    QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<MidWrite>("kind");
+    QTest::addColumn<bool>("refused");
+    for (const bool backingUp : {true, false}) {
+        const char* source = backingUp ? "database" : "backup file";
+        QTest::addRow("%s beside a journal whose header is still zero", source) << backingUp << MidWrite::ColdJournal << false;
+        QTest::addRow("%s beside a journal with its header", source) << backingUp << MidWrite::HotJournal << true;
+        QTest::addRow("%s beside a WAL", source) << backingUp << MidWrite::Wal << true;
+    }
+}
+
+void tst_backupfiles::copiesTakenInTheMiddleOfAWrite()
+{
+    QFETCH(bool, backingUp);
+    QFETCH(MidWrite, kind);
+    QFETCH(bool, refused);
+    BackupFolders folders;
+    const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
+    const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
+    const QString source = backingUp ? databasePath : backupPath;
+    const QString target = backingUp ? backupPath : databasePath;
+    const QByteArray ledger = BackupFolders::ledger(200000, 30);
+    copyMidWrite(ledger, kind, source);
+    const QByteArray old = BackupFolders::ledger(10000, 31);
+    BackupFolders::write(target, old);
+    QCOMPARE(isUnfinishedJournal(source + QStringLiteral("-journal")), kind == MidWrite::HotJournal);
 
     const Outcome problem = backingUp ? backUp(folders.app(), folders.backup()) : restore(folders.app(), folders.backup());
 
     if (!refused) {
         QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+        QCOMPARE(BackupFolders::read(target), ledger);
+        QCOMPARE(integrityOf(target), integrityOf(source));
         return;
     }
     QVERIFY(problem);
     QCOMPARE(problem->number, int(LeftoverJournal));
-    QVERIFY2(problem->text.contains(QStringLiteral("Bitte starten und beenden Sie „Das Mervandil“ einmal")),
-             qPrintable(problem->text));
-    QVERIFY2(problem->text.contains(databasePath + suffix), qPrintable(problem->text));
-    QCOMPARE(BackupFolders::read(databasePath), database);
-    QCOMPARE(BackupFolders::read(backupPath), backup);
-    QCOMPARE(temporaries(folders.app()), QStringList());
-    QCOMPARE(temporaries(folders.backup()), QStringList());
+    QCOMPARE(BackupFolders::read(target), old);
+    if (!backingUp)
+        return;
+    // The advice holds: the ledger's start takes in what the journal or WAL holds (rolls the unfinished
+    // change back, keeps the committed rows), and then the backup goes through.
+    zelvin::Database::open(databasePath)->close();
+    QCOMPARE(BackupFolders::names(folders.app()), QStringList{QStringLiteral("zelvin.mdb")});
+    const Outcome again = backUp(folders.app(), folders.backup());
+    QVERIFY2(!again, again ? qPrintable(again->text) : "");
+    QTemporaryDir dir;
+    BackupFolders::write(dir.filePath(QStringLiteral("before.mdb")), ledger);
+    const qint64 bookings = integrityOf(dir.filePath(QStringLiteral("before.mdb"))).section(u' ', 1, 1).toLongLong();
+    QCOMPARE(integrityOf(backupPath), QStringLiteral("ok, %1 bookings").arg(bookings + (kind == MidWrite::Wal ? 1 : 0)));
 }
 
 void tst_backupfiles::openLedgerRefuses()
@@ -423,7 +608,7 @@ void tst_backupfiles::openLedgerRefuses()
     zelvin::test::TestLedger ledger;
     BackupFolders folders;
     const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
-    const QByteArray backup = BackupFolders::database(10000, 12);
+    const QByteArray backup = BackupFolders::ledger(10000, 12);
     BackupFolders::write(backupPath, backup);
     const QByteArray database = BackupFolders::read(ledger.path());
     QVERIFY(!database.isEmpty());
@@ -432,7 +617,7 @@ void tst_backupfiles::openLedgerRefuses()
         const Outcome problem = backingUp ? backUp(ledger.dir(), folders.backup()) : restore(ledger.dir(), folders.backup());
         QVERIFY(problem);
         QCOMPARE(problem->number, EWOULDBLOCK);
-        QVERIFY2(problem->text.contains(QStringLiteral("wird gerade benutzt")), qPrintable(problem->text));
+        QVERIFY2(problem->text.contains(QStringLiteral("wird gerade von einem anderen Programm benutzt")), qPrintable(problem->text));
         QCOMPARE(BackupFolders::read(ledger.path()), database);
         QCOMPARE(BackupFolders::read(backupPath), backup);
         QCOMPARE(temporaries(ledger.dir()), QStringList());
@@ -447,10 +632,93 @@ void tst_backupfiles::openLedgerRefuses()
     QCOMPARE(BackupFolders::read(ledger.path()), database);
 }
 
+void tst_backupfiles::fileInUseNamesNoProgram_data()
+{
+    QTest::addColumn<int>("lock");
+    QTest::newRow("the ledger's shared lock") << int(LOCK_SH);
+    QTest::newRow("a second backup tool's exclusive lock") << int(LOCK_EX);
+}
+
+void tst_backupfiles::fileInUseNamesNoProgram()
+{
+    QFETCH(int, lock);
+    BackupFolders folders;
+    const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
+    const QByteArray database = BackupFolders::ledger(10000, 40);
+    const QByteArray backup = BackupFolders::ledger(10000, 41);
+    BackupFolders::write(databasePath, database);
+    BackupFolders::write(folders.backup() + QStringLiteral("/Zelvin.dat"), backup);
+    const HeldLock holder(databasePath, lock);
+
+    for (const bool backingUp : {true, false}) {
+        const Outcome problem = backingUp ? backUp(folders.app(), folders.backup()) : restore(folders.app(), folders.backup());
+        QVERIFY(problem);
+        QCOMPARE(problem->number, EWOULDBLOCK);
+        // Who holds the lock cannot be told: the text says what is known.
+        QVERIFY2(problem->text.contains(QStringLiteral("wird gerade von einem anderen Programm benutzt")), qPrintable(problem->text));
+        QVERIFY2(!problem->text.contains(QStringLiteral("hat sie geöffnet")), qPrintable(problem->text));
+        QCOMPARE(BackupFolders::read(databasePath), database);
+        QCOMPARE(BackupFolders::read(folders.backup() + QStringLiteral("/Zelvin.dat")), backup);
+    }
+}
+
+void tst_backupfiles::copyNeedsRoomForTheWholeFile_data()
+{
+    QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<qint64>("spare"); // free bytes beyond the file's size
+    QTest::addColumn<bool>("copied");
+    for (const bool backingUp : {true, false}) {
+        const char* direction = backingUp ? "backup" : "restore";
+        QTest::addRow("%s: one byte short", direction) << backingUp << qint64(-1) << false;
+        QTest::addRow("%s: nothing free", direction) << backingUp << qint64(INT_MIN) << false;
+        QTest::addRow("%s: just enough", direction) << backingUp << qint64(0) << true;
+    }
+}
+
+void tst_backupfiles::copyNeedsRoomForTheWholeFile()
+{
+    QFETCH(bool, backingUp);
+    QFETCH(qint64, spare);
+    QFETCH(bool, copied);
+    BackupFolders folders;
+    const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
+    const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
+    const QByteArray database = BackupFolders::ledger(100000, 42);
+    const QByteArray backup = BackupFolders::ledger(90000, 43);
+    BackupFolders::write(databasePath, database);
+    BackupFolders::write(backupPath, backup);
+    const QByteArray& source = backingUp ? database : backup;
+    // The old file stays while the copy is written: its space does not count.
+    const qint64 free = qMax<qint64>(0, source.size() + spare);
+    QStringList asked;
+    const FreeSpace probe = [&](const QString& dir) -> std::optional<qint64> {
+        asked << dir;
+        return free;
+    };
+
+    const Outcome problem = backingUp ? backUp(folders.app(), folders.backup(), probe) : restore(folders.app(), folders.backup(), probe);
+
+    QCOMPARE(asked, QStringList{backingUp ? folders.backup() : folders.app()});
+    if (copied) {
+        QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
+        QCOMPARE(BackupFolders::read(backingUp ? backupPath : databasePath), source);
+        return;
+    }
+    QVERIFY(problem);
+    QCOMPARE(problem->number, int(NotEnoughSpace));
+    QVERIFY2(problem->text.contains(QStringLiteral("sind nur ca. %1 KB frei, für die Kopie werden aber ca. %2 KB benötigt")
+                                        .arg(kilobytes(free), kilobytes(source.size()))),
+             qPrintable(problem->text));
+    QCOMPARE(BackupFolders::read(databasePath), database);
+    QCOMPARE(BackupFolders::read(backupPath), backup);
+    QCOMPARE(temporaries(folders.app()), QStringList());
+    QCOMPARE(temporaries(folders.backup()), QStringList());
+}
+
 void tst_backupfiles::temporariesOfKilledCopiesAreRemoved()
 {
     BackupFolders folders;
-    BackupFolders::write(folders.app() + QStringLiteral("/zelvin.mdb"), BackupFolders::database(10000, 13));
+    BackupFolders::write(folders.app() + QStringLiteral("/zelvin.mdb"), BackupFolders::ledger(10000, 13));
     // Left by a copy that was killed, and one that another copy is still writing (it holds its lock).
     const QString leftOver = folders.backup() + QStringLiteral("/.zezezu-Zelvin.dat-Ab12Cd");
     const QString busy = folders.backup() + QStringLiteral("/.zezezu-Zelvin.dat-Xy34Zw");
@@ -469,8 +737,8 @@ void tst_backupfiles::replacedFileKeepsItsPermissions()
     BackupFolders folders;
     const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
     const QString backupPath = folders.backup() + QStringLiteral("/Zelvin.dat");
-    BackupFolders::write(databasePath, BackupFolders::database(10000, 14));
-    BackupFolders::write(backupPath, BackupFolders::database(10000, 15));
+    BackupFolders::write(databasePath, BackupFolders::ledger(10000, 14));
+    BackupFolders::write(backupPath, BackupFolders::ledger(10000, 15));
     QCOMPARE(::chmod(QFile::encodeName(databasePath).constData(), 0600), 0);
     QCOMPARE(::chmod(QFile::encodeName(backupPath).constData(), 0640), 0);
 
@@ -486,7 +754,7 @@ void tst_backupfiles::writeProtectedDatabaseIsBackedUp()
         QSKIP("root may write every file; run as another user to see a write-protected database");
     BackupFolders folders;
     const QString databasePath = folders.app() + QStringLiteral("/zelvin.mdb");
-    const QByteArray database = BackupFolders::database(10000, 16);
+    const QByteArray database = BackupFolders::ledger(10000, 16);
     BackupFolders::write(databasePath, database);
     QCOMPARE(::chmod(QFile::encodeName(databasePath).constData(), 0444), 0);
 

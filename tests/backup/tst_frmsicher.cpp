@@ -120,6 +120,8 @@ private slots:
     void restore();
     void failureShowsTheProblem_data();
     void failureShowsTheProblem();
+    void refusedCopyKeepsTheGoodFile_data();
+    void refusedCopyKeepsTheGoodFile();
     void directionChangesTheHeading();
     void sizeLineFollowsTheApplicationDirectory();
     void logoOpensTheInfoBox_data();
@@ -213,7 +215,7 @@ void tst_frmsicher::sameDirectoryIsRefused_data()
 void tst_frmsicher::sameDirectoryIsRefused()
 {
     QFETCH(QString, backupDir);
-    const QByteArray database = BackupFolders::database(5000, 1);
+    const QByteArray database = BackupFolders::ledger(5000, 1);
     BackupFolders::write(m_database, database);
     if (!backupDir.isEmpty()) {
         QVERIFY(QFile::link(m_folders->app(), m_folders->root() + u'/' + backupDir));
@@ -246,8 +248,8 @@ void tst_frmsicher::backUp()
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, copied);
-    const QByteArray database = BackupFolders::database(50000, 2);
-    const QByteArray old = BackupFolders::database(20000, 3);
+    const QByteArray database = BackupFolders::ledger(50000, 2);
+    const QByteArray old = BackupFolders::ledger(20000, 3);
     BackupFolders::write(m_database, database);
     if (oldBackup)
         BackupFolders::write(m_backup, old);
@@ -280,8 +282,8 @@ void tst_frmsicher::restore()
     QFETCH(QList<Answer>, answers);
     QFETCH(QStringList, boxes);
     QFETCH(bool, restored);
-    const QByteArray database = BackupFolders::database(50000, 4);
-    const QByteArray backup = BackupFolders::database(20000, 5);
+    const QByteArray database = BackupFolders::ledger(50000, 4);
+    const QByteArray backup = BackupFolders::ledger(20000, 5);
     BackupFolders::write(m_database, database);
     if (backupPresent)
         BackupFolders::write(m_backup, backup);
@@ -309,9 +311,9 @@ void tst_frmsicher::failureShowsTheProblem_data()
     QTest::newRow("restore without a backup: no question")
         << false << false << QStringList{} << ENOENT << QStringLiteral("Zelvin.dat");
     QTest::newRow("backup while the ledger is open")
-        << true << true << QStringList{overwriteQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade benutzt");
+        << true << true << QStringList{overwriteQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade von einem anderen Programm benutzt");
     QTest::newRow("restore while the ledger is open")
-        << false << true << QStringList{restoreQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade benutzt");
+        << false << true << QStringList{restoreQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade von einem anderen Programm benutzt");
 }
 
 void tst_frmsicher::failureShowsTheProblem()
@@ -321,8 +323,8 @@ void tst_frmsicher::failureShowsTheProblem()
     QFETCH(QStringList, questions);
     QFETCH(int, number);
     QFETCH(QString, reason);
-    const QByteArray database = BackupFolders::database(50000, 6);
-    const QByteArray backup = BackupFolders::database(20000, 7);
+    const QByteArray database = BackupFolders::ledger(50000, 6);
+    const QByteArray backup = BackupFolders::ledger(20000, 7);
     BackupFolders::write(m_database, database);
     if (ledgerOpen)
         BackupFolders::write(m_backup, backup);
@@ -355,6 +357,61 @@ void tst_frmsicher::failureShowsTheProblem()
     QCOMPARE(BackupFolders::names(m_folders->app()), QStringList{QStringLiteral("zelvin.mdb")});
 }
 
+void tst_frmsicher::refusedCopyKeepsTheGoodFile_data()
+{
+    QTest::addColumn<bool>("backingUp");
+    QTest::addColumn<QByteArray>("source"); // the database for a backup, Zelvin.dat for a restore
+    QTest::addColumn<QByteArray>("journal"); // beside the source; empty: none
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("reason");
+    const QByteArray ledger = BackupFolders::ledger(60000, 10);
+    const QByteArray header = QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, 'p');
+    QTest::newRow("backup of an empty database") << true << QByteArray("") << QByteArray() << int(NotADatabase)
+                                                 << QStringLiteral("ist leer");
+    QTest::newRow("backup of a database with a damaged page")
+        << true << BackupFolders::withDamagedPage(ledger) << QByteArray() << int(Damaged) << QStringLiteral("ist beschädigt");
+    QTest::newRow("backup of a database cut short")
+        << true << ledger.left(ledger.size() / 2) << QByteArray() << int(Damaged) << QStringLiteral("ist unvollständig");
+    QTest::newRow("restore of another program's database")
+        << false << BackupFolders::foreignDatabase() << QByteArray() << int(NotALedger) << QStringLiteral("„Konto“ fehlt");
+    QTest::newRow("restore of a backup with its journal beside it")
+        << false << ledger << header << int(LeftoverJournal) << QStringLiteral("Neben der Sicherung");
+}
+
+void tst_frmsicher::refusedCopyKeepsTheGoodFile()
+{
+    QFETCH(bool, backingUp);
+    QFETCH(QByteArray, source);
+    QFETCH(QByteArray, journal);
+    QFETCH(int, number);
+    QFETCH(QString, reason);
+    const QByteArray good = BackupFolders::ledger(30000, 11);
+    const QString sourcePath = backingUp ? m_database : m_backup;
+    BackupFolders::write(sourcePath, source);
+    if (!journal.isEmpty())
+        BackupFolders::write(sourcePath + QStringLiteral("-journal"), journal);
+    BackupFolders::write(backingUp ? m_backup : m_database, good);
+    QVERIFY(m_dialog->dirSicher->setPath(m_folders->backup()));
+    if (!backingUp)
+        QTest::mouseClick(m_dialog->optLaden, Qt::LeftButton);
+    m_messages->answers = {Answer::Yes};
+
+    pressOK();
+
+    QCOMPARE(m_messages->shown.size(), 2);
+    QCOMPARE(m_messages->texts().first(), backingUp ? overwriteQuestion : restoreQuestion);
+    const Message& problem = m_messages->shown.last().message;
+    QCOMPARE(problem.kind, MessageKind::Plain);
+    QCOMPARE(problem.lines.value(0), QStringLiteral("Es ist folgendes Problem aufgetreten:"));
+    QVERIFY2(problem.lines.value(1).startsWith(QStringLiteral("%1 - ").arg(number)), qPrintable(problem.lines.value(1)));
+    QVERIFY2(problem.lines.value(1).contains(reason), qPrintable(problem.lines.value(1)));
+    QCOMPARE(problem.lines.value(3), QStringLiteral("Operation war nicht erfolgreich!"));
+    QVERIFY(!m_messages->texts().contains(backedUp));
+    QVERIFY(!m_messages->texts().contains(restored));
+    QCOMPARE(BackupFolders::read(backingUp ? m_backup : m_database), good);
+    QCOMPARE(BackupFolders::read(sourcePath), source);
+}
+
 void tst_frmsicher::directionChangesTheHeading()
 {
     QTest::mouseClick(m_dialog->optLaden, Qt::LeftButton);
@@ -375,16 +432,16 @@ void tst_frmsicher::sizeLineFollowsTheApplicationDirectory()
 
     // On loading.
     frmSicher dialog(*m_messages, m_folders->app());
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
     QCOMPARE(dialog.lblGroesse->accessibleName(), dialog.lblGroesse->text());
     // A directory without a database keeps the line.
     QVERIFY(dialog.dirAnwendung->setPath(m_folders->backup()));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
     // The backup directory has nothing to do with it.
     QVERIFY(dialog.dirSicher->setPath(other));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB Speicherplatz benötigt!"));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
     QVERIFY(dialog.dirAnwendung->setPath(other));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 1024 KB Speicherplatz benötigt!"));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 1024 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
     QVERIFY(m_messages->shown.isEmpty());
 }
 

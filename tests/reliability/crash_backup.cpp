@@ -4,11 +4,18 @@
 // routine of the harness (killRepeatedly) in a program of its own; the child is this program again.
 //
 // Folders: app/ with the database, sicher/ with the backup. Two versions of the database take turns,
-// so that every copy changes its target.
+// so that every copy changes its target; both are real ledgers, since the tool copies nothing else.
+//
+// A second case kills the ledger in the middle of its writes and then backs up: a kill before the
+// commit leaves a journal whose header is still zero, which must not stop the backup; a kill during
+// the commit leaves one with its header, which the tool refuses until the ledger has started and
+// ended once, as its message says.
 
 #include "crashharness.h"
 
 #include "backupfiles.h"
+#include "backupfixture.h"
+#include "core/database.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -29,7 +36,11 @@ namespace crash = zelvin::test::crash;
 namespace {
 
 struct Folders {
-    explicit Folders(const QString& base) : app(base + QStringLiteral("/app")), backup(base + QStringLiteral("/sicher")) {}
+    explicit Folders(const QString& base)
+        : base(base), app(base + QStringLiteral("/app")), backup(base + QStringLiteral("/sicher"))
+    {
+    }
+    QString base;
     QString app;
     QString backup;
     QString database() const { return app + QStringLiteral("/zelvin.mdb"); }
@@ -37,22 +48,23 @@ struct Folders {
     QString staging() const { return app + QStringLiteral("/staging"); }
 };
 
-// Version 0 or 1 of the database: an SQLite header and a few megabytes, of different lengths, so that
-// a copy lasts long enough to be hit in the middle.
+// Version 0 or 1 of the database: a real ledger of a few megabytes, of different lengths, so that a
+// copy lasts long enough to be hit in the middle.
 QByteArray version(int which)
 {
-    const qsizetype size = which == 0 ? 3 * 1024 * 1024 + 1000 : 2 * 1024 * 1024 + 5;
-    QList<quint32> words((size + 3) / 4);
-    QRandomGenerator(which + 1).fillRange(words.data(), words.size());
-    QByteArray bytes(reinterpret_cast<const char*>(words.constData()), size);
-    bytes.replace(0, 16, QByteArray("SQLite format 3", 16));
-    return bytes;
+    return BackupFolders::ledger(which == 0 ? 3 * 1024 * 1024 : 2 * 1024 * 1024, quint32(which + 1));
 }
+
+QByteArray versions[2];
 
 const QByteArray& versionBytes(int which)
 {
-    static const QByteArray versions[2] = {version(0), version(1)};
     return versions[which];
+}
+
+QString versionFile(const Folders& folders, int which)
+{
+    return folders.base + QStringLiteral("/version-%1").arg(which);
 }
 
 QByteArray read(const QString& path)
@@ -74,8 +86,21 @@ void replaceWhole(const QString& path, const QByteArray& bytes, const QString& s
         throw std::runtime_error("cannot rename " + staging.toStdString());
 }
 
+// The children read the two versions the test made (making a ledger takes longer than a copy).
+void loadVersions(const Folders& folders)
+{
+    for (int which : {0, 1})
+        versions[which] = read(versionFile(folders, which));
+}
+
 void prepare(const Folders& folders)
 {
+    if (versions[0].isEmpty()) {
+        for (int which : {0, 1})
+            versions[which] = version(which);
+    }
+    for (int which : {0, 1})
+        BackupFolders::write(versionFile(folders, which), versions[which]);
     QDir().mkpath(folders.app);
     QDir().mkpath(folders.backup);
     replaceWhole(folders.database(), versionBytes(0), folders.staging());
@@ -105,7 +130,7 @@ void step(const Folders& folders, QRandomGenerator& random)
 const crash::RoutineRegistration copies({QStringLiteral("backup-copies"), [](const QStringList& arguments) {
                                              const Folders folders(arguments.value(0));
                                              QRandomGenerator random(QRandomGenerator::system()->generate());
-                                             versionBytes(0); // made before the kills begin
+                                             loadVersions(folders); // before the kills begin
                                              crash::signalRunning();
                                              for (;;)
                                                  step(folders, random);
@@ -114,6 +139,7 @@ const crash::RoutineRegistration copies({QStringLiteral("backup-copies"), [](con
 // What a careless copy does: it writes straight over the target. The harness has to catch it.
 const crash::RoutineRegistration copiesInPlace({QStringLiteral("backup-copies-in-place"), [](const QStringList& arguments) {
                                                     const Folders folders(arguments.value(0));
+                                                    loadVersions(folders);
                                                     crash::signalRunning();
                                                     for (int turn = 0;; ++turn) {
                                                         QFile target(folders.backupFile());
@@ -122,6 +148,63 @@ const crash::RoutineRegistration copiesInPlace({QStringLiteral("backup-copies-in
                                                         target.write(versionBytes(turn % 2));
                                                     }
                                                 }});
+
+// The ledger at work: every booking's amount changed in one transaction, over and over.
+const crash::RoutineRegistration ledgerWrites({QStringLiteral("ledger-writes"), [](const QStringList& arguments) {
+                                                   const Folders folders(arguments.value(0));
+                                                   const auto db = zelvin::Database::open(folders.database());
+                                                   crash::signalRunning();
+                                                   for (;;) {
+                                                       zelvin::Transaction transaction(*db);
+                                                       db->run(QStringLiteral("UPDATE Buchung SET Betrag = Betrag + 1"));
+                                                       transaction.commit();
+                                                   }
+                                               }});
+
+// What SQLite finds in the file: "ok" or what is wrong.
+QString integrity(const QString& path)
+{
+    const auto db = zelvin::Database::open(path);
+    const QString result = db->value(QStringLiteral("PRAGMA integrity_check")).toString();
+    db->close();
+    return result;
+}
+
+// After a kill of the ledger: the backup goes through, unless the kill left a journal with its header;
+// then the tool refuses, and after the ledger's start and end it goes through. The backup is whole.
+class BackupAfterKill {
+public:
+    explicit BackupAfterKill(const Folders& folders) : m_folders(folders) {}
+
+    QStringList operator()()
+    {
+        const QString journal = m_folders.database() + QStringLiteral("-journal");
+        const bool unfinished = zezezu::isUnfinishedJournal(journal);
+        if (unfinished)
+            ++unfinishedJournals;
+        else if (QFileInfo(journal).size() > 0)
+            ++zeroHeaderJournals;
+        QStringList broken;
+        zezezu::Outcome problem = zezezu::backUp(m_folders.app, m_folders.backup);
+        if (unfinished) {
+            if (!problem || problem->number != zezezu::LeftoverJournal)
+                broken << QStringLiteral("a journal with its header was not refused");
+            zelvin::Database::open(m_folders.database())->close(); // start and end the ledger once
+            problem = zezezu::backUp(m_folders.app, m_folders.backup);
+        }
+        if (problem)
+            broken << QStringLiteral("backup refused: %1 - %2").arg(problem->number).arg(problem->text);
+        else if (const QString check = integrity(m_folders.backupFile()); check != QStringLiteral("ok"))
+            broken << QStringLiteral("the backup fails integrity_check: %1").arg(check);
+        return broken;
+    }
+
+    int unfinishedJournals = 0;
+    int zeroHeaderJournals = 0;
+
+private:
+    Folders m_folders;
+};
 
 // The files after a kill: each one version or the other, whole, and beside them only the temporary
 // file of the copy that was killed. Counts the kills that fell inside a copy (a new temporary file).
@@ -175,6 +258,7 @@ class tst_crash_backup : public QObject {
 private slots:
     void copiesSurviveKills();
     void harnessCatchesACopyWrittenInPlace();
+    void backUpAfterTheLedgerWasKilled();
 };
 
 void tst_crash_backup::copiesSurviveKills()
@@ -219,6 +303,29 @@ void tst_crash_backup::harnessCatchesACopyWrittenInPlace()
     qInfo("a copy written in place: %d kills, %d failures", report.kills, int(report.failures.size()));
     QVERIFY(report.kills > 0);
     QVERIFY(!report.failures.isEmpty());
+}
+
+void tst_crash_backup::backUpAfterTheLedgerWasKilled()
+{
+    QTemporaryDir dir;
+    const Folders folders(dir.path());
+    QDir().mkpath(folders.app);
+    QDir().mkpath(folders.backup);
+    BackupFolders::write(folders.database(), BackupFolders::ledger(2 * 1024 * 1024, 7));
+
+    BackupAfterKill check(folders);
+    const int kills = crash::scaledKills(30);
+    const crash::KillReport report = crash::killRepeatedly(crash::routineArguments(QStringLiteral("ledger-writes"), {dir.path()}),
+                                                           kills, std::ref(check), std::chrono::milliseconds(300));
+
+    qInfo("the ledger killed: %d kills, %d left a journal whose header is still zero, %d one with its header, %d failures",
+          report.kills, check.zeroHeaderJournals, check.unfinishedJournals, int(report.failures.size()));
+    for (const QString& failure : report.failures)
+        qWarning("%s", qPrintable(failure));
+    QVERIFY(report.failures.isEmpty());
+    QCOMPARE(report.kills, kills);
+    // Kills that never met a write would prove nothing.
+    QVERIFY2(check.zeroHeaderJournals + check.unfinishedJournals > 0, "no kill fell inside a write");
 }
 
 int main(int argc, char* argv[])
