@@ -19,7 +19,7 @@ std::optional<QDate> parseDate(QStringView text)
     if (yearText.size() == 2)
         year += year < 30 ? 2000 : 1900;
     const QDate date(year, month, day);
-    if (!date.isValid())
+    if (!date.isValid() || date > openEndDate())
         return std::nullopt;
     return date;
 }
@@ -63,7 +63,8 @@ QString isoMoment(const QDateTime& moment)
 
 QDate addMonths(const QDate& date, int months)
 {
-    return date.addMonths(months); // QDate clamps to the last day of a shorter month
+    const QDate result = date.addMonths(months); // QDate clamps to the last day of a shorter month
+    return result <= openEndDate() ? result : QDate();
 }
 
 int monthsBetween(const QDate& from, const QDate& to)

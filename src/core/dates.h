@@ -9,12 +9,15 @@
 
 namespace zelvin {
 
-// The open end date of a live account or category ("31.12.3999").
+// The open end date of a live account or category ("31.12.3999"). It is also the last date the ledger
+// knows: no typed date, no offered date and no booking lies after it (stored as text, "10000-01-01"
+// would sort before "2026-..." and read back as no date at all).
 inline QDate openEndDate() { return QDate(3999, 12, 31); }
 
 // The one input rule for typed dates: day, month and year separated by full stops, day and month with
 // one or two digits, the year with four digits or with two read in the window 1930-2029
-// ("1.3.97" is 1 March 1997). Impossible dates such as 31.02.1997 are no dates.
+// ("1.3.97" is 1 March 1997). Impossible dates such as 31.02.1997 and dates after the open end
+// (01.01.4000) are no dates.
 std::optional<QDate> parseDate(QStringView text);
 
 // "dd.MM.yyyy", the form in which dates are typed and shown.
@@ -29,6 +32,8 @@ QDate dateFromIso(const QString& text);
 QString isoMoment(const QDateTime& moment);
 
 // Adds months, keeping the day or taking the last day of a shorter target month (31.01. + 1 = 28.02.).
+// A result after the open end is no date (an invalid QDate): month arithmetic never leaves the ledger's
+// calendar.
 QDate addMonths(const QDate& date, int months);
 
 // Calendar months from one date to another: 12 × difference of the years + difference of the months.

@@ -204,13 +204,20 @@ QString frmDauerbuchung::zahlweise() const
 
 void frmDauerbuchung::LetztesDatum()
 {
-    cboLetzte->clear();
     const auto first = parseDate(txtErste->text());
-    if (!first)
-        return; // without a first date there is no last one to offer
-    for (const QDate& last : zelvin::LetztesDatum(*first, *intervalMonths(zahlweise())))
+    // Without a first date there is no last one to offer.
+    const QList<QDate> offered = first ? zelvin::LetztesDatum(*first, *intervalMonths(zahlweise())) : QList<QDate>{};
+    QList<QDate> shown;
+    for (int i = 0; i < cboLetzte->count(); ++i)
+        shown << cboLetzte->itemData(i).toDate();
+    if (shown == offered)
+        return; // the first date and the interval are as before: the chosen last date stays
+    const QDate chosen = cboLetzte->currentData().toDate();
+    cboLetzte->clear();
+    for (const QDate& last : offered)
         cboLetzte->addItem(formatDate(last), last);
-    cboLetzte->setCurrentIndex(0);
+    // A chosen last date that is still offered stays chosen, else the first one is.
+    cboLetzte->setCurrentIndex(qMax(0, int(offered.indexOf(chosen))));
 }
 
 void frmDauerbuchung::txtErste_LostFocus()
@@ -287,7 +294,15 @@ void frmDauerbuchung::cmdEinrichten_Click()
     // txtErste): only a date offered for these entries is taken.
     order.first = *parseDate(txtErste->text());
     order.last = cboLetzte->currentData().toDate();
-    if (!zelvin::LetztesDatum(order.first, *intervalMonths(order.zahlweise)).contains(order.last)) {
+    const QList<QDate> offered = zelvin::LetztesDatum(order.first, *intervalMonths(order.zahlweise));
+    if (offered.isEmpty()) {
+        // Too close to the open end for a second booking.
+        m_context.messages.notice(QStringLiteral("Nach dem ersten Datum ist bis zum %1 keine weitere Buchung möglich.")
+                                      .arg(formatDate(openEndDate())));
+        txtErste->setFocus();
+        return;
+    }
+    if (!offered.contains(order.last)) {
         txtErste->setText(formatDate(order.first));
         LetztesDatum();
         cboLetzte->setFocus();

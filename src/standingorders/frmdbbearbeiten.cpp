@@ -157,6 +157,11 @@ void frmDBBearbeiten::moveTo(int row)
     dbgDauerbuchung->setCurrentIndex(m_orderList->index(row, qMax(0, dbgDauerbuchung->currentIndex().column())));
 }
 
+bool frmDBBearbeiten::orderSelected() const
+{
+    return !m_orderList->isNewRow(dbgDauerbuchung->currentIndex().row()) && !txtDBID->text().isEmpty();
+}
+
 bool frmDBBearbeiten::changeUnderWay() const
 {
     return !cmdBemerkungAendern->isEnabled() || !cmdLetzteAendern->isEnabled();
@@ -203,7 +208,8 @@ void frmDBBearbeiten::LetztesDatum()
 
 void frmDBBearbeiten::cmdBemerkungAendern_Click()
 {
-    if (!cmdLetzteAendern->isEnabled())
+    // On the new line there is no standing order to change yet.
+    if (!cmdLetzteAendern->isEnabled() || !orderSelected())
         return;
     lblBemerkung->show();
     txtBemerkung->show();
@@ -215,7 +221,7 @@ void frmDBBearbeiten::cmdBemerkungAendern_Click()
 
 void frmDBBearbeiten::cmdLetzteAendern_Click()
 {
-    if (!cmdBemerkungAendern->isEnabled())
+    if (!cmdBemerkungAendern->isEnabled() || !orderSelected())
         return;
     lblAenderung->show();
     cboLetzte->show();
@@ -239,7 +245,7 @@ void frmDBBearbeiten::cmdAbbruch_Click()
 
 void frmDBBearbeiten::cmdSpeichern_Click()
 {
-    if (!changeUnderWay())
+    if (!changeUnderWay() || !orderSelected())
         return;
     ErrorReport report(m_context, QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten)"), [this] { done(Rejected); });
 
@@ -274,10 +280,15 @@ void frmDBBearbeiten::cmdSpeichern_Click()
             }
             report.independentStep([&] { shortenStandingOrder(m_context.db, *order, newLast); });
         } else {
-            ExtensionOutcome outcome = ExtensionOutcome::Done;
-            report.independentStep([&] { outcome = extendStandingOrder(m_context.db, *order, newLast); });
-            if (outcome == ExtensionOutcome::FrozenPeriod) {
-                m_context.messages.notice(texts::frozenPeriod());
+            Extension extension;
+            report.independentStep([&] { extension = extendStandingOrder(m_context.db, *order, newLast); });
+            if (extension.outcome == ExtensionOutcome::FrozenPeriod) {
+                // The chosen date itself may well lie after the freeze date: what is refused is the
+                // first booking the extension would write.
+                m_context.messages.notice(
+                    {QStringLiteral("Die erste neue Buchung am %1 fiele in den").arg(formatDate(extension.firstNew)),
+                     QStringLiteral("festgeschriebenen Zeitraum vor dem %1.").arg(formatDate(extension.freezeDate)),
+                     QStringLiteral("Eine Verlängerung ist daher nicht möglich.")});
                 cboLetzte->setFocus();
                 return;
             }

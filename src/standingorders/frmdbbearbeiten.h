@@ -58,6 +58,8 @@ protected:
 
 private:
     bool changeUnderWay() const;
+    // A standing order is selected: the current row is not the new line of the grid.
+    bool orderSelected() const;
     void showSelected();
     // Runs the list's query again and selects the standing order with this ID (else the first row).
     void reread(qint64 select);

@@ -31,8 +31,12 @@ QList<QDate> LetztesDatum(const QDate& first, int interval)
     QList<QDate> dates;
     if (!first.isValid() || !isInterval(interval))
         return dates;
-    for (int i = 1; i <= longestSpanMonths / interval; ++i)
-        dates << addMonths(first, i * interval);
+    for (int i = 1; i <= longestSpanMonths / interval; ++i) {
+        const QDate last = addMonths(first, i * interval);
+        if (!last.isValid())
+            break; // after the open end
+        dates << last;
+    }
     return dates;
 }
 
@@ -42,8 +46,12 @@ QList<QDate> occurrenceDates(const QDate& first, const QDate& last, int interval
     if (!first.isValid() || !last.isValid() || interval < 1)
         return dates;
     const int months = monthsBetween(first, last);
-    for (int i = 0; i <= months; i += interval)
-        dates << addMonths(first, i);
+    for (int i = 0; i <= months; i += interval) {
+        const QDate date = addMonths(first, i);
+        if (!date.isValid())
+            break; // after the open end
+        dates << date;
+    }
     return dates;
 }
 
@@ -54,8 +62,12 @@ QList<QDate> extensionDates(const QDate& oldLast, const QDate& newLast, int inte
         return dates;
     const int months = monthsBetween(oldLast, newLast);
     const QDate start = addMonths(oldLast, interval);
-    for (int i = 0; i <= months - interval; i += interval)
-        dates << addMonths(start, i);
+    for (int i = 0; i <= months - interval; i += interval) {
+        const QDate date = addMonths(start, i);
+        if (!date.isValid())
+            break; // after the open end
+        dates << date;
+    }
     return dates;
 }
 

@@ -16,8 +16,9 @@ inline constexpr int longestSpanMonths = 60;
 
 // LetztesDatum: the last dates a standing order from first may end on, first + i × interval months for
 // i = 1 .. 60 / interval (60, 20, 10 or 5 dates), each computed from first so that a day cut at the
-// end of a short month is not carried on (31.01. gives 28.02., 31.03., 30.04., ...). Empty for an
-// invalid first date or an interval that is not 1, 3, 6 or 12.
+// end of a short month is not carried on (31.01. gives 28.02., 31.03., 30.04., ...). None after the
+// open end 31.12.3999 (a first date of 01.12.3999 offers nothing monthly). Empty for an invalid first
+// date or an interval that is not 1, 3, 6 or 12.
 QList<QDate> LetztesDatum(const QDate& first, int interval);
 
 // The occurrences of a standing order: first + i months for i = 0, interval, ... as long as i does not

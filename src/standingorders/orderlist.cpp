@@ -138,6 +138,10 @@ std::optional<QString> storeStandingOrderCell(const Database& db, qint64 id, Ord
 {
     if (!isOwnCell(column))
         return QStringLiteral("Konto, Rubrik und Nummern einer Dauerbuchung können hier nicht geändert werden.");
+    // A new last date deletes or writes bookings, of the partner too: that is done by the button, never
+    // by a bare change of the field, which would leave the bookings and the order's interval behind.
+    if (column == OrderColumn::Letzte)
+        return QStringLiteral("Das letzte Datum ändern Sie bitte mit \"Letztes Datum änd.\": dort werden die Buchungen mit geändert.");
     if (auto refusal = cellRefusal(db, column, text, now))
         return refusal;
     db.run(QStringLiteral("UPDATE Dauerbuchung SET ") + fieldOf(column) + QStringLiteral(" = ? WHERE ID = ?"),

@@ -26,8 +26,10 @@ QList<ColumnKind> standingOrderListColumns();
 
 // Direct edits in the list touch the table Dauerbuchung only, never a booking.
 
-// The standing order's own cells (dates, amount, remark, interval) can be changed; the account,
+// The standing order's own cells (dates, amount, remark, interval) can be edited; the account,
 // category and ID cells cannot (an order moved to another account would leave its bookings behind).
+// The last date of a stored order is refused when stored: it changes only through "Letztes Datum änd.",
+// which deletes or writes the bookings with it.
 bool isOwnCell(OrderColumn column);
 
 // Why a typed cell text cannot be taken: a date, a signed amount (cut to whole cents), a remark of
@@ -35,8 +37,8 @@ bool isOwnCell(OrderColumn column);
 // when it can be taken.
 std::optional<QString> cellRefusal(const Database& db, OrderColumn column, const QString& text, const QDateTime& now);
 
-// Stores one own cell of a standing order; a refusal (see above, or a cell that is not its own)
-// stores nothing.
+// Stores one own cell of a standing order; a refusal (see above, a cell that is not its own, or the last
+// date) stores nothing.
 std::optional<QString> storeStandingOrderCell(const Database& db, qint64 id, OrderColumn column, const QString& text,
                                               const QDateTime& now);
 

@@ -15,21 +15,42 @@ namespace {
 
 // The orders whose bookings a change of this order touches: itself and its partner, if any. An
 // absent partner (0) must never reach a DauerbuchungID condition: 0 marks the bookings made by hand.
-QString ownAndPartner(const StandingOrder& order, QVariantList& values)
+QVariantList ownAndPartner(const StandingOrder& order)
 {
-    values << order.id;
-    if (order.partner > 0) {
-        values << order.partner;
-        return QStringLiteral("(?, ?)");
-    }
-    return QStringLiteral("(?)");
+    if (order.partner > 0)
+        return {order.id, order.partner};
+    return {order.id};
+}
+
+// "(?)" or "(?, ?)": the IDs of one order or of a pair.
+QString idList(int orders)
+{
+    return orders == 2 ? QStringLiteral("(?, ?)") : QStringLiteral("(?)");
 }
 
 void setLast(const Database& db, const StandingOrder& order, const QDate& newLast)
 {
-    QVariantList values{isoDate(newLast)};
-    const QString ids = ownAndPartner(order, values);
-    db.run(QStringLiteral("UPDATE Dauerbuchung SET Letzte = ? WHERE ID IN ") + ids, values);
+    const QVariantList ids = ownAndPartner(order);
+    db.run(QStringLiteral("UPDATE Dauerbuchung SET Letzte = ? WHERE ID IN ") + idList(int(ids.size())),
+           QVariantList{isoDate(newLast)} + ids);
+}
+
+// The date of the latest booking of these orders; invalid when they have none.
+QDate latestBooking(const Database& db, const QVariantList& orders)
+{
+    const QVariant latest = db.value(latestBookingStatement(int(orders.size())), orders);
+    return latest.isNull() ? QDate() : dateFromIso(latest.toString());
+}
+
+// The dates after the latest booking of the series (all of them when it has none).
+QList<QDate> after(const QList<QDate>& dates, const QDate& latest)
+{
+    QList<QDate> later;
+    for (const QDate& date : dates) {
+        if (!latest.isValid() || date > latest)
+            later << date;
+    }
+    return later;
 }
 
 void postSeries(const Database& db, const QList<QDate>& dates, Cents amount, int account, int category,
@@ -95,12 +116,25 @@ std::optional<StandingOrder> readStandingOrder(const Database& db, qint64 id)
     return order;
 }
 
+QString latestBookingStatement(int orders)
+{
+    return QStringLiteral("SELECT max(Datum) FROM Buchung WHERE DauerbuchungID IN ") + idList(orders);
+}
+
+QString laterBookingsDeletion(int orders)
+{
+    return QStringLiteral("DELETE FROM Buchung WHERE DauerbuchungID IN ") + idList(orders) + QStringLiteral(" AND Datum > ?");
+}
+
+QStringList lastDateStatements()
+{
+    return {latestBookingStatement(1), latestBookingStatement(2), laterBookingsDeletion(1), laterBookingsDeletion(2)};
+}
+
 LastDateChange lastDateChange(const Database& db, const StandingOrder& order, const QDate& newLast)
 {
-    QVariantList values;
-    const QString ids = ownAndPartner(order, values);
-    const QVariant latest = db.value(QStringLiteral("SELECT max(Datum) FROM Buchung WHERE DauerbuchungID IN ") + ids, values);
-    if (!latest.isNull() && dateFromIso(latest.toString()) > newLast)
+    const QDate latest = latestBooking(db, ownAndPartner(order));
+    if (latest.isValid() && latest > newLast)
         return LastDateChange::Shorten;
     return LastDateChange::Extend;
 }
@@ -108,43 +142,57 @@ LastDateChange lastDateChange(const Database& db, const StandingOrder& order, co
 void shortenStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast)
 {
     Transaction transaction(db);
-    QVariantList values;
-    const QString ids = ownAndPartner(order, values);
-    values << isoDate(newLast);
-    db.run(QStringLiteral("DELETE FROM Buchung WHERE DauerbuchungID IN ") + ids + QStringLiteral(" AND Datum > ?"), values);
+    const QVariantList ids = ownAndPartner(order);
+    db.run(laterBookingsDeletion(int(ids.size())), ids + QVariantList{isoDate(newLast)});
     setLast(db, order, newLast);
     transaction.commit();
 }
 
-ExtensionOutcome extendStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast)
+Extension extendStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast)
 {
     const auto interval = intervalMonths(order.zahlweise);
     if (!interval)
-        return ExtensionOutcome::NoInterval;
+        return Extension{ExtensionOutcome::NoInterval, QDate(), QDate()};
     const QList<QDate> dates = extensionDates(order.last, newLast, *interval);
-    if (!dates.isEmpty() && liesInFrozenPeriod(db, dates.first()))
-        return ExtensionOutcome::FrozenPeriod;
 
     Transaction transaction(db);
-    postSeries(db, dates, order.amount, order.account, order.category, order.remark, order.id);
+    // Each series goes on after its own latest booking: when Letzte was set back without deleting the
+    // bookings after it, those bookings must not be written a second time.
+    const QList<QDate> own = after(dates, latestBooking(db, {order.id}));
+    QList<QDate> partners;
+    QVariant partnerAccount;
     if (order.partner > 0) {
-        const QVariant partnerAccount =
-            db.value(QStringLiteral("SELECT KontoID FROM Dauerbuchung WHERE ID = ?"), {order.partner});
+        partnerAccount = db.value(QStringLiteral("SELECT KontoID FROM Dauerbuchung WHERE ID = ?"), {order.partner});
         if (partnerAccount.isValid())
-            postSeries(db, dates, -order.amount, partnerAccount.toInt(), order.category, order.remark, order.partner);
+            partners = after(dates, latestBooking(db, {order.partner}));
     }
+
+    Extension extension;
+    if (!own.isEmpty())
+        extension.firstNew = own.first();
+    if (!partners.isEmpty() && (!extension.firstNew.isValid() || partners.first() < extension.firstNew))
+        extension.firstNew = partners.first();
+    if (extension.firstNew.isValid() && liesInFrozenPeriod(db, extension.firstNew)) {
+        extension.outcome = ExtensionOutcome::FrozenPeriod;
+        extension.freezeDate = latestFreezeDate(db).value_or(QDate());
+        return extension; // nothing written
+    }
+
+    postSeries(db, own, order.amount, order.account, order.category, order.remark, order.id);
+    if (!partners.isEmpty())
+        postSeries(db, partners, -order.amount, partnerAccount.toInt(), order.category, order.remark, order.partner);
     setLast(db, order, newLast);
     transaction.commit();
-    return ExtensionOutcome::Done;
+    return extension;
 }
 
 void changeStandingOrderRemark(const Database& db, const StandingOrder& order, const QString& remark)
 {
     // An empty remark is stored as empty text, not as an empty field.
-    QVariantList values{remark.isNull() ? QStringLiteral("") : remark};
-    const QString ids = ownAndPartner(order, values);
+    const QVariantList ids = ownAndPartner(order);
     Transaction transaction(db);
-    db.run(QStringLiteral("UPDATE Dauerbuchung SET Bemerkung = ? WHERE ID IN ") + ids, values);
+    db.run(QStringLiteral("UPDATE Dauerbuchung SET Bemerkung = ? WHERE ID IN ") + idList(int(ids.size())),
+           QVariantList{remark.isNull() ? QStringLiteral("") : remark} + ids);
     transaction.commit();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -63,14 +64,29 @@ void shortenStandingOrder(const Database& db, const StandingOrder& order, const 
 
 enum class ExtensionOutcome {
     Done,
-    FrozenPeriod, // the first new occurrence lies in the frozen period: nothing written
+    FrozenPeriod, // the first new booking would lie in the frozen period: nothing written
     NoInterval,   // Zahlweise is none of m/v/h/j: nothing written
+};
+
+struct Extension {
+    ExtensionOutcome outcome = ExtensionOutcome::Done;
+    QDate firstNew;   // the earliest booking written (or refused); invalid when there is none
+    QDate freezeDate; // with FrozenPeriod: the freeze date that firstNew lies before
 };
 
 // Writes the occurrences after the old last date up to newLast (extensionDates) for the order (its
 // own account, category, amount and remark) and for its partner (the partner's account, the negated
-// amount), and sets Letzte of both to newLast; one transaction.
-ExtensionOutcome extendStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast);
+// amount), and sets Letzte of both to newLast; one transaction. Each series only gets the dates after
+// its own latest booking, so no order ever has two bookings on one date. When the first of the new
+// bookings would lie in the frozen period, nothing is written.
+Extension extendStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast);
+
+// The statements over the bookings of one order (1) or of a pair (2), their IDs bound in the place of
+// "(?)" or "(?, ?)": the date of the latest booking, and the deletion of the bookings after a date
+// (bound after the IDs). lastDateStatements() lists them all, so that their query plans can be checked.
+QString latestBookingStatement(int orders);
+QString laterBookingsDeletion(int orders);
+QStringList lastDateStatements();
 
 // Stores the remark unchanged (also an empty one) on the order and on its partner; bookings keep theirs.
 void changeStandingOrderRemark(const Database& db, const StandingOrder& order, const QString& remark);

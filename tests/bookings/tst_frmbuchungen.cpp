@@ -170,6 +170,8 @@ void tst_frmbuchungen::refusesBadEntries_data()
                                 << "Sie haben keinen korrekten Betrag eingegeben. Bitte berichtigen." << "txtBetrag";
     QTest::newRow("31.02.1997") << "Bargeld" << "Miete" << false << "" << "1" << "31.02.1997"
                                 << "Sie haben kein korrektes Datum eingegeben. Bitte berichtigen." << "txtDatum";
+    QTest::newRow("after the open end") << "Bargeld" << "Miete" << false << "" << "1" << "01.01.4000"
+                                        << "Sie haben kein korrektes Datum eingegeben. Bitte berichtigen." << "txtDatum";
 }
 
 void tst_frmbuchungen::refusesBadEntries()

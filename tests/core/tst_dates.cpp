@@ -31,6 +31,8 @@ void tst_dates::parse_data()
     QTest::newRow("two-digit 00") << "29.2.00" << QDate(2000, 2, 29);
     QTest::newRow("leap day") << "29.02.1996" << QDate(1996, 2, 29);
     QTest::newRow("open end") << "31.12.3999" << QDate(3999, 12, 31);
+    QTest::newRow("after the open end") << "01.01.4000" << QDate();
+    QTest::newRow("year 9999") << "01.12.9999" << QDate();
     QTest::newRow("no leap day") << "29.02.1997" << QDate();
     QTest::newRow("31 February") << "31.02.1997" << QDate();
     QTest::newRow("32 January") << "32.01.1997" << QDate();
@@ -91,6 +93,9 @@ void tst_dates::addMonths_data()
     QTest::newRow("60 months") << QDate(1997, 1, 1) << 60 << QDate(2002, 1, 1);
     QTest::newRow("back 3 from 31 May") << QDate(1997, 5, 31) << -3 << QDate(1997, 2, 28);
     QTest::newRow("back 3 across the year") << QDate(1997, 1, 15) << -3 << QDate(1996, 10, 15);
+    QTest::newRow("up to the open end") << QDate(3999, 11, 30) << 1 << QDate(3999, 12, 30);
+    QTest::newRow("past the open end") << QDate(3999, 12, 1) << 1 << QDate();
+    QTest::newRow("far past the open end") << QDate(3999, 12, 31) << 60 << QDate();
 }
 
 void tst_dates::addMonths()

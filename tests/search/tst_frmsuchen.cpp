@@ -168,6 +168,7 @@ void tst_frmsuchen::refusesBadCriteria_data()
                                       << "Bis-Datum ist kleiner Von-Datum. Bitte korrigieren." << "txtBisDatum";
     QTest::newRow("5 lower date 31.02.1997") << "31.02.1997" << "01.01.1990" << "" << "" << date << "txtVonDatum";
     QTest::newRow("6 upper date a word") << "" << "Pfingsten" << "" << "" << date << "txtBisDatum";
+    QTest::newRow("7 upper date after the open end") << "01.05.1997" << "01.01.4000" << "" << "" << date << "txtBisDatum";
 }
 
 void tst_frmsuchen::refusesBadCriteria()

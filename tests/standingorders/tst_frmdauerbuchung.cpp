@@ -1,4 +1,5 @@
 #include "bookings/frozenperiod.h"
+#include "core/dates.h"
 #include "core/widgets/helptopics.h"
 #include "driving.h"
 #include "standingorderrows.h"
@@ -46,6 +47,10 @@ private slots:
     void leavingTheFirstDate_data();
     void leavingTheFirstDate();
     void withoutFirstDateTheListStaysEmptyAndNothingIsWritten();
+    void passingThroughTheFirstDateKeepsTheChosenLastDate_data();
+    void passingThroughTheFirstDateKeepsTheChosenLastDate();
+    void nothingAfterTheOpenEnd_data();
+    void nothingAfterTheOpenEnd();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void freezeBoundaryOnTheFirstDateOnly_data();
@@ -139,30 +144,39 @@ void tst_frmdauerbuchung::opensWithTheMonthlyListFromTheFirstOfTheMonth()
 void tst_frmdauerbuchung::intervalsRebuildTheList_data()
 {
     QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("chosenBefore");
     QTest::addColumn<int>("entries");
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
-    QTest::newRow("vierteljährlich") << "optV" << 20 << "01.08.1997" << "01.05.2002";
-    QTest::newRow("halbjährlich") << "optH" << 10 << "01.11.1997" << "01.05.2002";
-    QTest::newRow("jährlich") << "optJ" << 5 << "01.05.1998" << "01.05.2002";
-    QTest::newRow("monatlich again") << "optM" << 60 << "01.06.1997" << "01.05.2002";
+    QTest::addColumn<QString>("chosen");
+    // A last date that the new interval offers too stays chosen; otherwise the first entry is.
+    QTest::newRow("vierteljährlich") << "optV" << "01.01.1998" << 20 << "01.08.1997" << "01.05.2002" << "01.08.1997";
+    QTest::newRow("vierteljährlich, still offered") << "optV" << "01.05.1998" << 20 << "01.08.1997" << "01.05.2002"
+                                                    << "01.05.1998";
+    QTest::newRow("halbjährlich") << "optH" << "01.01.1998" << 10 << "01.11.1997" << "01.05.2002" << "01.11.1997";
+    QTest::newRow("jährlich") << "optJ" << "01.01.1998" << 5 << "01.05.1998" << "01.05.2002" << "01.05.1998";
+    QTest::newRow("jährlich, still offered") << "optJ" << "01.05.2000" << 5 << "01.05.1998" << "01.05.2002" << "01.05.2000";
 }
 
 void tst_frmdauerbuchung::intervalsRebuildTheList()
 {
     QFETCH(QString, option);
+    QFETCH(QString, chosenBefore);
     QFETCH(int, entries);
     QFETCH(QString, first);
     QFETCH(QString, last);
-    m_dialog->cboLetzte->setCurrentIndex(7);
-    if (option == QLatin1String("optM"))
-        m_dialog->optJ->click();
+    QFETCH(QString, chosen);
+    m_dialog->cboLetzte->setCurrentIndex(m_dialog->cboLetzte->findText(chosenBefore));
     m_dialog->findChild<QRadioButton*>(option)->click();
     const QStringList offered = items(m_dialog->cboLetzte);
     QCOMPARE(offered.size(), entries);
     QCOMPARE(offered.first(), first);
     QCOMPARE(offered.last(), last);
-    QCOMPARE(m_dialog->cboLetzte->currentIndex(), 0);
+    QCOMPARE(m_dialog->cboLetzte->currentText(), chosen);
+    // Back to monthly: every date of the coarser list is offered again and stays chosen.
+    m_dialog->optM->click();
+    QCOMPARE(m_dialog->cboLetzte->count(), 60);
+    QCOMPARE(m_dialog->cboLetzte->currentText(), chosen);
 }
 
 void tst_frmdauerbuchung::leavingTheFirstDate_data()
@@ -210,6 +224,95 @@ void tst_frmdauerbuchung::withoutFirstDateTheListStaysEmptyAndNothingIsWritten()
     QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Sie haben kein korrektes Datum eingegeben. Bitte berichtigen."));
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Dauerbuchung")), 0);
     QCOMPARE(m_ledger->countBuchungen(), 0);
+}
+
+void tst_frmdauerbuchung::passingThroughTheFirstDateKeepsTheChosenLastDate_data()
+{
+    QTest::addColumn<QString>("typed"); // into the first date on the way back; empty: passed through unchanged
+    QTest::addColumn<QStringList>("dates");
+    const auto monthly = [](const QDate& from, int count) {
+        QStringList dates;
+        for (int i = 0; i < count; ++i)
+            dates << from.addMonths(i).toString(QStringLiteral("dd.MM.yyyy"));
+        return dates;
+    };
+    QTest::newRow("passed through") << "" << monthly(QDate(1997, 5, 1), 12);
+    QTest::newRow("the same date, short") << "1.5.97" << monthly(QDate(1997, 5, 1), 12);
+    QTest::newRow("later, date still offered") << "1.8.97" << monthly(QDate(1997, 8, 1), 9);
+    QTest::newRow("another day, not offered") << "15.5.97" << monthly(QDate(1997, 5, 15), 2);
+}
+
+// The user chooses the last date, goes back through the first date with Shift+Tab and Tab, and sets up.
+void tst_frmdauerbuchung::passingThroughTheFirstDateKeepsTheChosenLastDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, dates);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_dialog->cboLetzte->setFocus();
+    for (int i = 0; i < 10; ++i)
+        QTest::keyClick(m_dialog->cboLetzte, Qt::Key_Down);
+    QCOMPARE(m_dialog->cboLetzte->currentText(), QStringLiteral("01.04.1998"));
+    QTest::keyClick(m_dialog->cboLetzte, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->txtErste);
+    if (!typed.isEmpty()) {
+        QTest::keyClick(m_dialog->txtErste, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(m_dialog->txtErste, typed);
+    }
+    QTest::keyClick(m_dialog->txtErste, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->cboLetzte);
+    QCOMPARE(m_dialog->cboLetzte->currentText(), dates.last());
+    QTest::mouseClick(m_dialog->cmdEinrichten, Qt::LeftButton);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Dauerbuchung wurde eingerichtet."));
+    const qint64 m = m_ledger->db().value(QStringLiteral("SELECT ID FROM Dauerbuchung")).toLongLong();
+    QCOMPARE(formatStoredDate(m_ledger->db().value(QStringLiteral("SELECT Letzte FROM Dauerbuchung")).toString()), dates.last());
+    QCOMPARE(datesOf(m_ledger->db(), m), dates);
+}
+
+void tst_frmdauerbuchung::nothingAfterTheOpenEnd_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("message");    // on leaving the first date
+    QTest::addColumn<QStringList>("offered"); // then
+    QTest::newRow("year 9999") << "01.12.9999" << "Bitte geben Sie ein korrektes Datum ein." << QStringList{};
+    QTest::newRow("last month") << "01.12.3999" << "" << QStringList{};
+    QTest::newRow("last year") << "01.09.3999" << "" << QStringList{"01.10.3999", "01.11.3999", "01.12.3999"};
+}
+
+void tst_frmdauerbuchung::nothingAfterTheOpenEnd()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, message);
+    QFETCH(QStringList, offered);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_dialog->txtErste->setFocus();
+    QTest::keyClick(m_dialog->txtErste, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_dialog->txtErste, first);
+    QTest::keyClick(m_dialog->txtErste, Qt::Key_Tab);
+    if (!message.isEmpty()) {
+        QCOMPARE(m_ledger->messages().lastText(), message);
+        return;
+    }
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(items(m_dialog->cboLetzte), offered);
+    if (!offered.isEmpty())
+        m_dialog->cboLetzte->setCurrentIndex(offered.size() - 1);
+    QTest::mouseClick(m_dialog->cmdEinrichten, Qt::LeftButton);
+    Database& db = m_ledger->db();
+    if (offered.isEmpty()) {
+        QCOMPARE(m_ledger->messages().lastText(),
+                 QStringLiteral("Nach dem ersten Datum ist bis zum 31.12.3999 keine weitere Buchung möglich."));
+        QCOMPARE(count(db, QStringLiteral("Dauerbuchung")), 0);
+        QCOMPARE(m_ledger->countBuchungen(), 0);
+        QTRY_COMPARE(QApplication::focusWidget(), m_dialog->txtErste);
+        return;
+    }
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Dauerbuchung wurde eingerichtet."));
+    QCOMPARE(db.value(QStringLiteral("SELECT max(Datum) FROM Buchung")).toString(), QStringLiteral("3999-12-01"));
+    QCOMPARE(m_ledger->countBuchungen(), 4);
 }
 
 void tst_frmdauerbuchung::refusesBadEntries_data()
@@ -277,6 +380,7 @@ void tst_frmdauerbuchung::freezeBoundaryOnTheFirstDateOnly()
     fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("1"));
     m_dialog->txtErste->setText(first);
     m_dialog->LetztesDatum();
+    m_dialog->cboLetzte->setCurrentIndex(0); // two bookings
     m_dialog->cmdEinrichten->click();
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Dauerbuchung")), accepted ? 1 : 0);
     QCOMPARE(m_ledger->countBuchungen(), accepted ? 3 : 1);

@@ -58,11 +58,14 @@ private slots:
     void unknownIntervalOffersNothingAndSavesNothing();
     void failureLeavesNothingAndGoesToTheReport();
     void saveInIdleDoesNothing();
+    void saveOnTheNewLineDoesNothing_data();
+    void saveOnTheNewLineDoesNothing();
     void ende_data();
     void ende();
     void gridOwnCellsAreCheckedAndStored();
     void gridEditorCommitsThroughTheRules();
     void gridAccountAndIdCellsAreReadOnly();
+    void gridLastDateChangesOnlyWithItsBookings();
     void gridAppendStoresANewStandingOrder();
     void gridDeleteAsksAndUnlinksThePartner_data();
     void gridDeleteAsksAndUnlinksThePartner();
@@ -407,9 +410,11 @@ void tst_frmdbbearbeiten::extensionIntoFrozenPeriodIsRefused()
     chooseLast(QStringLiteral("01.03.1998"));
     m_dialog->cmdSpeichern->click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
+    // The chosen date lies after the freeze date; the first new booking does not.
     QCOMPARE(m_ledger->messages().shown.first().lines,
-             (QStringList{"Nach dem von Ihnen eingegebenen Datum erfolgte", "bereits eine Saldenermittlung. Eine Buchung",
-                          "ist unter diesem Datum daher nicht möglich."}));
+             (QStringList{"Die erste neue Buchung am 01.01.1998 fiele in den", "festgeschriebenen Zeitraum vor dem 31.01.1998.",
+                          "Eine Verlängerung ist daher nicht möglich."}));
+    QCOMPARE(m_ledger->messages().shown.first().icon, MessageIcon::None);
     QCOMPARE(m_ledger->countBuchungen(), 28);
     QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->last, d("01.12.1997"));
     QVERIFY(!m_dialog->cboLetzte->isHidden()); // the user may choose another date
@@ -454,6 +459,49 @@ void tst_frmdbbearbeiten::saveInIdleDoesNothing()
     m_dialog->cmdSpeichern->click();
     QVERIFY(m_ledger->messages().shown.isEmpty());
     QCOMPARE(m_ledger->countBuchungen(), 27);
+}
+
+void tst_frmdbbearbeiten::saveOnTheNewLineDoesNothing_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("Bemerkung ändern") << "cmdBemerkungÄndern";
+    QTest::newRow("Letztes Datum änd.") << "cmdLetzteÄndern";
+}
+
+// The user clicks into the grid's empty new line, then on a mode button and on "Änderung speichern".
+void tst_frmdbbearbeiten::saveOnTheNewLineDoesNothing()
+{
+    QFETCH(QString, mode);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QTableView* grid = m_dialog->dbgDauerbuchung;
+    const int newLine = m_dialog->orderList()->rowCount() - 1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(m_dialog->orderList()->index(newLine, 2)).center());
+    QCOMPARE(grid->currentIndex().row(), newLine);
+    QTest::mouseClick(m_dialog->findChild<QPushButton*>(mode), Qt::LeftButton);
+    QTest::mouseClick(m_dialog->cmdSpeichern, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QVERIFY(m_ledger->exits.isEmpty());
+    QCOMPARE(m_ledger->countBuchungen(), 27);
+    // The dialog stays idle and usable: the next standing order is changed as usual.
+    QVERIFY(m_dialog->cmdBemerkungAendern->isEnabled());
+    QVERIFY(m_dialog->cmdLetzteAendern->isEnabled());
+    QVERIFY(m_dialog->txtBemerkung->isHidden());
+    QVERIFY(m_dialog->cboLetzte->isHidden());
+    QVERIFY(grid->isEnabled());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(m_dialog->orderList()->index(rowOf(m_single.order), 2)).center());
+    QCOMPARE(m_dialog->txtDBID->text(), QString::number(m_single.order));
+    QTest::mouseClick(m_dialog->cmdBemerkungAendern, Qt::LeftButton);
+    QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(m_dialog->txtBemerkung, QStringLiteral("Zins"));
+    QTest::mouseClick(m_dialog->cmdSpeichern, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(readStandingOrder(m_ledger->db(), m_single.order)->remark, QStringLiteral("Zins"));
+    // Ende closes without asking: no change is under way.
+    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QVERIFY(!m_dialog->isVisible());
 }
 
 void tst_frmdbbearbeiten::ende_data()
@@ -561,6 +609,39 @@ void tst_frmdbbearbeiten::gridAccountAndIdCellsAreReadOnly()
     }
     QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->account, m_giro);
     QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Konto WHERE Bezeichnung = 'Girokonto'")).toInt(), 1);
+}
+
+// The last date edited in the grid would leave the bookings after it standing (and a later extension
+// would write them again) or leave the order's interval: it changes only through "Letztes Datum änd.".
+void tst_frmdbbearbeiten::gridLastDateChangesOnlyWithItsBookings()
+{
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    Database& db = m_ledger->db();
+    QTableView* grid = m_dialog->dbgDauerbuchung;
+    grid->setFocus();
+    grid->setCurrentIndex(m_dialog->orderList()->index(rowOf(m_pair.order), int(OrderColumn::Letzte)));
+    QTest::keyClick(grid, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("15.06.1997"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(m_ledger->messages().lastText(),
+                 QStringLiteral("Das letzte Datum ändern Sie bitte mit \"Letztes Datum änd.\": dort werden die Buchungen mit geändert."));
+    QCOMPARE(readStandingOrder(db, m_pair.order)->last, d("01.12.1997"));
+    QTRY_COMPARE(cell(m_pair.order, OrderColumn::Letzte), QStringLiteral("01.12.1997"));
+
+    // Extended by the button afterwards, each month is booked once on each account.
+    select(m_pair.order);
+    QTest::mouseClick(m_dialog->cmdLetzteAendern, Qt::LeftButton);
+    chooseLast(QStringLiteral("01.03.1998"));
+    QTest::mouseClick(m_dialog->cmdSpeichern, Qt::LeftButton);
+    QCOMPARE(datesOf(db, m_pair.order).size(), 15);
+    QCOMPARE(datesOf(db, m_pair.partner).size(), 15);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT DauerbuchungID, Datum FROM Buchung WHERE DauerbuchungID > 0)"))
+                 .toInt(),
+             db.value(QStringLiteral("SELECT count(*) FROM Buchung WHERE DauerbuchungID > 0")).toInt());
 }
 
 void tst_frmdbbearbeiten::gridAppendStoresANewStandingOrder()

@@ -64,6 +64,8 @@ private slots:
     void extensionWithoutPartner();
     void currentLastDateChangesNothing();
     void extensionWithNoBookingLeft();
+    void extensionNeverBooksADateTwice_data();
+    void extensionNeverBooksADateTwice();
     void extensionIntoFrozenPeriodIsRefused();
     void extensionWithoutIntervalWritesNothing();
     void changeFailingHalfWayLeavesNothing_data();
@@ -147,6 +149,10 @@ void tst_standingorders::offeredLastDates_data()
                                  << "31.08.2002";
     QTest::newRow("yearly from 29.02.") << d("29.02.1996") << 12 << 5 << QStringList{"28.02.1997", "28.02.1998", "28.02.1999", "29.02.2000"}
                                         << "28.02.2001";
+    QTest::newRow("up to the open end") << d("01.01.3999") << 1 << 11 << QStringList{"01.02.3999", "01.03.3999", "01.04.3999", "01.05.3999"}
+                                        << "01.12.3999";
+    QTest::newRow("yearly to the open end") << d("31.12.3998") << 12 << 1 << QStringList{"31.12.3999"} << "31.12.3999";
+    QTest::newRow("nothing after the open end") << d("01.12.3999") << 1 << 0 << QStringList{} << "";
     QTest::newRow("no first date") << QDate() << 1 << 0 << QStringList{} << "";
     QTest::newRow("no interval") << d("01.01.1997") << 2 << 0 << QStringList{} << "";
 }
@@ -323,7 +329,7 @@ void tst_standingorders::shorteningOnlyStoresTheDateWhenLaterBookingsAreGone()
     db.run(QStringLiteral("DELETE FROM Buchung WHERE Datum > '1997-06-01'"));
     const StandingOrder order = *readStandingOrder(db, orders.order);
     QCOMPARE(lastDateChange(db, order, d("01.06.1997")), LastDateChange::Extend);
-    QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")), ExtensionOutcome::Done);
+    QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")).outcome, ExtensionOutcome::Done);
     QCOMPARE(m_ledger->countBuchungen(), 12);
     QCOMPARE(readStandingOrder(db, orders.order)->last, d("01.06.1997"));
     QCOMPARE(readStandingOrder(db, orders.partner)->last, d("01.06.1997"));
@@ -338,7 +344,7 @@ void tst_standingorders::extensionWritesForBothFromTheirOwnRows()
     const int newGiro = m_ledger->addKonto(QStringLiteral("Girokonto"));
     const StandingOrder order = *readStandingOrder(db, orders.order);
     QCOMPARE(lastDateChange(db, order, d("01.03.1998")), LastDateChange::Extend);
-    QCOMPARE(extendStandingOrder(db, order, d("01.03.1998")), ExtensionOutcome::Done);
+    QCOMPARE(extendStandingOrder(db, order, d("01.03.1998")).outcome, ExtensionOutcome::Done);
     const QStringList own = seriesOf(db, orders.order);
     const QStringList partner = seriesOf(db, orders.partner);
     QCOMPARE(own.size(), 15);
@@ -392,9 +398,41 @@ void tst_standingorders::extensionWithNoBookingLeft()
     db.run(QStringLiteral("DELETE FROM Buchung")); // e.g. all absorbed by a freezing
     const StandingOrder order = *readStandingOrder(db, orders.order);
     QCOMPARE(lastDateChange(db, order, d("01.08.1997")), LastDateChange::Extend);
-    QCOMPARE(extendStandingOrder(db, order, d("01.08.1997")), ExtensionOutcome::Done);
+    QCOMPARE(extendStandingOrder(db, order, d("01.08.1997")).outcome, ExtensionOutcome::Done);
     QCOMPARE(datesOf(db, orders.order), (QStringList{"01.07.1997", "01.08.1997"}));
     QCOMPARE(datesOf(db, orders.partner), (QStringList{"01.07.1997", "01.08.1997"}));
+}
+
+void tst_standingorders::extensionNeverBooksADateTwice_data()
+{
+    // Letzte set back without its bookings, as an edit of the field in the list used to leave it:
+    // on the order alone, or on both orders of the pair.
+    QTest::addColumn<bool>("partnerToo");
+    QTest::newRow("on the order") << false;
+    QTest::newRow("on both") << true;
+}
+
+void tst_standingorders::extensionNeverBooksADateTwice()
+{
+    QFETCH(bool, partnerToo);
+    const SetUpOrders orders = setUp(d("01.01.1997"), d("01.12.1997"), QStringLiteral("m"), -5000, true);
+    Database& db = m_ledger->db();
+    db.run(QStringLiteral("UPDATE Dauerbuchung SET Letzte = '1997-06-01' WHERE ID = ?"), {orders.order});
+    if (partnerToo)
+        db.run(QStringLiteral("UPDATE Dauerbuchung SET Letzte = '1997-06-01' WHERE ID = ?"), {orders.partner});
+    const StandingOrder order = *readStandingOrder(db, orders.order);
+    QCOMPARE(lastDateChange(db, order, d("01.03.1998")), LastDateChange::Extend);
+    const Extension extension = extendStandingOrder(db, order, d("01.03.1998"));
+    QCOMPARE(extension.outcome, ExtensionOutcome::Done);
+    QCOMPARE(extension.firstNew, d("01.01.1998"));
+    // One booking a month on each account, from the first date up to the new last one.
+    QStringList months;
+    for (int month = 0; month < 15; ++month)
+        months << formatDate(d("01.01.1997").addMonths(month));
+    QCOMPARE(datesOf(db, orders.order), months);
+    QCOMPARE(datesOf(db, orders.partner), months);
+    QCOMPARE(readStandingOrder(db, orders.order)->last, d("01.03.1998"));
+    QCOMPARE(readStandingOrder(db, orders.partner)->last, d("01.03.1998"));
 }
 
 void tst_standingorders::extensionIntoFrozenPeriodIsRefused()
@@ -403,14 +441,18 @@ void tst_standingorders::extensionIntoFrozenPeriodIsRefused()
     Database& db = m_ledger->db();
     m_ledger->addBalanceBooking(m_giro, 0, d("30.04.1997"));
     const StandingOrder order = *readStandingOrder(db, orders.order);
-    QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")), ExtensionOutcome::FrozenPeriod);
+    const Extension refused = extendStandingOrder(db, order, d("01.06.1997"));
+    QCOMPARE(refused.outcome, ExtensionOutcome::FrozenPeriod);
+    // What the refusal is about: the first booking it would write, before the freeze date.
+    QCOMPARE(refused.firstNew, d("01.04.1997"));
+    QCOMPARE(refused.freezeDate, d("30.04.1997"));
     QCOMPARE(m_ledger->countBuchungen(), 7);
     QCOMPARE(readStandingOrder(db, orders.order)->last, d("01.03.1997"));
     QCOMPARE(readStandingOrder(db, orders.partner)->last, d("01.03.1997"));
 
     // The freeze date itself may be booked on.
     db.run(QStringLiteral("UPDATE Buchung SET Datum = '1997-04-01' WHERE RubrikID = 15"));
-    QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")), ExtensionOutcome::Done);
+    QCOMPARE(extendStandingOrder(db, order, d("01.06.1997")).outcome, ExtensionOutcome::Done);
     QCOMPARE(datesOf(db, orders.order).size(), 6);
 }
 
@@ -419,7 +461,7 @@ void tst_standingorders::extensionWithoutIntervalWritesNothing()
     const SetUpOrders orders = setUp(d("01.01.1997"), d("01.03.1997"), QStringLiteral("m"), -5000, false);
     Database& db = m_ledger->db();
     db.run(QStringLiteral("UPDATE Dauerbuchung SET Zahlweise = 'x'"));
-    QCOMPARE(extendStandingOrder(db, *readStandingOrder(db, orders.order), d("01.06.1997")), ExtensionOutcome::NoInterval);
+    QCOMPARE(extendStandingOrder(db, *readStandingOrder(db, orders.order), d("01.06.1997")).outcome, ExtensionOutcome::NoInterval);
     QCOMPARE(m_ledger->countBuchungen(), 3);
     QCOMPARE(readStandingOrder(db, orders.order)->last, d("01.03.1997"));
 }
@@ -451,19 +493,24 @@ void tst_standingorders::changeFailingHalfWayLeavesNothing()
 
 void tst_standingorders::changesUseTheStandingOrderIndex()
 {
+    // The statements the program runs over the bookings of one order and of a pair: each finds them
+    // through the index on DauerbuchungID, never by reading every booking.
     const SetUpOrders orders = setUp(d("01.01.1997"), d("01.12.1997"), QStringLiteral("m"), -5000, true);
-    const QVariantList ids{orders.order, orders.partner};
-    const std::pair<QString, QVariantList> statements[] = {
-        {QStringLiteral("SELECT max(Datum) FROM Buchung WHERE DauerbuchungID IN (?, ?)"), ids},
-        {QStringLiteral("DELETE FROM Buchung WHERE DauerbuchungID IN (?, ?) AND Datum > ?"), ids + QVariantList{QStringLiteral("1997-06-01")}}};
-    for (const auto& [sql, values] : statements) {
+    const QStringList statements = lastDateStatements();
+    QVERIFY(!statements.isEmpty());
+    for (const QString& sql : statements) {
+        QVariantList values{orders.order};
+        if (sql.contains(QStringLiteral("?, ?")))
+            values << orders.partner;
+        if (sql.count(u'?') > values.size())
+            values << QStringLiteral("1997-06-01");
         QSqlQuery plan = m_ledger->db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, values);
         QStringList steps;
         while (plan.next())
             steps << plan.value(3).toString();
-        QVERIFY2(steps.join(QLatin1Char('\n')).contains(QStringLiteral("USING COVERING INDEX BuchungDauerbuchung"))
-                     || steps.join(QLatin1Char('\n')).contains(QStringLiteral("USING INDEX BuchungDauerbuchung")),
-                 qPrintable(steps.join(QLatin1Char('\n'))));
+        const QString text = steps.join(u'\n');
+        QVERIFY2(text.contains(QStringLiteral("INDEX BuchungDauerbuchung")), qPrintable(sql + u'\n' + text));
+        QVERIFY2(!text.contains(QStringLiteral("SCAN")), qPrintable(sql + u'\n' + text));
     }
 }
 
@@ -520,12 +567,15 @@ void tst_standingorders::ownCellsAreStoredAccountCellsNot()
     Database& db = m_ledger->db();
     const QDateTime now = m_ledger->clock().now();
     QVERIFY(!storeStandingOrderCell(db, orders.order, OrderColumn::Betrag, QStringLiteral("-12,345"), now));
-    QVERIFY(!storeStandingOrderCell(db, orders.order, OrderColumn::Letzte, QStringLiteral("1.6.97"), now));
     QVERIFY(!storeStandingOrderCell(db, orders.order, OrderColumn::Zahlweise, QStringLiteral("v"), now));
     QVERIFY(storeStandingOrderCell(db, orders.order, OrderColumn::Erste, QStringLiteral("30.02.1997"), now));
     QVERIFY(storeStandingOrderCell(db, orders.order, OrderColumn::Konto, QStringLiteral("Sparbuch"), now));
     QVERIFY(storeStandingOrderCell(db, orders.order, OrderColumn::ID1, QStringLiteral("0"), now));
-    QCOMPARE(orderRow(db, orders.order), QStringLiteral("%1 %2 -1235 1997-01-01 1997-06-01 v %3 Omas 'Miete'")
+    // The last date changes only with its bookings ("Letztes Datum änd."), never as a bare field.
+    QCOMPARE(storeStandingOrderCell(db, orders.order, OrderColumn::Letzte, QStringLiteral("1.2.97"), now).value_or(QString()),
+             QStringLiteral("Das letzte Datum ändern Sie bitte mit \"Letztes Datum änd.\": dort werden die Buchungen mit geändert."));
+    QVERIFY(storeStandingOrderCell(db, orders.order, OrderColumn::Letzte, QStringLiteral("1.6.97"), now));
+    QCOMPARE(orderRow(db, orders.order), QStringLiteral("%1 %2 -1235 1997-01-01 1997-03-01 v %3 Omas 'Miete'")
                                              .arg(m_giro).arg(m_miete).arg(orders.partner));
     // The partner and every booking stay as they were.
     QCOMPARE(readStandingOrder(db, orders.partner)->amount, 5000);
