@@ -325,9 +325,17 @@ void frmDauerbuchung::cmdEinrichten_Click()
     });
     if (!prepared)
         return;
-    // The success notice only follows a standing order that was stored with all its bookings.
-    if (report.requiredStep([&] { setUpStandingOrder(m_context.db, order); }))
-        m_context.messages.show({{QStringLiteral("Dauerbuchung wurde eingerichtet.")}, MessageIcon::Information});
+    // The tests another ledger on the file can undo are made again with the write. The success notice
+    // only follows a standing order that was stored with all its bookings.
+    std::optional<EntryRefusal> refusedNow;
+    if (!report.requiredStep([&] { refusedNow = setUpIfStillAllowed(m_context.db, order, m_context.clock.now()); }))
+        return;
+    if (refusedNow) {
+        m_context.messages.notice(refusedNow->lines);
+        fieldFor(refusedNow->focus)->setFocus();
+        return;
+    }
+    m_context.messages.show({{QStringLiteral("Dauerbuchung wurde eingerichtet.")}, MessageIcon::Information});
 }
 
 void frmDauerbuchung::cmdEnde_Click()

@@ -96,6 +96,22 @@ SetUpOrders setUpStandingOrder(const Database& db, const NewStandingOrder& order
     return orders;
 }
 
+std::optional<EntryRefusal> setUpIfStillAllowed(const Database& db, const NewStandingOrder& order, const QDateTime& now)
+{
+    Transaction transaction(db);
+    Posting first;
+    first.account = order.account;
+    first.category = order.category;
+    first.counterAccount = order.counterAccount;
+    first.withCounterBooking = order.withCounterAccount;
+    first.date = order.first;
+    if (auto refusal = stillAllowed(db, first, now))
+        return refusal;
+    setUpStandingOrder(db, order);
+    transaction.commit();
+    return std::nullopt;
+}
+
 std::optional<StandingOrder> readStandingOrder(const Database& db, qint64 id)
 {
     QSqlQuery q = db.run(QStringLiteral("SELECT ID, KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung, "

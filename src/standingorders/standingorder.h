@@ -1,8 +1,10 @@
 #pragma once
 
+#include "bookings/entrycheck.h"
 #include "core/money.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +38,12 @@ struct SetUpOrders {
 // through the posting routine (DauerbuchungID = its own order, GegenbuchungID 0). All of it in one
 // transaction: on failure nothing stays (throws zelvin::Error).
 SetUpOrders setUpStandingOrder(const Database& db, const NewStandingOrder& order);
+
+// The set-up of a dialog whose entry was checked before: under the write lock, in the same
+// transaction, the first date is tested against the frozen period and the names for being live
+// again (another ledger on the file may have frozen a month or deleted a name since). When a test
+// fails nothing is written and the refusal says why.
+std::optional<EntryRefusal> setUpIfStillAllowed(const Database& db, const NewStandingOrder& order, const QDateTime& now);
 
 // A stored standing order.
 struct StandingOrder {

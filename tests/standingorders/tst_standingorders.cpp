@@ -1,4 +1,5 @@
 #include "bookings/frozenperiod.h"
+#include "closing/freezing.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "core/money.h"
@@ -53,6 +54,8 @@ private slots:
 
     void setUpWritesTheOrderAndItsSeries();
     void setUpWithPartnerLinksBothOrdersAndSeries();
+    void setUpChecksAgainUnderTheWriteLock_data();
+    void setUpChecksAgainUnderTheWriteLock();
     void setUpFailingHalfWayLeavesNothing_data();
     void setUpFailingHalfWayLeavesNothing();
 
@@ -651,6 +654,53 @@ void tst_standingorders::listSortsByAccountName()
                                              model.index(row, int(OrderColumn::Betrag)).data().toString());
     }
     QCOMPARE(shown, rows);
+}
+
+// Two ledgers on one file: the other one froze the month of the first date, or deleted the
+// counter-account, after this one's dialog had checked the entry. Nothing of the order is written.
+void tst_standingorders::setUpChecksAgainUnderTheWriteLock_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("the month was frozen") << "freeze" << "Nach dem von Ihnen eingegebenen Datum erfolgte";
+    QTest::newRow("the counter-account was deleted")
+        << "UPDATE Konto SET bis = '1997-05-31' WHERE Bezeichnung = 'Sparbuch'"
+        << "Das Gegenkonto wurde inzwischen gelöscht. Bitte wählen Sie ein anderes Gegenkonto aus.";
+}
+
+void tst_standingorders::setUpChecksAgainUnderTheWriteLock()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QString, message);
+    const QDateTime now = m_ledger->clock().now();
+    m_ledger->addBuchung(m_giro, m_miete, -1000, d("02.03.1997"), QStringLiteral("-"), true);
+    {
+        auto other = Database::open(m_ledger->path());
+        if (meanwhile == QLatin1String("freeze"))
+            QVERIFY(!freezeBalances(*other, d("31.03.1997"), now).refusal);
+        else if (!meanwhile.isEmpty())
+            other->run(meanwhile);
+    }
+    const int bookingsBefore = m_ledger->countBuchungen();
+
+    NewStandingOrder order;
+    order.amount = -80000;
+    order.account = m_giro;
+    order.counterAccount = m_spar;
+    order.category = m_miete;
+    order.first = d("15.03.1997");
+    order.last = d("15.06.1997");
+    order.zahlweise = QStringLiteral("m");
+    order.remark = QStringLiteral("-");
+    order.withCounterAccount = true;
+    const auto refusal = setUpIfStillAllowed(m_ledger->db(), order, now);
+
+    QCOMPARE(refusal ? refusal->lines.first() : QString(), message);
+    const int orders = m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Dauerbuchung")).toInt();
+    QCOMPARE(orders, refusal ? 0 : 2);
+    QCOMPARE(m_ledger->countBuchungen(), bookingsBefore + (refusal ? 0 : 8));
+    QVERIFY(!m_ledger->db().inTransaction());
 }
 
 QTEST_GUILESS_MAIN(tst_standingorders)
