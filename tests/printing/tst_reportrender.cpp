@@ -6,6 +6,7 @@
 #include "printing/reportpreview.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -24,32 +25,10 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::linesWith;
+using zelvin::test::pdfText;
 
 namespace {
-
-// The text of a PDF as pdftotext lays it out, lines with runs of blanks squeezed to one.
-QString pdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    text.replace(blanks, QStringLiteral(" "));
-    return text;
-}
-
-// The lines of the text that contain the word.
-QStringList linesWith(const QString& text, const QString& word)
-{
-    QStringList found;
-    for (const QString& line : text.split(u'\n')) {
-        if (line.contains(word))
-            found << line.trimmed();
-    }
-    return found;
-}
 
 // The table rows that begin with a date.
 QStringList datedRows(const QString& text)
@@ -89,6 +68,8 @@ private slots:
     void init();
     void cleanup();
     void statementOfAnAccount();
+    void headingShowsANameAsItIs_data();
+    void headingShowsANameAsItIs();
     void overviewOfACategory();
     void balancesToday();
     void balancesBeforeTheFirstBookingIsAnEmptyReport();
@@ -184,6 +165,31 @@ void tst_reportrender::statementOfAnAccount()
     QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe der Buchungen 2.220,34")});
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+}
+
+void tst_reportrender::headingShowsANameAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a field's name") << "{Von}";
+    QTest::newRow("the next field's name") << "{Bis}";
+    QTest::newRow("its own field's name") << "{Konto}";
+    QTest::newRow("in double braces") << "{{Von}}";
+    QTest::newRow("half a field") << "Kasse {Bis";
+    QTest::newRow("braces the wrong way round") << "}{Von}{";
+}
+
+void tst_reportrender::headingShowsANameAsItIs()
+{
+    QFETCH(QString, name);
+    const int account = m_ledger->addKonto(name);
+    m_ledger->addBuchung(account, m_miete, -5000, QDate(1997, 3, 10), QStringLiteral("Miete"));
+    m_in.konto = name;
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("15.03.1997");
+    const QString text = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(text, QStringLiteral("Konto:")), QStringList{QStringLiteral("Konto: ") + name});
+    QCOMPARE(linesWith(text, QStringLiteral("Zeitraum:")), QStringList{QStringLiteral("Zeitraum: 01.03.1997 bis 15.03.1997")});
+    QCOMPARE(datedRows(text), QStringList{QStringLiteral("10.03.1997 Miete Miete -50,00")});
 }
 
 void tst_reportrender::overviewOfACategory()
