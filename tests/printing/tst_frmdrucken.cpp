@@ -5,6 +5,7 @@
 #include "core/names.h"
 #include "core/widgets/helptopics.h"
 #include "driving.h"
+#include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -513,9 +514,16 @@ void tst_frmdrucken::printGoesToTheChosenPrinter()
     m_dialog->chkRubrik->setChecked(true);
     m_dialog->cmdDrucken->click();
     QVERIFY(m_ledger->messages().shown.isEmpty());
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith("%PDF"));
+    // The chosen report, with the live categories in name order, on the chosen printer.
+    const QString text = test::pdfText(pdf);
+    QCOMPARE(test::linesWith(text, QStringLiteral("Übersicht aller Rubriken")),
+             QStringList{QStringLiteral("Übersicht aller Rubriken")});
+    QStringList names;
+    for (const QString& line : test::linesWith(text, QStringLiteral(" - ")))
+        names << line.section(u' ', 0, 0);
+    QCOMPARE(names, (QStringList{QStringLiteral("Miete"), QStringLiteral("Saldo")}));
+    QVERIFY2(text.contains(QStringLiteral("Gedruckt am 15.03.1997")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
 }
 
 void tst_frmdrucken::mainWindowOpensTheDialog()
