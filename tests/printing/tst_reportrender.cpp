@@ -1,3 +1,4 @@
+#include "closing/freezing.h"
 #include "printing/engine/engineerrors.h"
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
@@ -75,6 +76,7 @@ private slots:
     void balancesBeforeTheFirstBookingIsAnEmptyReport();
     void monthCompilationSeparatesIncomeAndExpenses();
     void standingOrdersStillRunning();
+    void afterFreezingBalancesAndStatementsTellTheTruth();
     void liveAccountsAndCategories();
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
@@ -273,6 +275,44 @@ void tst_reportrender::standingOrdersStillRunning()
              (QStringList{QStringLiteral("Bargeld Gehalt 50,00 vierteljährlich 30.06.1996 31.05.1997 Zinsen"),
                           QStringLiteral("Girokonto Miete -1.234,56 monatlich 03.01.1997 03.12.1997 Miete")}));
     QVERIFY(!text.contains(QStringLiteral("vorbei")));
+}
+
+void tst_reportrender::afterFreezingBalancesAndStatementsTellTheTruth()
+{
+    m_ledger->db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja' WHERE Datum <= '1997-03-31'"));
+    QVERIFY(!freezeBalances(m_ledger->db(), QDate(1997, 3, 31), m_ledger->clock().now()).refusal);
+
+    // The balances as of the freeze date are those of every booking up to that day.
+    m_in.per = QStringLiteral("31.03.1997");
+    const QString atFreezeDate = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(atFreezeDate, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 2.297,84")});
+
+    // Before it they are gone: nothing is printed, and the user is told why.
+    m_in.per = QStringLiteral("15.03.1997");
+    QFile::remove(pdfPath());
+    AllePerDrucken(m_ledger->context(), *m_rpt, m_in);
+    QVERIFY(!QFile::exists(pdfPath()));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY(m_ledger->messages().lastText().startsWith(QStringLiteral("Die Kontostände sind bis zum 31.03.1997 festgeschrieben")));
+
+    // A statement over a period that reaches into the frozen period says so under its heading.
+    m_in.konto = QStringLiteral("Girokonto");
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("30.04.1997");
+    const QString statement = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(statement, QStringLiteral("Festgeschrieben")),
+             QStringList{QStringLiteral("Festgeschrieben bis 31.03.1997: Die Buchungen bis zu diesem Tag sind durch einen "
+                                        "Saldo je Konto ersetzt.")});
+    QVERIFY(statement.indexOf(QStringLiteral("Zeitraum:")) < statement.indexOf(QStringLiteral("Festgeschrieben")));
+    QVERIFY(statement.indexOf(QStringLiteral("Festgeschrieben")) < statement.indexOf(QStringLiteral("Datum Rubrik")));
+    QCOMPARE(datedRows(statement),
+             (QStringList{QStringLiteral("31.03.1997 Saldo automatisch gebildeter Saldo 2.210,34"),
+                          QStringLiteral("03.04.1997 Miete Miete April -1.234,56")}));
+    m_in.von = QStringLiteral("01.04.1997");
+    const QString later = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(later.contains(QStringLiteral("Zeitraum: 01.04.1997 bis 30.04.1997")), qPrintable(later));
+    QVERIFY(!later.contains(QStringLiteral("Festgeschrieben")));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
 }
 
 void tst_reportrender::liveAccountsAndCategories()

@@ -87,7 +87,8 @@ void buildQueries(PreparedReport& report, const SqlCondition& selection, const Q
 }
 
 PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
-                             const QStringList& formulaFieldSettings, const QDateTime& now)
+                             const QStringList& formulaFieldSettings, const QDateTime& now,
+                             const QString& headingNote)
 {
     PreparedReport report;
     report.layout = loadLayout(layoutPath);
@@ -113,6 +114,8 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     }
     for (const QString& line : report.layout.heading)
         report.heading << fillIn(line, formulaValues);
+    if (!headingNote.isEmpty())
+        report.heading << headingNote;
 
     const SqlCondition selection = parseSelectionFormula(selectionFormula, report.layout.selectable);
     buildQueries(report, selection, now);
