@@ -22,4 +22,12 @@ bool liesInFrozenPeriod(const Database& db, const QDate& date)
     return freezeDate && date < *freezeDate;
 }
 
+std::optional<QDate> reachesIntoFrozenPeriod(const Database& db, const QDate& periodStart)
+{
+    const auto freezeDate = latestFreezeDate(db);
+    if (freezeDate && periodStart <= *freezeDate)
+        return freezeDate;
+    return std::nullopt;
+}
+
 } // namespace zelvin

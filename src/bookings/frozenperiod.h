@@ -19,4 +19,10 @@ std::optional<QDate> latestFreezeDate(const Database& db);
 // freeze date itself and later dates are accepted.
 bool liesInFrozenPeriod(const Database& db, const QDate& date);
 
+// Whether a period that begins on this day reaches into the frozen period: it begins on or before
+// the freeze date, so the single bookings of its days up to the freeze date were replaced by the
+// balance bookings. Gives that freeze date; nothing for a later period or before any freezing. A
+// month is frozen when it begins on or before the freeze date.
+std::optional<QDate> reachesIntoFrozenPeriod(const Database& db, const QDate& periodStart);
+
 } // namespace zelvin

@@ -25,6 +25,31 @@ inline QStringList frozenPeriod()
             QStringLiteral("ist unter diesem Datum daher nicht möglich.")};
 }
 
+// The income and expenses of a frozen month are gone: its bookings were replaced by the balance
+// bookings of the freeze date (given as dd.MM.yyyy).
+inline QStringList frozenMonth(const QString& freezeDate)
+{
+    return {QStringLiteral("Der Monat ist festgeschrieben: Die Buchungen bis zum %1").arg(freezeDate),
+            QStringLiteral("sind in einem Saldo je Konto zusammengefasst. Einnahmen und"),
+            QStringLiteral("Ausgaben dieses Monats lassen sich daher nicht mehr ermitteln.")};
+}
+
+// The balances as of a key date before the freeze date are gone as well (both given as dd.MM.yyyy).
+inline QStringList frozenKeyDate(const QString& freezeDate, const QString& keyDate)
+{
+    return {QStringLiteral("Die Kontostände sind bis zum %1 festgeschrieben: Die").arg(freezeDate),
+            QStringLiteral("Buchungen bis zu diesem Tag sind in einem Saldo je Konto"),
+            QStringLiteral("zusammengefasst. Die Kontostände per %1 lassen sich").arg(keyDate),
+            QStringLiteral("daher nicht mehr ermitteln.")};
+}
+
+// The heading line of a report over a period that reaches into the frozen period.
+inline QString frozenHeading(const QString& freezeDate)
+{
+    return QStringLiteral("Festgeschrieben bis %1: Die Buchungen bis zu diesem Tag sind durch einen Saldo je Konto ersetzt.")
+        .arg(freezeDate);
+}
+
 // The question before a dialog is left: its own first line, then the warning about lost input.
 inline QStringList reallyLeave(const QString& question)
 {

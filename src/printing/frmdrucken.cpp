@@ -196,6 +196,7 @@ void frmDrucken::cmdDrucken_Click()
         for (int i = 0; i < 3; ++i)
             rptDrucken->setFormula(i, QString());
         rptDrucken->setSelectionFormula(QString());
+        rptDrucken->setHeadingNote(QString());
     });
     runChosenReport(report);
     // However the command ended: the next "Drucken" goes to the printer.

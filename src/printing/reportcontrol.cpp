@@ -56,7 +56,7 @@ void ReportControl::run()
     for (const QString& setting : formulas())
         settings << setting;
     const report::PreparedReport prepared =
-        report::prepareReport(findLayout(reportFile()), selectionFormula(), settings, m_context.clock.now());
+        report::prepareReport(findLayout(reportFile()), selectionFormula(), settings, m_context.clock.now(), headingNote());
     if (destination() == ReportDestination::Preview)
         preview(prepared);
     else

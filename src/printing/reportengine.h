@@ -27,6 +27,11 @@ public:
     const QString& formula(int index) const { return m_formulas.at(size_t(index)); }
     const std::array<QString, 3>& formulas() const { return m_formulas; }
 
+    // One more line under the layout's heading, or empty for none: what the reader must know about
+    // the figures (a period that reaches into the frozen period).
+    void setHeadingNote(const QString& note) { m_headingNote = note; }
+    const QString& headingNote() const { return m_headingNote; }
+
     void setDestination(ReportDestination destination) { m_destination = destination; }
     ReportDestination destination() const { return m_destination; }
 
@@ -36,6 +41,7 @@ private:
     QString m_reportFile;
     QString m_selectionFormula;
     std::array<QString, 3> m_formulas;
+    QString m_headingNote;
     ReportDestination m_destination = ReportDestination::Printer;
 };
 

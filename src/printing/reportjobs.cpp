@@ -2,11 +2,14 @@
 
 #include "printing/engine/formulas.h"
 #include "printing/reportengine.h"
+#include "bookings/frozenperiod.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "core/names.h"
+#include "core/texts.h"
 
 #include <QDir>
 
@@ -48,6 +51,17 @@ QString idAndPeriod(const QString& field, int id, const QDate& from, const QDate
         .arg(formulaDate(from), formulaDate(to));
 }
 
+// The balances as of a key date before the freeze date are gone with the bookings that freezing
+// replaced: the user is told so, and true means nothing is to be printed.
+bool refuseFrozenKeyDate(Context& context, const QDate& keyDate)
+{
+    if (!liesInFrozenPeriod(context.db, keyDate))
+        return false;
+    const auto freezeDate = latestFreezeDate(context.db);
+    context.messages.notice(texts::frozenKeyDate(formatDate(freezeDate.value_or(keyDate)), formatDate(keyDate)));
+    return true;
+}
+
 // The statement of one account or one category for the period of txtVon..txtBis.
 void periodReport(Context& context, ReportEngine& rpt, const PrintInputs& in, MasterTable table)
 {
@@ -58,8 +72,12 @@ void periodReport(Context& context, ReportEngine& rpt, const PrintInputs& in, Ma
     rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Von"), in.von));
     rpt.setFormula(1, formulaFieldSetting(QStringLiteral("Bis"), in.bis));
     rpt.setFormula(2, formulaFieldSetting(account ? QStringLiteral("Konto") : QStringLiteral("Rubrik"), name));
+    const QDate from = dateFrom(in.von);
     rpt.setSelectionFormula(idAndPeriod(account ? QStringLiteral("Buchung.KontoID") : QStringLiteral("Buchung.RubrikID"),
-                                        id, dateFrom(in.von), dateFrom(in.bis)));
+                                        id, from, dateFrom(in.bis)));
+    // Up to the freeze date the report shows the balance bookings instead of the single bookings.
+    const auto frozen = reachesIntoFrozenPeriod(context.db, from);
+    rpt.setHeadingNote(frozen ? texts::frozenHeading(formatDate(*frozen)) : QString());
     rpt.run();
 }
 
@@ -80,6 +98,8 @@ void AktuelleDrucken(Context& context, ReportEngine& rpt)
     const QDate today = context.clock.today();
     rpt.setReportFile(layoutPath(context, "Aktuell.rpt"));
     rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Per"), QStringLiteral("per ") + formatDate(today)));
+    if (refuseFrozenKeyDate(context, today))
+        return;
     rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(today));
     rpt.run();
 }
@@ -88,7 +108,10 @@ void AllePerDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
 {
     rpt.setReportFile(layoutPath(context, "Aktuell.rpt"));
     rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Per"), QStringLiteral("per ") + in.per));
-    rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(dateFrom(in.per)));
+    const QDate per = dateFrom(in.per);
+    if (refuseFrozenKeyDate(context, per))
+        return;
+    rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(per));
     rpt.run();
 }
 
@@ -100,6 +123,11 @@ void ZusammenstellungDrucken(Context& context, ReportEngine& rpt, const PrintInp
     if (!yearOk || !first.isValid())
         throw ownError(OwnError::TypeMismatch);
     const QDate last = lastOfMonth(first);
+    // A frozen month's income and expenses are gone with its bookings.
+    if (const auto frozen = reachesIntoFrozenPeriod(context.db, first)) {
+        context.messages.notice(texts::frozenMonth(formatDate(*frozen)));
+        return;
+    }
 
     const int id = lookUp(context, MasterTable::Konto, in.konto2);
     rpt.setReportFile(layoutPath(context, "Zusammen.rpt"));

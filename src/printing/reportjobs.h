@@ -24,6 +24,12 @@ struct PrintInputs {
 // and the selection formula and runs the engine. A name that matches no account or category, and a
 // date text that is no date, fail (zelvin::Error) at that step; nothing after it happens. The
 // selection dialog has cleared the formula and the formula fields and set the destination before.
+//
+// The frozen period: the balances as of a key date before the freeze date and the month compilation
+// of a frozen month are gone with the bookings that freezing replaced; those jobs say so in a
+// message and run nothing. The statement and the category overview of a period that begins on or
+// before the freeze date run with a heading note that says up to which day the balances stand in
+// place of the bookings.
 void AuszugDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
 void AusgabenEinnahmenDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in);
 void AktuelleDrucken(Context& context, ReportEngine& rpt);

@@ -3,7 +3,10 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/errorreport.h"
+#include "core/dates.h"
+#include "core/messages.h"
 #include "core/names.h"
+#include "core/texts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/helptopics.h"
 #include "surplus/surplus.h"
@@ -157,6 +160,13 @@ void frmUebrig::cmdRechnen_Click()
         return;
     report.independentStep([&] {
         const MonthlySurplus surplus = monthlySurplus(m_context.db, account, year, month);
+        if (surplus.frozenUntil) {
+            // The month's figures are gone: no figure rather than a wrong one, and the reason.
+            for (QLabel* label : {lblEinnahmen, lblAusgaben, lblRest})
+                setValueLabel(label, QString());
+            m_context.messages.notice(texts::frozenMonth(formatDate(*surplus.frozenUntil)));
+            return;
+        }
         setValueLabel(lblEinnahmen, formatAmount(surplus.income));
         setValueLabel(lblAusgaben, formatAmount(surplus.expenses));
         setValueLabel(lblRest, formatAmount(surplus.rest()));

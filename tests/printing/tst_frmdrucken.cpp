@@ -5,6 +5,7 @@
 #include "core/names.h"
 #include "core/widgets/helptopics.h"
 #include "driving.h"
+#include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -33,6 +34,7 @@ struct Run {
     QString selectionFormula;
     std::array<QString, 3> formulas;
     ReportDestination destination;
+    QString headingNote;
 };
 
 // Records every run; fails the next run with the given error when told to.
@@ -40,7 +42,7 @@ class RecordingEngine final : public ReportEngine {
 public:
     void run() override
     {
-        runs.append({reportFile(), selectionFormula(), formulas(), destination()});
+        runs.append({reportFile(), selectionFormula(), formulas(), destination(), headingNote()});
         if (failure) {
             const Error error = *failure;
             failure.reset();
@@ -77,6 +79,7 @@ private slots:
     void eachOptionRunsItsJob_data();
     void eachOptionRunsItsJob();
     void twoRunsInARowCarryNothingOver();
+    void frozenPeriodIsRefusedOrMarked();
     void keyDateIsWrittenAsADateBeforeItIsPrinted();
     void dateFieldsKeepTheFocusUntilTheyHoldADate_data();
     void dateFieldsKeepTheFocusUntilTheyHoldADate();
@@ -94,12 +97,13 @@ private:
 
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<frmDrucken> m_dialog;
+    int m_giro = 0;
 };
 
 void tst_frmdrucken::init()
 {
     m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 3, 15), QTime(10, 0)));
-    m_ledger->addKonto(QStringLiteral("Girokonto"));
+    m_giro = m_ledger->addKonto(QStringLiteral("Girokonto"));
     m_ledger->addKonto(QStringLiteral("Bargeld"));
     m_ledger->addKonto(QStringLiteral("Aufgelöst"), QStringLiteral("1997-01-01"));
     m_ledger->addRubrik(QStringLiteral("Miete"));
@@ -367,6 +371,41 @@ void tst_frmdrucken::twoRunsInARowCarryNothingOver()
         QCOMPARE(run.destination, ReportDestination::Printer);
 }
 
+void tst_frmdrucken::frozenPeriodIsRefusedOrMarked()
+{
+    m_ledger->addBalanceBooking(m_giro, 120000, QDate(1997, 2, 28));
+    openDialog();
+    frmDrucken& d = *m_dialog;
+    const auto typeInto = [](QLineEdit* field, const char* text) {
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, QString::fromLatin1(text));
+    };
+
+    // Balances per a day before the freeze date are refused, also from the preview.
+    typeInto(d.txtPer, "10.02.1997");
+    QTest::mouseClick(d.chkAllePer, Qt::LeftButton);
+    QTest::mouseClick(d.cmdDruckenV, Qt::LeftButton);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY2(m_ledger->messages().lastText().startsWith(QStringLiteral("Die Kontostände sind bis zum 28.02.1997 festgeschrieben")),
+             qPrintable(m_ledger->messages().lastText()));
+    QVERIFY(engine().runs.isEmpty());
+    QCOMPARE(d.rptDrucken->destination(), ReportDestination::Printer);
+
+    // A statement from before the freeze date is marked; the next report carries no such note.
+    typeInto(d.txtVon, "01.02.1997");
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    QTest::mouseClick(d.chkAktuell, Qt::LeftButton);
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    const auto& runs = engine().runs;
+    QCOMPARE(runs.size(), 2);
+    QVERIFY(runs[0].headingNote.startsWith(QStringLiteral("Festgeschrieben bis 28.02.1997")));
+    QCOMPARE(runs[1].formulas[0], QStringLiteral("Per = \"per 15.03.1997\""));
+    QCOMPARE(runs[1].headingNote, QString());
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
 void tst_frmdrucken::keyDateIsWrittenAsADateBeforeItIsPrinted()
 {
     openDialog();
@@ -513,9 +552,16 @@ void tst_frmdrucken::printGoesToTheChosenPrinter()
     m_dialog->chkRubrik->setChecked(true);
     m_dialog->cmdDrucken->click();
     QVERIFY(m_ledger->messages().shown.isEmpty());
-    QFile file(pdf);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QVERIFY(file.readAll().startsWith("%PDF"));
+    // The chosen report, with the live categories in name order, on the chosen printer.
+    const QString text = test::pdfText(pdf);
+    QCOMPARE(test::linesWith(text, QStringLiteral("Übersicht aller Rubriken")),
+             QStringList{QStringLiteral("Übersicht aller Rubriken")});
+    QStringList names;
+    for (const QString& line : test::linesWith(text, QStringLiteral(" - ")))
+        names << line.section(u' ', 0, 0);
+    QCOMPARE(names, (QStringList{QStringLiteral("Miete"), QStringLiteral("Saldo")}));
+    QVERIFY2(text.contains(QStringLiteral("Gedruckt am 15.03.1997")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
 }
 
 void tst_frmdrucken::mainWindowOpensTheDialog()

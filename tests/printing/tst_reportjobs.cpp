@@ -1,6 +1,8 @@
 #include "printing/reportengine.h"
 #include "printing/reportjobs.h"
+#include "core/dates.h"
 #include "core/errors.h"
+#include "core/messages.h"
 #include "core/names.h"
 #include "testledger.h"
 
@@ -17,11 +19,12 @@ struct Run {
     QString reportFile;
     QString selectionFormula;
     std::array<QString, 3> formulas;
+    QString headingNote;
 };
 
 class RecordingEngine final : public ReportEngine {
 public:
-    void run() override { runs.append({reportFile(), selectionFormula(), formulas()}); }
+    void run() override { runs.append({reportFile(), selectionFormula(), formulas(), headingNote()}); }
     QList<Run> runs;
 };
 
@@ -44,6 +47,8 @@ private slots:
     void liveAccountWinsOverADeletedOneOfTheSameName();
     void unknownNameFailsBeforeAnythingIsSet();
     void dateThatIsNoDateFailsAfterTheFormulaFields();
+    void frozenPeriod_data();
+    void frozenPeriod();
 
 private:
     QString layout(const QString& file) const { return QDir(m_ledger->dir()).filePath(file); }
@@ -277,6 +282,87 @@ void tst_reportjobs::dateThatIsNoDateFailsAfterTheFormulaFields()
     in.per = QStringLiteral("");
     QVERIFY_THROWS_EXCEPTION(Error, AllePerDrucken(m_ledger->context(), m_rpt, in));
     QVERIFY(m_rpt.runs.isEmpty());
+}
+
+void tst_reportjobs::frozenPeriod_data()
+{
+    QTest::addColumn<QDate>("freezeDate");
+    QTest::addColumn<QString>("job");
+    QTest::addColumn<QString>("date"); // the period's first day, the key date, or the month's first day
+    QTest::addColumn<QStringList>("refusal"); // empty: the report runs
+    QTest::addColumn<bool>("marked");         // the run's heading says the period reaches into the frozen one
+
+    const QDate march(1997, 3, 31);
+    const QStringList frozenMonth{QStringLiteral("Der Monat ist festgeschrieben: Die Buchungen bis zum 31.03.1997"),
+                                  QStringLiteral("sind in einem Saldo je Konto zusammengefasst. Einnahmen und"),
+                                  QStringLiteral("Ausgaben dieses Monats lassen sich daher nicht mehr ermitteln.")};
+    const auto frozenKeyDate = [](const QString& freezeDate, const QString& keyDate) {
+        return QStringList{QStringLiteral("Die Kontostände sind bis zum %1 festgeschrieben: Die").arg(freezeDate),
+                           QStringLiteral("Buchungen bis zu diesem Tag sind in einem Saldo je Konto"),
+                           QStringLiteral("zusammengefasst. Die Kontostände per %1 lassen sich").arg(keyDate),
+                           QStringLiteral("daher nicht mehr ermitteln.")};
+    };
+    QTest::newRow("statement from before the freeze date") << march << "Auszug" << "15.03.1997" << QStringList() << true;
+    QTest::newRow("statement from the freeze date") << march << "Auszug" << "31.03.1997" << QStringList() << true;
+    QTest::newRow("statement from the day after") << march << "Auszug" << "01.04.1997" << QStringList() << false;
+    QTest::newRow("category overview from before") << march << "AusEin" << "01.01.1997" << QStringList() << true;
+    QTest::newRow("category overview from the day after") << march << "AusEin" << "01.04.1997" << QStringList() << false;
+    QTest::newRow("balances per the day before the freeze date")
+        << march << "AllePer" << "30.03.1997" << frozenKeyDate("31.03.1997", "30.03.1997") << false;
+    QTest::newRow("balances per the freeze date") << march << "AllePer" << "31.03.1997" << QStringList() << false;
+    QTest::newRow("today's balances, the month before frozen") << march << "Aktuell" << "" << QStringList() << false;
+    QTest::newRow("today's balances, the current month frozen")
+        << QDate(1997, 6, 30) << "Aktuell" << "" << frozenKeyDate("30.06.1997", "31.05.1997") << false;
+    QTest::newRow("compilation of the freeze date's month") << march << "Zusammen" << "01.03.1997" << frozenMonth << false;
+    QTest::newRow("compilation of an earlier month") << march << "Zusammen" << "01.02.1997" << frozenMonth << false;
+    QTest::newRow("compilation of the month after") << march << "Zusammen" << "01.04.1997" << QStringList() << false;
+}
+
+void tst_reportjobs::frozenPeriod()
+{
+    QFETCH(QDate, freezeDate);
+    QFETCH(QString, job);
+    QFETCH(QString, date);
+    QFETCH(QStringList, refusal);
+    QFETCH(bool, marked);
+    const int miete = 16;
+    m_ledger->addBuchung(3, miete, -50000, QDate(1997, 4, 3));
+    m_ledger->addBalanceBooking(3, 120000, freezeDate);
+
+    PrintInputs in;
+    in.konto = in.konto2 = QStringLiteral("Girokonto");
+    in.rubrik = QStringLiteral("Miete");
+    in.von = in.per = date;
+    in.bis = QStringLiteral("30.04.1997");
+    const QDate first = parseDate(date).value_or(QDate());
+    in.monat = first.month() - 1;
+    in.jahr = QString::number(first.year());
+    Context& context = m_ledger->context();
+    if (job == u"Auszug")
+        AuszugDrucken(context, m_rpt, in);
+    else if (job == u"AusEin")
+        AusgabenEinnahmenDrucken(context, m_rpt, in);
+    else if (job == u"AllePer")
+        AllePerDrucken(context, m_rpt, in);
+    else if (job == u"Aktuell")
+        AktuelleDrucken(context, m_rpt);
+    else
+        ZusammenstellungDrucken(context, m_rpt, in);
+
+    const auto& shown = m_ledger->messages().shown;
+    if (!refusal.isEmpty()) {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().lines, refusal);
+        QCOMPARE(shown.first().icon, MessageIcon::None);
+        QVERIFY(m_rpt.runs.isEmpty());
+        return;
+    }
+    QVERIFY(shown.isEmpty());
+    QCOMPARE(m_rpt.runs.size(), 1);
+    const QString note = m_rpt.runs.first().headingNote;
+    QCOMPARE(note, marked ? QStringLiteral("Festgeschrieben bis 31.03.1997: Die Buchungen bis zu diesem Tag sind durch "
+                                           "einen Saldo je Konto ersetzt.")
+                          : QString());
 }
 
 QTEST_GUILESS_MAIN(tst_reportjobs)

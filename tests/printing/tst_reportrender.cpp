@@ -1,3 +1,4 @@
+#include "closing/freezing.h"
 #include "printing/engine/engineerrors.h"
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
@@ -6,6 +7,7 @@
 #include "printing/reportpreview.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -24,32 +26,10 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::linesWith;
+using zelvin::test::pdfText;
 
 namespace {
-
-// The text of a PDF as pdftotext lays it out, lines with runs of blanks squeezed to one.
-QString pdfText(const QString& pdf)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
-    QString text = QString::fromUtf8(process.readAllStandardOutput());
-    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
-    text.replace(blanks, QStringLiteral(" "));
-    return text;
-}
-
-// The lines of the text that contain the word.
-QStringList linesWith(const QString& text, const QString& word)
-{
-    QStringList found;
-    for (const QString& line : text.split(u'\n')) {
-        if (line.contains(word))
-            found << line.trimmed();
-    }
-    return found;
-}
 
 // The table rows that begin with a date.
 QStringList datedRows(const QString& text)
@@ -89,11 +69,14 @@ private slots:
     void init();
     void cleanup();
     void statementOfAnAccount();
+    void headingShowsANameAsItIs_data();
+    void headingShowsANameAsItIs();
     void overviewOfACategory();
     void balancesToday();
     void balancesBeforeTheFirstBookingIsAnEmptyReport();
     void monthCompilationSeparatesIncomeAndExpenses();
     void standingOrdersStillRunning();
+    void afterFreezingBalancesAndStatementsTellTheTruth();
     void liveAccountsAndCategories();
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
@@ -186,6 +169,31 @@ void tst_reportrender::statementOfAnAccount()
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
 }
 
+void tst_reportrender::headingShowsANameAsItIs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a field's name") << "{Von}";
+    QTest::newRow("the next field's name") << "{Bis}";
+    QTest::newRow("its own field's name") << "{Konto}";
+    QTest::newRow("in double braces") << "{{Von}}";
+    QTest::newRow("half a field") << "Kasse {Bis";
+    QTest::newRow("braces the wrong way round") << "}{Von}{";
+}
+
+void tst_reportrender::headingShowsANameAsItIs()
+{
+    QFETCH(QString, name);
+    const int account = m_ledger->addKonto(name);
+    m_ledger->addBuchung(account, m_miete, -5000, QDate(1997, 3, 10), QStringLiteral("Miete"));
+    m_in.konto = name;
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("15.03.1997");
+    const QString text = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(text, QStringLiteral("Konto:")), QStringList{QStringLiteral("Konto: ") + name});
+    QCOMPARE(linesWith(text, QStringLiteral("Zeitraum:")), QStringList{QStringLiteral("Zeitraum: 01.03.1997 bis 15.03.1997")});
+    QCOMPARE(datedRows(text), QStringList{QStringLiteral("10.03.1997 Miete Miete -50,00")});
+}
+
 void tst_reportrender::overviewOfACategory()
 {
     m_in.rubrik = QStringLiteral("Lebensmittel");
@@ -267,6 +275,44 @@ void tst_reportrender::standingOrdersStillRunning()
              (QStringList{QStringLiteral("Bargeld Gehalt 50,00 vierteljährlich 30.06.1996 31.05.1997 Zinsen"),
                           QStringLiteral("Girokonto Miete -1.234,56 monatlich 03.01.1997 03.12.1997 Miete")}));
     QVERIFY(!text.contains(QStringLiteral("vorbei")));
+}
+
+void tst_reportrender::afterFreezingBalancesAndStatementsTellTheTruth()
+{
+    m_ledger->db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja' WHERE Datum <= '1997-03-31'"));
+    QVERIFY(!freezeBalances(m_ledger->db(), QDate(1997, 3, 31), m_ledger->clock().now()).refusal);
+
+    // The balances as of the freeze date are those of every booking up to that day.
+    m_in.per = QStringLiteral("31.03.1997");
+    const QString atFreezeDate = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(atFreezeDate, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 2.297,84")});
+
+    // Before it they are gone: nothing is printed, and the user is told why.
+    m_in.per = QStringLiteral("15.03.1997");
+    QFile::remove(pdfPath());
+    AllePerDrucken(m_ledger->context(), *m_rpt, m_in);
+    QVERIFY(!QFile::exists(pdfPath()));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY(m_ledger->messages().lastText().startsWith(QStringLiteral("Die Kontostände sind bis zum 31.03.1997 festgeschrieben")));
+
+    // A statement over a period that reaches into the frozen period says so under its heading.
+    m_in.konto = QStringLiteral("Girokonto");
+    m_in.von = QStringLiteral("01.03.1997");
+    m_in.bis = QStringLiteral("30.04.1997");
+    const QString statement = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(statement, QStringLiteral("Festgeschrieben")),
+             QStringList{QStringLiteral("Festgeschrieben bis 31.03.1997: Die Buchungen bis zu diesem Tag sind durch einen "
+                                        "Saldo je Konto ersetzt.")});
+    QVERIFY(statement.indexOf(QStringLiteral("Zeitraum:")) < statement.indexOf(QStringLiteral("Festgeschrieben")));
+    QVERIFY(statement.indexOf(QStringLiteral("Festgeschrieben")) < statement.indexOf(QStringLiteral("Datum Rubrik")));
+    QCOMPARE(datedRows(statement),
+             (QStringList{QStringLiteral("31.03.1997 Saldo automatisch gebildeter Saldo 2.210,34"),
+                          QStringLiteral("03.04.1997 Miete Miete April -1.234,56")}));
+    m_in.von = QStringLiteral("01.04.1997");
+    const QString later = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY2(later.contains(QStringLiteral("Zeitraum: 01.04.1997 bis 30.04.1997")), qPrintable(later));
+    QVERIFY(!later.contains(QStringLiteral("Festgeschrieben")));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
 }
 
 void tst_reportrender::liveAccountsAndCategories()

@@ -1,5 +1,6 @@
 #include "mainwindow/frmzelvin.h"
 #include "surplus/frmuebrig.h"
+#include "closing/freezing.h"
 #include "driving.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -45,6 +46,7 @@ private slots:
     void opensWithItsControls();
     void calculates_data();
     void calculates();
+    void frozenMonthSaysSoInsteadOfAFigure();
     void enterPressesOnlyAFocusedButton();
     void failedCalculationKeepsTheValues();
     void failedLoadingGoesToTheErrorReport();
@@ -53,6 +55,7 @@ private slots:
 private:
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<frmUebrig> m_dialog;
+    int m_giro = 0, m_gehalt = 0, m_miete = 0;
 };
 
 void tst_frmuebrig::init()
@@ -61,12 +64,12 @@ void tst_frmuebrig::init()
     m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 12, 10), QTime(12, 0)));
     TestLedger& l = *m_ledger;
     const int old = l.addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-06-30")); // deleted, same name
-    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int giro = m_giro = l.addKonto(QStringLiteral("Girokonto"));
     const int oma = l.addKonto(QStringLiteral("Omas 'Sparbuch'"));
     const int oldCase = l.addKonto(QStringLiteral("GIROKONTO"), QStringLiteral("1997-06-30"));
     l.addKonto(QStringLiteral("Bargeld"));
-    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
-    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gehalt = m_gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    const int miete = m_miete = l.addRubrik(QStringLiteral("Miete"));
     l.addBuchung(giro, gehalt, 250000, QDate(1997, 12, 1));
     l.addBuchung(giro, miete, -275050, QDate(1997, 12, 31));
     l.addBuchung(old, gehalt, 99900, QDate(1997, 12, 5));
@@ -172,6 +175,39 @@ void tst_frmuebrig::calculates()
     QCOMPARE(restIsRed(d), red);
     QCOMPARE(d.lblRest->accessibleName(), shown.last());
     QVERIFY(m_ledger->messages().shown.isEmpty());
+}
+
+void tst_frmuebrig::frozenMonthSaysSoInsteadOfAFigure()
+{
+    TestLedger& l = *m_ledger;
+    l.addBuchung(m_giro, m_gehalt, 285055, QDate(1997, 11, 1), QStringLiteral("-"), true);
+    l.addBuchung(m_giro, m_miete, -189546, QDate(1997, 11, 28), QStringLiteral("-"), true);
+    QVERIFY(!freezeBalances(l.db(), QDate(1997, 11, 30), l.clock().now()).refusal);
+
+    frmUebrig& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    QTest::mouseClick(d.cmdRechnen, Qt::LeftButton);
+    QCOMPARE(values(d), (QStringList{"2.500,00", "-2.750,50", "-250,50"}));
+
+    // November's income and expenses went into the balance booking of 30.11.1997.
+    choose(d.cboMonat, QStringLiteral("November"));
+    QTest::mouseClick(d.cmdRechnen, Qt::LeftButton);
+    QCOMPARE(l.messages().shown.size(), 1);
+    const Message& box = l.messages().shown.first();
+    QCOMPARE(box.lines, (QStringList{"Der Monat ist festgeschrieben: Die Buchungen bis zum 30.11.1997",
+                                     "sind in einem Saldo je Konto zusammengefasst. Einnahmen und",
+                                     "Ausgaben dieses Monats lassen sich daher nicht mehr ermitteln."}));
+    QCOMPARE(box.icon, MessageIcon::None);
+    QCOMPARE(box.buttons, MessageButtons::Ok);
+    QCOMPARE(values(d), (QStringList{"", "", ""}));
+
+    // The month after the freeze date is reckoned as before, without the balance booking.
+    choose(d.cboMonat, QStringLiteral("Dezember"));
+    QTest::mouseClick(d.cmdRechnen, Qt::LeftButton);
+    QCOMPARE(values(d), (QStringList{"2.500,00", "-2.750,50", "-250,50"}));
+    QCOMPARE(l.messages().shown.size(), 1);
 }
 
 void tst_frmuebrig::enterPressesOnlyAFocusedButton()

@@ -1,4 +1,5 @@
 #include "surplus/surplus.h"
+#include "closing/freezing.h"
 #include "testledger.h"
 
 #include <QTest>
@@ -13,6 +14,8 @@ private slots:
     void cleanupTestCase();
     void sumsOneAccountsMonth_data();
     void sumsOneAccountsMonth();
+    void frozenMonthHasNoFigures_data();
+    void frozenMonthHasNoFigures();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -46,8 +49,6 @@ void tst_surplus::initTestCase()
     // Income equal to the expenses.
     l.addBuchung(oma, gehalt, 3000, QDate(1997, 4, 2));
     l.addBuchung(oma, miete, -3000, QDate(1997, 4, 29));
-    // A balance booking is a booking like any other.
-    l.addBalanceBooking(bargeld, -12345, QDate(1997, 4, 30));
 }
 
 void tst_surplus::cleanupTestCase()
@@ -67,7 +68,6 @@ void tst_surplus::sumsOneAccountsMonth_data()
     QTest::newRow("transfer, paying half") << "Bargeld" << 1997 << 3 << qint64(0) << qint64(-10000);
     QTest::newRow("transfer, receiving half; apostrophe") << "Omas 'Sparbuch'" << 1997 << 3 << qint64(10000) << qint64(-500);
     QTest::newRow("income equal to expenses") << "Omas 'Sparbuch'" << 1997 << 4 << qint64(3000) << qint64(-3000);
-    QTest::newRow("balance booking") << "Bargeld" << 1997 << 4 << qint64(0) << qint64(-12345);
     QTest::newRow("a month without bookings") << "Girokonto" << 1997 << 5 << qint64(0) << qint64(0);
     QTest::newRow("no account") << "" << 1997 << 3 << qint64(0) << qint64(0);
 }
@@ -84,6 +84,46 @@ void tst_surplus::sumsOneAccountsMonth()
     QCOMPARE(surplus.income, income);
     QCOMPARE(surplus.expenses, expenses);
     QCOMPARE(surplus.rest(), income + expenses);
+}
+
+void tst_surplus::frozenMonthHasNoFigures_data()
+{
+    QTest::addColumn<bool>("withAccount");
+    QTest::addColumn<int>("month"); // of 1997
+    QTest::addColumn<bool>("frozen");
+    QTest::addColumn<qint64>("income");
+    QTest::addColumn<qint64>("expenses");
+    QTest::newRow("the month frozen up to its last day") << true << 3 << true << qint64(0) << qint64(0);
+    QTest::newRow("a month before it") << true << 2 << true << qint64(0) << qint64(0);
+    QTest::newRow("no account chosen, frozen month") << false << 3 << true << qint64(0) << qint64(0);
+    QTest::newRow("the month after it, without the balance") << true << 4 << false << qint64(40000) << qint64(-1500);
+}
+
+void tst_surplus::frozenMonthHasNoFigures()
+{
+    QFETCH(bool, withAccount);
+    QFETCH(int, month);
+    QFETCH(bool, frozen);
+    QFETCH(qint64, income);
+    QFETCH(qint64, expenses);
+    TestLedger l(QDateTime(QDate(1997, 5, 15), QTime(12, 0)));
+    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    l.addBuchung(giro, gehalt, 100000, QDate(1997, 2, 3), QStringLiteral("-"), true);
+    l.addBuchung(giro, gehalt, 285055, QDate(1997, 3, 1), QStringLiteral("-"), true);
+    l.addBuchung(giro, miete, -189546, QDate(1997, 3, 31), QStringLiteral("-"), true);
+    l.addBuchung(giro, gehalt, 40000, QDate(1997, 4, 1));
+    l.addBuchung(giro, miete, -1500, QDate(1997, 4, 30));
+    // March's income and expenses go into the balance booking of 31.03.1997.
+    const FreezeOutcome freezing = freezeBalances(l.db(), freezeDateOf(1997, 3), l.clock().now());
+    QVERIFY(!freezing.refusal);
+    QCOMPARE(freezing.result.accounts, 1);
+
+    const MonthlySurplus surplus = monthlySurplus(l.db(), withAccount ? std::optional<int>(giro) : std::nullopt, 1997, month);
+    QCOMPARE(surplus.frozenUntil, frozen ? std::optional<QDate>(QDate(1997, 3, 31)) : std::nullopt);
+    QCOMPARE(surplus.income, income);
+    QCOMPARE(surplus.expenses, expenses);
 }
 
 QTEST_GUILESS_MAIN(tst_surplus)

@@ -11,11 +11,30 @@ namespace zelvin::report {
 
 namespace {
 
-QString fillIn(QString line, const QList<QPair<QString, QString>>& values)
+// The heading line with each {Name} of a formula field replaced by its value, in one pass from left
+// to right: a value is printed as it is, even when it looks like a field itself ("{Von}"). Braces
+// around anything else stay as they are.
+QString fillIn(const QString& line, const QList<QPair<QString, QString>>& values)
 {
-    for (const auto& [name, value] : values)
-        line.replace(u'{' + name + u'}', value);
-    return line;
+    QString filled;
+    qsizetype at = 0;
+    for (qsizetype open = line.indexOf(u'{'); open >= 0; open = line.indexOf(u'{', open + 1)) {
+        const qsizetype close = line.indexOf(u'}', open + 1);
+        if (close < 0)
+            break;
+        const QStringView name = QStringView(line).sliced(open + 1, close - open - 1);
+        for (const auto& [field, value] : values) {
+            if (field == name) {
+                filled += QStringView(line).sliced(at, open - at);
+                filled += value;
+                at = close + 1;
+                open = close;
+                break;
+            }
+        }
+    }
+    filled += QStringView(line).sliced(at);
+    return filled;
 }
 
 } // namespace
@@ -68,7 +87,8 @@ void buildQueries(PreparedReport& report, const SqlCondition& selection, const Q
 }
 
 PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
-                             const QStringList& formulaFieldSettings, const QDateTime& now)
+                             const QStringList& formulaFieldSettings, const QDateTime& now,
+                             const QString& headingNote)
 {
     PreparedReport report;
     report.layout = loadLayout(layoutPath);
@@ -94,6 +114,8 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     }
     for (const QString& line : report.layout.heading)
         report.heading << fillIn(line, formulaValues);
+    if (!headingNote.isEmpty())
+        report.heading << headingNote;
 
     const SqlCondition selection = parseSelectionFormula(selectionFormula, report.layout.selectable);
     buildQueries(report, selection, now);

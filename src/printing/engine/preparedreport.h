@@ -24,10 +24,12 @@ struct PreparedReport {
 
 // Prepares a run: reads the layout, the formula field settings (up to three, empty ones ignored) and
 // the selection formula, in this order and before any database is touched; then makes sure the
-// database beside the layout can be opened for reading. Throws zelvin::Error with the engine's
-// numbers (EngineError) for every refusal.
+// database beside the layout can be opened for reading. A heading note that is not empty becomes
+// the last heading line. Throws zelvin::Error with the engine's numbers (EngineError) for every
+// refusal.
 PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
-                             const QStringList& formulaFieldSettings, const QDateTime& now);
+                             const QStringList& formulaFieldSettings, const QDateTime& now,
+                             const QString& headingNote = QString());
 
 // The SQL of a layout with a selection: the layout's own restriction (its :jetzt bound to now) and
 // the formula's condition, each in parentheses.

@@ -1,0 +1,30 @@
+#include "pdftext.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace zelvin::test {
+
+QString pdfText(const QString& pdf)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") + QString::fromLocal8Bit(process.readAllStandardError());
+    QString text = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression blanks(QStringLiteral("[ \\t]+"));
+    text.replace(blanks, QStringLiteral(" "));
+    return text;
+}
+
+QStringList linesWith(const QString& text, const QString& word)
+{
+    QStringList found;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.contains(word))
+            found << line.trimmed();
+    }
+    return found;
+}
+
+} // namespace zelvin::test
