@@ -195,8 +195,8 @@ void printPlans()
     print("freezing: unchecked bookings", statements[0], {upTo});
     print("freezing: sum of an account", statements[1], {1, upTo});
     print("freezing: delete of an account", statements[2], {1, upTo});
-    print("frozen-period test", QStringLiteral("SELECT max(Datum) FROM Buchung WHERE RubrikID = ? AND DauerbuchungID IS NULL"),
-          {balanceCategoryId});
+    const RecordSource freezeDateQuery = freezeDateSource();
+    print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",
           QStringLiteral("SELECT coalesce(sum(CASE WHEN Betrag > 0 THEN Betrag END), 0), coalesce(sum(CASE WHEN Betrag < 0 "
                          "THEN Betrag END), 0) FROM Buchung WHERE KontoID = ? AND Datum >= ? AND Datum <= ?"),

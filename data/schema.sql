@@ -51,7 +51,10 @@ CREATE TABLE Dauerbuchung (
 CREATE INDEX BuchungDatum ON Buchung (Datum);
 CREATE INDEX BuchungKontoDatum ON Buchung (KontoID, Datum, Betrag);
 CREATE INDEX BuchungRubrikDatum ON Buchung (RubrikID, Datum, Betrag);
-CREATE INDEX BuchungUngecheckt ON Buchung (Datum) WHERE gecheckt IS NULL;
+-- The bookings not ticked off: "ja" in any letter case is ticked, an empty field or any other text is
+-- not. The program opens a ledger with the older BuchungUngecheckt (gecheckt IS NULL) and puts this one
+-- in its place (src/core/checkmark.cpp holds the same statement).
+CREATE INDEX BuchungOffen ON Buchung (Datum) WHERE gecheckt IS NOT 'ja' COLLATE NOCASE;
 CREATE INDEX BuchungDauerbuchung ON Buchung (DauerbuchungID);
 CREATE INDEX KontoBezeichnung ON Konto (Bezeichnung);
 CREATE INDEX RubrikBezeichnung ON Rubrik (Bezeichnung);

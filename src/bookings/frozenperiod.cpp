@@ -5,12 +5,19 @@
 
 namespace zelvin {
 
-std::optional<QDate> latestFreezeDate(const Database& db)
+RecordSource freezeDateSource()
 {
     // Only the balance bookings that freezing wrote: a booking by hand or by a standing order under
-    // "Saldo" (DauerbuchungID 0 or the standing order's ID) does not freeze anything.
-    const QVariant latest = db.value(
-        QStringLiteral("SELECT max(Datum) FROM Buchung WHERE RubrikID = ? AND DauerbuchungID IS NULL"), {balanceCategoryId});
+    // "Saldo" does not freeze anything. The index (RubrikID, Datum, Betrag) walks category 15 back
+    // from its latest date.
+    const ResultPart balance = balanceBookings();
+    return {QStringLiteral("SELECT max(Buchung.Datum) FROM Buchung WHERE ") + balance.condition, balance.values};
+}
+
+std::optional<QDate> latestFreezeDate(const Database& db)
+{
+    const RecordSource source = freezeDateSource();
+    const QVariant latest = db.value(source.sql, source.values);
     if (latest.isNull())
         return std::nullopt;
     return dateFromIso(latest.toString());

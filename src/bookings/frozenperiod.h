@@ -1,5 +1,8 @@
 #pragma once
 
+#include "bookings/balancebooking.h"
+#include "core/recordsource.h"
+
 #include <QDate>
 
 #include <optional>
@@ -8,12 +11,11 @@ namespace zelvin {
 
 class Database;
 
-// The balance bookings that freezing writes (category 15, no standing order) mark the frozen period.
-inline constexpr int balanceCategoryId = 15;
-
-// The latest freeze date: the greatest date of the balance bookings that freezing wrote (category 15
-// with an empty DauerbuchungID); nothing before any freezing.
+// The latest freeze date: the greatest date of the balance bookings (balanceBookings()); nothing
+// before any freezing.
 std::optional<QDate> latestFreezeDate(const Database& db);
+// The query that finds it, with its values.
+RecordSource freezeDateSource();
 
 // The frozen-period test of the booking dialogs: a date before the freeze date is refused, the
 // freeze date itself and later dates are accepted.

@@ -1,6 +1,7 @@
 #include "freezing.h"
 
-#include "bookings/frozenperiod.h"
+#include "bookings/balancebooking.h"
+#include "core/checkmark.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
@@ -14,14 +15,14 @@ namespace {
 // The live accounts in reverse name order (the order of the account lists, read backwards).
 const auto liveAccountsBackwards = QStringLiteral(
     "SELECT ID FROM Konto WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC");
-// Served by the partial index of the unchecked bookings.
-const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Datum <= ? AND gecheckt IS NULL LIMIT 1");
+// Served by the partial index of the bookings not ticked off.
+const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.Datum <= ? AND %1 LIMIT 1").arg(uncheckedCondition());
 // The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
 const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 const auto insertBalance = QStringLiteral(
     "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
-    " VALUES (?, ?, ?, ?, ?, NULL, NULL, 'ja')");
+    " VALUES (?, ?, ?, ?, ?, NULL, NULL, ?)");
 
 // Freezing a large ledger rewrites most of its pages (the table and every index of Buchung). With
 // SQLite's small default page cache the changed pages are spilled to the file and read back again
@@ -143,7 +144,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     qint64 done = 0;
     for (const AccountBalance& balance : balances) {
         db.run(deleteUpTo, {balance.account, upTo});
-        db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark()});
+        db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark(), checkMark()});
         done += balance.bookings;
         if (progress)
             progress(done, total);

@@ -49,7 +49,7 @@ using FreezeProgress = std::function<void(qint64 done, qint64 total)>;
 // carries their exact sum: category 15, the freeze date, balanceRemark(), ticked off, without
 // standing order or counter-booking. An account without bookings up to that day is left alone.
 // Refused, without any change, while a booking of any account dated up to freezeDate is not ticked
-// off. Either every live account is frozen or, on a failure (zelvin::Error), nothing changed.
+// off (isChecked()). Either every live account is frozen or, on a failure (zelvin::Error), nothing changed.
 // The month is not checked against today here (refuseFutureMonth).
 struct FreezeOutcome {
     std::optional<FreezeRefusal> refusal;

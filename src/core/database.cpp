@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "checkmark.h"
 #include "errors.h"
 #include "germancollation.h"
 #include "ledgertables.h"
@@ -223,7 +224,26 @@ std::unique_ptr<Database> Database::open(const QString& path)
     } catch (const Error& error) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).").arg(quoted(path), error.text()));
     }
+    database->indexUncheckedBookings();
     return database;
+}
+
+void Database::indexUncheckedBookings() const
+{
+    // A ledger made before the check mark was read without regard to case has only the index of the
+    // empty marks; the queries for bookings not ticked off would then walk every booking up to their
+    // date. Its replacement is built once, on the first opening, in one transaction.
+    try {
+        if (value(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {uncheckedIndex()}).isValid())
+            return;
+        Transaction transaction(*this);
+        run(uncheckedIndexStatement());
+        run(QStringLiteral("DROP INDEX IF EXISTS ") + formerUncheckedIndex());
+        transaction.commit();
+    } catch (const Error&) {
+        // Another program holds the file, or the disk is full: the index only makes those queries
+        // fast, their results are the same without it. The next opening tries again.
+    }
 }
 
 void Database::create(const QString& path, const QString& schemaScript)

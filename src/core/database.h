@@ -33,7 +33,8 @@ class Database {
 public:
     // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing or
     // unreadable file, one the backup tool is copying or another program holds locked, and one that
-    // lacks the ledger's tables; changes nothing then.
+    // lacks the ledger's tables; changes nothing then. A ledger that lacks the index of the bookings
+    // not ticked off (BuchungOffen) gets it on its first opening.
     static std::unique_ptr<Database> open(const QString& path);
 
     // Creates a ledger file from a schema script (the delivered database, test fixtures).
@@ -79,6 +80,8 @@ private:
     // types, a sample of the stored values, the format mark. True when the file has no mark yet.
     bool checkTables() const;
     void markFormat() const;
+    // Gives a ledger made before the index BuchungOffen that index in place of its older one.
+    void indexUncheckedBookings() const;
 
     QString m_path;
     QString m_connectionName;

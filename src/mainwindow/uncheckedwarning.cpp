@@ -1,5 +1,6 @@
 #include "uncheckedwarning.h"
 
+#include "core/checkmark.h"
 #include "core/database.h"
 #include "core/dates.h"
 
@@ -12,7 +13,9 @@ QDate oldBookingsLimit(const QDate& today)
 
 RecordSource uncheckedBookingsSource(const QDate& limit)
 {
-    return {QStringLiteral("SELECT 1 FROM Buchung WHERE Datum < ? AND gecheckt IS NULL LIMIT 1"), {isoDate(limit)}};
+    // Served by the partial index of the bookings not ticked off.
+    return {QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.Datum < ? AND %1 LIMIT 1").arg(uncheckedCondition()),
+            {isoDate(limit)}};
 }
 
 bool hasUncheckedBookingsBefore(const Database& db, const QDate& limit)

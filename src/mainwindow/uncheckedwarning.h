@@ -13,7 +13,8 @@ class Database;
 // calendar months before today (the same day, or the last day of a shorter month).
 QDate oldBookingsLimit(const QDate& today);
 
-// Whether any unchecked booking is dated before the limit (the query stops at the first one).
+// Whether any booking not ticked off (isChecked()) is dated before the limit (the query stops at the
+// first one).
 RecordSource uncheckedBookingsSource(const QDate& limit);
 bool hasUncheckedBookingsBefore(const Database& db, const QDate& limit);
 

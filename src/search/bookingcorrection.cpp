@@ -1,6 +1,7 @@
 #include "bookingcorrection.h"
 
 #include "bookings/frozenperiod.h"
+#include "core/checkmark.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/texts.h"
@@ -8,12 +9,6 @@
 #include <QSqlQuery>
 
 namespace zelvin {
-
-namespace {
-
-const auto ticked = QStringLiteral("ja");
-
-} // namespace
 
 std::optional<CorrectionRefusal> checkCorrection(const Database& db, const CorrectionEntry& entry)
 {
@@ -38,7 +33,7 @@ void saveCorrection(const Database& db, const Correction& correction)
     // gecheckt = coalesce(NULL, gecheckt) keeps what is stored: a save never clears the tick.
     static const auto update = QStringLiteral(
         "UPDATE Buchung SET Datum = ?, Betrag = ?, Bemerkung = ?, gecheckt = coalesce(?, gecheckt) WHERE ID = ?");
-    const QVariant tick = correction.tick ? QVariant(ticked) : QVariant();
+    const QVariant tick = correction.tick ? QVariant(checkMark()) : QVariant();
 
     Transaction transaction(db);
     const qint64 counterBooking =
@@ -83,7 +78,7 @@ void deleteBooking(const Database& db, qint64 booking)
 
 bool isTickedOff(const Database& db, qint64 booking)
 {
-    return db.value(QStringLiteral("SELECT gecheckt FROM Buchung WHERE ID = ?"), {booking}).toString() == ticked;
+    return isChecked(db.value(QStringLiteral("SELECT gecheckt FROM Buchung WHERE ID = ?"), {booking}));
 }
 
 } // namespace zelvin

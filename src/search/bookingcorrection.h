@@ -54,7 +54,7 @@ void saveCorrection(const Database& db, const Correction& correction);
 // zelvin::Error; nothing is deleted then.
 void deleteBooking(const Database& db, qint64 booking);
 
-// Whether the booking is ticked off ("ja"); false for one that does not exist.
+// Whether the booking is ticked off (isChecked()); false for one that does not exist.
 bool isTickedOff(const Database& db, qint64 booking);
 
 } // namespace zelvin

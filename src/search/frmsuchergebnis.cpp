@@ -2,6 +2,7 @@
 
 #include "core/context.h"
 #include "core/dates.h"
+#include "core/checkmark.h"
 #include "core/errorreport.h"
 #include "core/messages.h"
 #include "core/texts.h"
@@ -175,7 +176,7 @@ std::optional<frmSuchergebnis::Row> frmSuchergebnis::currentRow() const
     Row row;
     row.date = dateFromIso(cell(ColBuchungsdatum).toString());
     row.amount = cell(ColBetrag).toLongLong();
-    row.ticked = cell(ColGecheckt).toString() == QStringLiteral("ja");
+    row.ticked = isChecked(cell(ColGecheckt));
     row.remark = cell(ColBemerkung).toString();
     row.counterBooking = cell(ColID1).toLongLong(); // empty reads as 0: no counter-booking
     row.standingOrder = cell(ColID2).toLongLong();

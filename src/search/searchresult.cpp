@@ -1,6 +1,7 @@
 #include "searchresult.h"
 
-#include "bookings/frozenperiod.h"
+#include "bookings/balancebooking.h"
+#include "core/checkmark.h"
 #include "core/dates.h"
 #include "core/nameparts.h"
 
@@ -31,8 +32,7 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
     keyed->sortColumn = ColBuchungsdatum;
     keyed->idColumn = ColID3;
     keyed->parts = [criteria](const Database& db) -> QList<ResultPart> {
-        QList<ResultPart> conditions{
-            {QStringLiteral("Buchung.DauerbuchungID IS NOT NULL AND Buchung.RubrikID <> ?"), {balanceCategoryId}}};
+        QList<ResultPart> conditions{allButBalanceBookings()};
         const auto byName = [&](MasterTable table, const QString& column, const QString& name) {
             if (name.isEmpty())
                 return true;
@@ -45,7 +45,7 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
             || !byName(MasterTable::Rubrik, QStringLiteral("Buchung.RubrikID"), criteria.category))
             return {}; // no entry has the name: nothing is found
         if (criteria.onlyUnchecked)
-            conditions << ResultPart{QStringLiteral("Buchung.gecheckt IS NULL"), {}};
+            conditions << ResultPart{uncheckedCondition(), {}};
         if (criteria.minAmount)
             conditions << ResultPart{QStringLiteral("Buchung.Betrag >= ?"), {*criteria.minAmount}};
         if (criteria.maxAmount)
@@ -59,9 +59,8 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
 
 RecordSource searchResultSource(const SearchCriteria& criteria)
 {
-    RecordSource source{columnsAndTables
-                            + QStringLiteral(" WHERE Buchung.DauerbuchungID IS NOT NULL AND Buchung.RubrikID <> ?"),
-                        {balanceCategoryId}};
+    const ResultPart listed = allButBalanceBookings();
+    RecordSource source{columnsAndTables + QStringLiteral(" WHERE ") + listed.condition, listed.values};
     const auto condition = [&source](const char* sql, const QVariant& value) {
         source.sql += QLatin1String(sql);
         source.values << value;
@@ -71,7 +70,7 @@ RecordSource searchResultSource(const SearchCriteria& criteria)
     if (!criteria.category.isEmpty())
         condition(" AND Rubrik.Bezeichnung = ?", criteria.category);
     if (criteria.onlyUnchecked)
-        source.sql += QStringLiteral(" AND Buchung.gecheckt IS NULL");
+        source.sql += QStringLiteral(" AND ") + uncheckedCondition();
     if (criteria.from)
         condition(" AND Buchung.Datum >= ?", isoDate(*criteria.from));
     if (criteria.to)

@@ -14,7 +14,7 @@ enum SearchResultColumn {
     ColKonto,         // Konto.Bezeichnung
     ColRubrik,        // Rubrik.Bezeichnung
     ColBetrag,        // Buchung.Betrag, signed cents
-    ColGecheckt,      // "ja" or empty
+    ColGecheckt,      // the check mark as stored (isChecked())
     ColBemerkung,
     ColID1,           // GegenbuchungID: the counter-booking, 0 for none
     ColID2,           // DauerbuchungID: the standing order that wrote the booking, 0 for one by hand
@@ -22,9 +22,10 @@ enum SearchResultColumn {
 };
 
 // The bookings that match the criteria, ordered by date (and within a date in the order they were
-// written). A condition is added only for a criterion that was given; every value is bound. Balance
-// bookings and bookings without a DauerbuchungID are never listed; a booking whose account or category
-// row is missing is not listed either.
+// written). A condition is added only for a criterion that was given; every value is bound. Every
+// booking but the balance bookings of freezing (balanceBookings()) is listed, a booking by hand under
+// "Saldo" too; a booking whose account or category row is missing is not. "Not ticked off" goes by
+// the check mark's rule (uncheckedCondition()).
 RecordSource searchResultSource(const SearchCriteria& criteria);
 
 // How the result's columns are shown.

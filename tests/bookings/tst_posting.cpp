@@ -182,9 +182,8 @@ void tst_posting::freezeDateIsTheLatestBalanceBooking()
 
 void tst_posting::freezeDateNeedsNoScan()
 {
-    QSqlQuery plan = m_ledger->db().run(
-        QStringLiteral("EXPLAIN QUERY PLAN SELECT max(Datum) FROM Buchung WHERE RubrikID = ? AND DauerbuchungID IS NULL"),
-        {balanceCategoryId});
+    const RecordSource source = freezeDateSource();
+    QSqlQuery plan = m_ledger->db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + source.sql, source.values);
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();

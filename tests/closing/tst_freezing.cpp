@@ -1,7 +1,10 @@
 #include "bookings/frozenperiod.h"
+#include "bookings/posting.h"
 #include "closing/freezing.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "search/bookingcorrection.h"
+#include "search/searchresult.h"
 #include "testledger.h"
 
 #include <QSqlQuery>
@@ -59,6 +62,7 @@ private slots:
     void failureLeavesTheLedgerAsItWas_data();
     void failureLeavesTheLedgerAsItWas();
     void handBookingUnderSaldoDoesNotMoveTheFreezeDate();
+    void handBookingUnderSaldoCanBeTickedOffAndFrozen();
     void statementsUseIndexes();
 
 private:
@@ -169,21 +173,30 @@ void tst_freezing::uncheckedBookingUpToTheDateRefuses_data()
 {
     QTest::addColumn<QString>("account"); // "live" or "deleted"
     QTest::addColumn<QDate>("date");
+    QTest::addColumn<QVariant>("mark");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("on the freeze date") << "live" << march31 << true;
-    QTest::newRow("long before") << "live" << QDate(1990, 1, 1) << true;
-    QTest::newRow("of a deleted account") << "deleted" << march31 << true;
-    QTest::newRow("one day later") << "live" << QDate(1997, 4, 1) << false;
+    const QVariant empty;
+    QTest::newRow("on the freeze date") << "live" << march31 << empty << true;
+    QTest::newRow("long before") << "live" << QDate(1990, 1, 1) << empty << true;
+    QTest::newRow("of a deleted account") << "deleted" << march31 << empty << true;
+    QTest::newRow("one day later") << "live" << QDate(1997, 4, 1) << empty << false;
+    // Marks written by another program: only "ja", in any letter case, is ticked off.
+    QTest::newRow("empty text") << "live" << march31 << QVariant(QStringLiteral("")) << true;
+    QTest::newRow("nein") << "live" << march31 << QVariant(QStringLiteral("nein")) << true;
+    QTest::newRow("Ja") << "live" << march31 << QVariant(QStringLiteral("Ja")) << false;
+    QTest::newRow("JA") << "live" << march31 << QVariant(QStringLiteral("JA")) << false;
 }
 
 void tst_freezing::uncheckedBookingUpToTheDateRefuses()
 {
     QFETCH(QString, account);
     QFETCH(QDate, date);
+    QFETCH(QVariant, mark);
     QFETCH(bool, refused);
     Database& db = m_ledger->db();
     m_ledger->addBuchung(m_giro, m_gehalt, 250000, QDate(1997, 3, 1), QStringLiteral("-"), true);
-    m_ledger->addBuchung(account == QStringLiteral("live") ? m_bargeld : m_alt, m_miete, -100, date);
+    const int booking = m_ledger->addBuchung(account == QStringLiteral("live") ? m_bargeld : m_alt, m_miete, -100, date);
+    db.run(QStringLiteral("UPDATE Buchung SET gecheckt = ? WHERE ID = ?"), {mark, booking});
     const QStringList before = rows(db);
 
     const FreezeOutcome outcome = freezeBalances(db, march31, now());
@@ -201,10 +214,44 @@ void tst_freezing::uncheckedBookingUpToTheDateRefuses()
                               QStringLiteral("markieren.")}));
         QCOMPARE(rows(db), before);
         QCOMPARE(outcome.result.accounts, 0);
-    } else {
+    } else if (date > march31) {
         QCOMPARE(outcome.result.accounts, 1);
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Buchung WHERE gecheckt IS NULL")).toInt(), 1);
+    } else {
+        // The ticked-off booking went into the balance of its account.
+        QCOMPARE(outcome.result.accounts, 2);
+        QCOMPARE(rows(db, QStringLiteral("KontoID = %1").arg(m_bargeld)),
+                 QStringList{QStringLiteral("4|%1|15|-100|1997-03-31|automatisch gebildeter Saldo|NULL|NULL|'ja'").arg(m_bargeld)});
     }
+}
+
+void tst_freezing::handBookingUnderSaldoCanBeTickedOffAndFrozen()
+{
+    // "Saldo" is offered in the booking dialogs like any category.
+    Database& db = m_ledger->db();
+    const qint64 booking =
+        postBooking(db, {-2500, m_giro, 0, balanceCategoryId, QDate(1997, 3, 10), QStringLiteral("Korrektur"), 0, false});
+    QVERIFY(freezeBalances(db, march31, now()).refusal);
+
+    // The refusal sends the user to the bookings not yet ticked off up to the freeze date: it is there.
+    SearchCriteria unchecked;
+    unchecked.onlyUnchecked = true;
+    unchecked.to = march31;
+    const RecordSource source = searchResultSource(unchecked);
+    QSqlQuery found = db.run(source.sql, source.values);
+    QVERIFY(found.next());
+    QCOMPARE(found.value(ColID3).toLongLong(), booking);
+    QVERIFY(!found.next());
+    found.finish();
+
+    saveCorrection(db, correction(booking, {QStringLiteral("10.03.1997"), QStringLiteral("25"), true}, QStringLiteral("Korrektur"), true));
+    const FreezeOutcome outcome = freezeBalances(db, march31, now());
+    QVERIFY(!outcome.refusal);
+    QCOMPARE(outcome.result.accounts, 1);
+    QCOMPARE(rows(db), QStringList{QStringLiteral("%1|%2|15|-2500|1997-03-31|automatisch gebildeter Saldo|NULL|NULL|'ja'")
+                                       .arg(booking + 1)
+                                       .arg(m_giro)});
+    QCOMPARE(latestFreezeDate(db), std::optional<QDate>(march31));
 }
 
 void tst_freezing::replacesEveryLiveAccountsBookingsByOneBalance()
@@ -399,6 +446,9 @@ void tst_freezing::statementsUseIndexes()
             steps << plan.value(3).toString();
         const QString text = steps.join(u'\n');
         QVERIFY2(text.contains(QStringLiteral("SEARCH Buchung USING")), qPrintable(statement + u'\n' + text));
+        // The test for bookings not ticked off reads only those, through their partial index.
+        if (statement.contains(QStringLiteral("gecheckt")))
+            QVERIFY2(text.contains(QStringLiteral("USING INDEX BuchungOffen")), qPrintable(statement + u'\n' + text));
         QVERIFY2(!text.contains(QStringLiteral("SCAN")), qPrintable(statement + u'\n' + text));
     }
 }

@@ -2,10 +2,12 @@
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/programfiles.h"
+#include "mainwindow/uncheckedwarning.h"
 #include "testledger.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -98,6 +100,7 @@ private slots:
     void engineFailuresReadInGerman();
     void refusesFileLockedByAnotherProgram();
     void germanOrderOfNames();
+    void olderLedgerGetsTheIndexOfUncheckedBookings();
 };
 
 void tst_database::opensTheDeliveredLedger()
@@ -150,7 +153,7 @@ void tst_database::refusesBadFiles()
     } else if (kind == QLatin1String("nofield")) {
         QString schema = TestLedger::schemaScript();
         schema.replace(QStringLiteral("gecheckt       TEXT"), QStringLiteral("geprueft       TEXT"));
-        schema.replace(QStringLiteral("WHERE gecheckt IS NULL"), QString());
+        schema.replace(QRegularExpression(QStringLiteral("WHERE gecheckt [^;]*;")), QStringLiteral(";"));
         Database::create(path, schema);
     } else if (kind == QLatin1String("realamounts")) {
         QString schema = TestLedger::schemaScript();
@@ -445,6 +448,53 @@ void tst_database::germanOrderOfNames()
     QCOMPARE(names, (QStringList{QStringLiteral("apfel"), QStringLiteral("Äpfel"), QStringLiteral("Auto"),
                                  QStringLiteral("bank"), QStringLiteral("Bank"), QStringLiteral("Ofen"),
                                  QStringLiteral("Öl"), QStringLiteral("Zeitung")}));
+}
+
+void tst_database::olderLedgerGetsTheIndexOfUncheckedBookings()
+{
+    // Ledgers made before ticks were read without regard to case index only the empty marks, which
+    // no query of the program can use any more.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("zelvin.mdb"));
+    QString schema = TestLedger::schemaScript();
+    schema.replace(QRegularExpression(QStringLiteral("CREATE INDEX \\w+ ON Buchung \\(Datum\\) WHERE gecheckt [^;]*;")),
+                   QStringLiteral("CREATE INDEX BuchungUngecheckt ON Buchung (Datum) WHERE gecheckt IS NULL;"));
+    Database::create(path, schema);
+    {
+        OtherProgram shell(path);
+        QCOMPARE(shell.exec("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID,"
+                            " GegenbuchungID, gecheckt) VALUES (1, 15, 100, '1996-01-01', '-', 0, 0, 'Ja'),"
+                            " (1, 15, 100, '1996-01-02', '-', 0, 0, NULL)"),
+                 SQLITE_OK);
+    }
+    const auto indexes = [](Database& db) {
+        QSqlQuery q = db.run(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'Buchung'"
+                                            " AND sql LIKE '%gecheckt%' ORDER BY name"));
+        QStringList found;
+        while (q.next())
+            found << q.value(0).toString() + u' ' + q.value(1).toString();
+        return found;
+    };
+
+    TestLedger fresh;
+    const QStringList delivered = indexes(fresh.db());
+    QCOMPARE(delivered.size(), 1);
+    {
+        const auto db = Database::open(path);
+        // The same index as a delivered ledger has, and it serves the start-up warning.
+        QCOMPARE(indexes(*db), delivered);
+        const RecordSource warning = uncheckedBookingsSource(QDate(1997, 2, 28));
+        QSqlQuery plan = db->run(QStringLiteral("EXPLAIN QUERY PLAN ") + warning.sql, warning.values);
+        QVERIFY(plan.next());
+        QCOMPARE(plan.value(3).toString(), QStringLiteral("SEARCH Buchung USING INDEX BuchungOffen (Datum<?)"));
+        QVERIFY(hasUncheckedBookingsBefore(*db, QDate(1997, 2, 28)));
+        QCOMPARE(db->value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 2);
+        QVERIFY(db->value(QStringLiteral("PRAGMA integrity_check")).toString() == QStringLiteral("ok"));
+    }
+    // Once is enough: opening it again changes nothing.
+    const QByteArray before = readAll(path);
+    Database::open(path);
+    QCOMPARE(readAll(path), before);
 }
 
 QTEST_GUILESS_MAIN(tst_database)

@@ -225,21 +225,29 @@ void tst_overview::warningLimit()
 void tst_overview::warningCountsOnlyOldUncheckedBookings_data()
 {
     QTest::addColumn<QDate>("date");
-    QTest::addColumn<bool>("checked");
+    QTest::addColumn<QVariant>("mark");
     QTest::addColumn<bool>("old");
-    QTest::newRow("on the limit is not old") << QDate(1997, 2, 28) << false << false;
-    QTest::newRow("a day before is old") << QDate(1997, 2, 27) << false << true;
-    QTest::newRow("old but ticked off") << QDate(1996, 1, 1) << true << false;
-    QTest::newRow("recent") << QDate(1997, 5, 31) << false << false;
+    const QVariant empty;
+    const QDate longAgo(1996, 1, 1);
+    QTest::newRow("on the limit is not old") << QDate(1997, 2, 28) << empty << false;
+    QTest::newRow("a day before is old") << QDate(1997, 2, 27) << empty << true;
+    QTest::newRow("old but ticked off") << longAgo << QVariant(QStringLiteral("ja")) << false;
+    QTest::newRow("recent") << QDate(1997, 5, 31) << empty << false;
+    // Marks written by another program: only "ja", in any letter case, is ticked off.
+    QTest::newRow("old, ticked off as Ja") << longAgo << QVariant(QStringLiteral("Ja")) << false;
+    QTest::newRow("old, ticked off as JA") << longAgo << QVariant(QStringLiteral("JA")) << false;
+    QTest::newRow("old, empty text") << longAgo << QVariant(QStringLiteral("")) << true;
+    QTest::newRow("old, nein") << longAgo << QVariant(QStringLiteral("nein")) << true;
 }
 
 void tst_overview::warningCountsOnlyOldUncheckedBookings()
 {
     QFETCH(QDate, date);
-    QFETCH(bool, checked);
+    QFETCH(QVariant, mark);
     QFETCH(bool, old);
     TestLedger ledger;
-    ledger.addBuchung(ledger.addKonto(QStringLiteral("K")), 15, 100, date, QStringLiteral("-"), checked);
+    const int booking = ledger.addBuchung(ledger.addKonto(QStringLiteral("K")), 15, 100, date);
+    ledger.db().run(QStringLiteral("UPDATE Buchung SET gecheckt = ? WHERE ID = ?"), {mark, booking});
     QCOMPARE(hasUncheckedBookingsBefore(ledger.db(), QDate(1997, 2, 28)), old);
 }
 
@@ -270,6 +278,10 @@ void tst_overview::noFullScanOfBookings()
         for (const QString& step : plan)
             QVERIFY2(!step.startsWith(QStringLiteral("SCAN Buchung")), qPrintable(query.sql + u'\n' + plan.join(u'\n')));
     }
+    // The start-up warning reads only the bookings not ticked off, through their partial index.
+    const RecordSource warning = uncheckedBookingsSource(QDate(1997, 2, 28));
+    const QStringList plan = planOf(db, warning.sql, warning.values);
+    QVERIFY2(plan.join(u'\n').contains(QStringLiteral("SEARCH Buchung USING INDEX BuchungOffen")), qPrintable(plan.join(u'\n')));
 }
 
 QTEST_GUILESS_MAIN(tst_overview)

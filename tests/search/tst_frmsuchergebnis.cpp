@@ -84,6 +84,7 @@ private slots:
     void noOrCancelDeletesNothing_data();
     void noOrCancelDeletesNothing();
     void tickedRowLeavesTheUncheckedSearch();
+    void handBookingUnderSaldoIsWorkedLikeAnyOther();
     void failureLeavesTheRowsAsTheyWere_data();
     void failureLeavesTheRowsAsTheyWere();
     void loadFailureGoesToTheErrorReport();
@@ -209,23 +210,33 @@ void tst_frmsuchergebnis::loadsTheResult()
 void tst_frmsuchergebnis::showsTheRow_data()
 {
     QTest::addColumn<int>("row");
-    QTest::addColumn<bool>("counterTicked");
+    QTest::addColumn<QVariant>("salaryMark"); // gecheckt of the salary (row 5)
+    QTest::addColumn<QVariant>("counterMark"); // gecheckt of the transfer's counter-booking (row 2)
     QTest::addColumn<QString>("shown");
-    QTest::newRow("expense 12,50") << 0 << false << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
-    QTest::newRow("expense of a transfer") << 1 << false << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei";
-    QTest::newRow("its counter-booking") << 2 << false << "100 | Einnahme | 05.05.1997 | Übertrag | offen | frei";
-    QTest::newRow("ticked off: locked but the remark") << 5 << false << "2500 | Einnahme | 20.05.1997 | Gehalt | gecheckt | gesperrt";
-    QTest::newRow("counter-booking ticked off: locked") << 1 << true << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | gesperrt";
-    QTest::newRow("back to an open row: unlocked") << -1 << false << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
+    const QVariant open;
+    const QVariant ja(QStringLiteral("ja"));
+    QTest::newRow("expense 12,50") << 0 << ja << open << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
+    QTest::newRow("expense of a transfer") << 1 << ja << open << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei";
+    QTest::newRow("its counter-booking") << 2 << ja << open << "100 | Einnahme | 05.05.1997 | Übertrag | offen | frei";
+    QTest::newRow("ticked off: locked but the remark") << 5 << ja << open << "2500 | Einnahme | 20.05.1997 | Gehalt | gecheckt | gesperrt";
+    QTest::newRow("counter-booking ticked off: locked") << 1 << ja << QVariant(QStringLiteral("ja")) << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | gesperrt";
+    QTest::newRow("back to an open row: unlocked") << -1 << ja << open << "12,5 | Ausgabe | 02.05.1997 | Miete | offen | frei";
+    // Marks written by another program: only "ja", in any letter case, is ticked off.
+    QTest::newRow("ticked off as Ja") << 5 << QVariant(QStringLiteral("Ja")) << open << "2500 | Einnahme | 20.05.1997 | Gehalt | gecheckt | gesperrt";
+    QTest::newRow("empty text: open") << 5 << QVariant(QStringLiteral("")) << open << "2500 | Einnahme | 20.05.1997 | Gehalt | offen | frei";
+    QTest::newRow("counter-booking ticked off as JA") << 1 << ja << QVariant(QStringLiteral("JA")) << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | gesperrt";
+    QTest::newRow("counter-booking with empty text") << 1 << ja << QVariant(QStringLiteral("")) << "100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei";
 }
 
 void tst_frmsuchergebnis::showsTheRow()
 {
     QFETCH(int, row);
-    QFETCH(bool, counterTicked);
+    QFETCH(QVariant, salaryMark);
+    QFETCH(QVariant, counterMark);
     QFETCH(QString, shown);
-    if (counterTicked)
-        m_ledger->db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja' WHERE ID = ?"), {m_transfer + 1});
+    Database& db = m_ledger->db();
+    db.run(QStringLiteral("UPDATE Buchung SET gecheckt = ? WHERE ID = ?"), {salaryMark, m_salary});
+    db.run(QStringLiteral("UPDATE Buchung SET gecheckt = ? WHERE ID = ?"), {counterMark, m_transfer + 1});
     open();
     if (row < 0) {
         select(5);
@@ -430,6 +441,36 @@ void tst_frmsuchergebnis::tickedRowLeavesTheUncheckedSearch()
     // Saving now writes that row's own values back: nothing of the ticked booking reaches it.
     d.cmdSpeichern_Click();
     QCOMPARE(booking(m_ledger->db(), m_transfer), QStringLiteral("%1 -10000 1997-05-05 Übertrag -").arg(m_transfer));
+}
+
+void tst_frmsuchergebnis::handBookingUnderSaldoIsWorkedLikeAnyOther()
+{
+    // "Saldo" is offered in the booking dialog like any category; its booking is found, corrected,
+    // ticked off and deleted like any other. The balance booking of a freezing is not listed.
+    Database& db = m_ledger->db();
+    m_ledger->addBalanceBooking(m_giro, 100000, QDate(1997, 4, 30));
+    const qint64 saldo = postBooking(db, {-700, m_giro, 0, 15, QDate(1997, 5, 15), QStringLiteral("Korrektur"), 0, false});
+    SearchCriteria bySaldo;
+    bySaldo.category = QStringLiteral("Saldo");
+    open(bySaldo);
+    frmSuchergebnis& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.dbgSuchergebnis->model()->rowCount(), 1);
+    QCOMPARE(fields(d), QStringLiteral("7 | Ausgabe | 15.05.1997 | Korrektur | offen | frei"));
+
+    d.txtBetrag->setFocus();
+    QTest::keyClick(d.txtBetrag, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.txtBetrag, QStringLiteral("7,5"));
+    QTest::mouseClick(d.chkOK, Qt::LeftButton, {}, QPoint(5, d.chkOK->height() / 2));
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QCOMPARE(booking(db, saldo), QStringLiteral("%1 -750 1997-05-15 Korrektur ja").arg(saldo));
+    QCOMPARE(fields(d), QStringLiteral("7,5 | Ausgabe | 15.05.1997 | Korrektur | gecheckt | gesperrt"));
+
+    QTest::mouseClick(d.cmdLoeschen, Qt::LeftButton);
+    QCOMPARE(m_ledger->messages().shown.last().lines, QStringList{QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!")});
+    QVERIFY(booking(db, saldo).isEmpty());
+    QCOMPARE(d.dbgSuchergebnis->model()->rowCount(), 0);
 }
 
 void tst_frmsuchergebnis::failureLeavesTheRowsAsTheyWere_data()

@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
+#include "search/bookingcorrection.h"
 #include "search/searchcriteria.h"
 #include "search/searchresult.h"
 #include "hostiletexts.h"
@@ -54,6 +55,10 @@ private slots:
     void cleanup();
     void findsTheBookingsOfTheCriteria_data();
     void findsTheBookingsOfTheCriteria();
+    void everyBookingButABalanceBookingIsFound_data();
+    void everyBookingButABalanceBookingIsFound();
+    void uncheckedSearchGoesByTheTickMark_data();
+    void uncheckedSearchGoesByTheTickMark();
     void valuesAreBoundAndOnlyGivenCriteriaAddConditions();
     void columnsAndTheirDisplay();
     void plansUseAnIndex_data();
@@ -84,18 +89,9 @@ void tst_searchquery::init()
     l.addBuchung(oma, gehalt, 1000, QDate(1997, 5, 15), QStringLiteral("D"), true);
     const int e = l.addBuchung(kasse, miete, 5000, QDate(1997, 6, 1), QStringLiteral("E"));
     l.db().run(QStringLiteral("UPDATE Buchung SET DauerbuchungID = 3 WHERE ID = ?"), {e});
-    // Never listed: a balance booking, a booking without DauerbuchungID, one whose account row is missing,
-    // and a balance booking that has a DauerbuchungID.
-    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt)"
-                              " VALUES (?, 15, 1, '1997-05-10', 'Saldo', 'ja')"),
-               {giro});
-    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, GegenbuchungID)"
-                              " VALUES (?, ?, 1, '1997-05-10', 'ohne', 0)"),
-               {giro, miete});
+    // Never listed: the balance booking of a freezing and a booking whose account row is missing.
+    l.addBalanceBooking(giro, 1, QDate(1997, 5, 10));
     l.addBuchung(99, miete, 1, QDate(1997, 5, 10), QStringLiteral("verwaist"));
-    l.db().run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID,"
-                              " GegenbuchungID) VALUES (?, 15, 1, '1997-05-10', 'Saldo2', 0, 0)"),
-               {giro});
 }
 
 void tst_searchquery::cleanup()
@@ -149,6 +145,67 @@ void tst_searchquery::findsTheBookingsOfTheCriteria()
     const SearchEntry entry{unchecked, account, category, from, to, min, max};
     QVERIFY(!checkSearchEntry(entry));
     QCOMPARE(remarks(m_ledger->db(), searchResultSource(searchCriteria(entry))), found);
+}
+
+void tst_searchquery::everyBookingButABalanceBookingIsFound_data()
+{
+    QTest::addColumn<int>("category"); // 15: "Saldo"
+    QTest::addColumn<QVariant>("standingOrder");
+    QTest::addColumn<QString>("found");
+    const QVariant none;
+    QTest::newRow("the balance booking of a freezing") << 15 << none << "C A D B E";
+    QTest::newRow("by hand under Saldo") << 15 << QVariant(0) << "C A X D B E";
+    QTest::newRow("by a standing order under Saldo") << 15 << QVariant(7) << "C A X D B E";
+    // Freezing counts it like any booking, so the user must be able to tick it off.
+    QTest::newRow("another category without standing-order field") << 0 << none << "C A X D B E";
+}
+
+void tst_searchquery::everyBookingButABalanceBookingIsFound()
+{
+    QFETCH(int, category);
+    QFETCH(QVariant, standingOrder);
+    QFETCH(QString, found);
+    Database& db = m_ledger->db();
+    if (category == 0)
+        category = db.value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt();
+    const int giro = db.value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Girokonto'")).toInt();
+    db.run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID)"
+                          " VALUES (?, ?, -700, '1997-05-11', 'X', ?, ?)"),
+           {giro, category, standingOrder, standingOrder.isNull() ? QVariant() : QVariant(0)});
+    QCOMPARE(remarks(db, searchResultSource({})), found);
+    // So does the search for bookings not yet ticked off, which the refusal of a freezing advises.
+    SearchCriteria unchecked;
+    unchecked.onlyUnchecked = true;
+    QCOMPARE(remarks(db, searchResultSource(unchecked)), QString(found).remove(QStringLiteral(" D B")));
+}
+
+void tst_searchquery::uncheckedSearchGoesByTheTickMark_data()
+{
+    QTest::addColumn<QVariant>("mark");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("empty") << QVariant() << false;
+    QTest::newRow("ja") << QVariant(QStringLiteral("ja")) << true;
+    // Written by another program: the tick is read without regard to case, anything else is open.
+    QTest::newRow("Ja") << QVariant(QStringLiteral("Ja")) << true;
+    QTest::newRow("JA") << QVariant(QStringLiteral("JA")) << true;
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << false;
+    QTest::newRow("nein") << QVariant(QStringLiteral("nein")) << false;
+}
+
+void tst_searchquery::uncheckedSearchGoesByTheTickMark()
+{
+    QFETCH(QVariant, mark);
+    QFETCH(bool, ticked);
+    Database& db = m_ledger->db();
+    const int giro = db.value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Girokonto'")).toInt();
+    const int miete = db.value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt();
+    const int x = m_ledger->addBuchung(giro, miete, -700, QDate(1997, 5, 11), QStringLiteral("X"));
+    db.run(QStringLiteral("UPDATE Buchung SET gecheckt = ? WHERE ID = ?"), {mark, x});
+    QCOMPARE(db.value(QStringLiteral("SELECT gecheckt IS NULL FROM Buchung WHERE ID = ?"), {x}).toBool(), mark.isNull());
+    SearchCriteria unchecked;
+    unchecked.onlyUnchecked = true;
+    QCOMPARE(remarks(db, searchResultSource(unchecked)), ticked ? QStringLiteral("C A E") : QStringLiteral("C A X E"));
+    QCOMPARE(isTickedOff(db, x), ticked);
 }
 
 void tst_searchquery::valuesAreBoundAndOnlyGivenCriteriaAddConditions()
@@ -208,7 +265,7 @@ void tst_searchquery::plansUseAnIndex_data()
     QTest::addColumn<QString>("index");
     QTest::newRow("account, one month") << false << "Girokonto" << "" << "01.05.1997" << "31.05.1997" << "" << "BuchungKontoDatum";
     QTest::newRow("category, ten years") << false << "" << "Miete" << "01.01.1988" << "31.12.1997" << "" << "Buchung";
-    QTest::newRow("unchecked up to a date") << true << "" << "" << "" << "28.02.1997" << "" << "BuchungUngecheckt";
+    QTest::newRow("unchecked up to a date") << true << "" << "" << "" << "28.02.1997" << "" << "BuchungOffen";
     QTest::newRow("one month") << false << "" << "" << "01.05.1997" << "31.05.1997" << "" << "BuchungDatum";
     QTest::newRow("amounts from a date") << false << "" << "" << "01.05.1997" << "" << "-50" << "BuchungDatum";
 }
