@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <algorithm>
+
 namespace zelvin {
 
 namespace {
@@ -30,7 +32,7 @@ bool readGroupedInteger(QStringView text, QString& digits)
 
 } // namespace
 
-std::optional<Cents> parseAmount(QStringView text, AmountStyle style, Sign sign)
+std::optional<TypedAmount> readAmount(QStringView text, AmountStyle style)
 {
     text = text.trimmed();
     bool negative = false;
@@ -63,24 +65,57 @@ std::optional<Cents> parseAmount(QStringView text, AmountStyle style, Sign sign)
 
     while (integerDigits.size() > 1 && integerDigits.front() == u'0')
         integerDigits.remove(0, 1);
+    if (integerDigits.isEmpty())
+        integerDigits = QStringLiteral("0");
     if (integerDigits.size() > maxIntegerDigits)
         return std::nullopt;
+    QString fractionDigits = fractionText.toString();
+    while (fractionDigits.endsWith(u'0'))
+        fractionDigits.chop(1);
 
+    const bool zero = integerDigits == u"0" && fractionDigits.isEmpty();
+    return TypedAmount{negative && !zero, integerDigits, fractionDigits};
+}
+
+std::strong_ordering TypedAmount::operator<=>(const TypedAmount& other) const
+{
+    if (negative != other.negative)
+        return negative ? std::strong_ordering::less : std::strong_ordering::greater;
+    // The magnitudes: more integer digits is more; then digit by digit, the shorter fraction padded with zeros.
+    auto magnitude = integerDigits.size() <=> other.integerDigits.size();
+    if (magnitude == 0)
+        magnitude = integerDigits.compare(other.integerDigits) <=> 0;
+    if (magnitude == 0) {
+        const qsizetype length = std::max(fractionDigits.size(), other.fractionDigits.size());
+        magnitude = fractionDigits.leftJustified(length, u'0').compare(other.fractionDigits.leftJustified(length, u'0')) <=> 0;
+    }
+    return negative ? 0 <=> magnitude : magnitude;
+}
+
+Cents wholeCents(const TypedAmount& amount, Sign sign)
+{
     Cents magnitude = 0;
-    for (QChar c : integerDigits)
+    for (QChar c : amount.integerDigits)
         magnitude = magnitude * 10 + (c.unicode() - u'0');
     for (int i = 0; i < 2; ++i) {
-        const int digit = i < fractionText.size() ? fractionText[i].unicode() - u'0' : 0;
+        const int digit = i < amount.fractionDigits.size() ? amount.fractionDigits[i].unicode() - u'0' : 0;
         magnitude = magnitude * 10 + digit;
     }
-    bool remainder = false;
-    for (qsizetype i = 2; i < fractionText.size(); ++i)
-        remainder = remainder || fractionText[i] != u'0';
-
-    if (sign == Sign::Negate)
-        negative = !negative;
+    // Trailing zeros are gone, so any digit after the second is a remainder.
+    const bool remainder = amount.fractionDigits.size() > 2;
+    const bool negative = sign == Sign::Negate ? !amount.negative : amount.negative;
+    if (magnitude == 0 && !remainder)
+        return 0;
     // Floor toward minus infinity: a cut-off remainder makes a negative amount one cent smaller.
     return negative ? -magnitude - (remainder ? 1 : 0) : magnitude;
+}
+
+std::optional<Cents> parseAmount(QStringView text, AmountStyle style, Sign sign)
+{
+    const auto amount = readAmount(text, style);
+    if (!amount)
+        return std::nullopt;
+    return wholeCents(*amount, sign);
 }
 
 QString formatAmount(Cents amount)

@@ -23,7 +23,7 @@ std::optional<Cents> amountCeiling(const QString& text)
 
 bool isEmptyOrAmount(const QString& text)
 {
-    return text.isEmpty() || amountFloor(text).has_value();
+    return text.isEmpty() || readAmount(text, AmountStyle::Signed).has_value();
 }
 
 bool isEmptyOrDate(const QString& text)
@@ -44,9 +44,9 @@ std::optional<SearchRefusal> checkSearchEntry(const SearchEntry& entry)
         return SearchRefusal{texts::wrongAmount(), SearchField::FromAmount};
     if (!isEmptyOrAmount(entry.toAmount))
         return SearchRefusal{texts::wrongAmount(), SearchField::ToAmount};
-    // Amounts are compared in whole cents, the unit of every stored amount.
+    // The bounds are compared as typed, exactly: "12,341" lies below "12,349" though both hold 12,34 DM.
     if (!entry.fromAmount.isEmpty() && !entry.toAmount.isEmpty()
-        && *amountFloor(entry.toAmount) < *amountFloor(entry.fromAmount)) {
+        && *readAmount(entry.toAmount, AmountStyle::Signed) < *readAmount(entry.fromAmount, AmountStyle::Signed)) {
         return SearchRefusal{QStringLiteral("Bis-Betrag ist kleiner Von-Betrag. Bitte korrigieren"), SearchField::ToAmount};
     }
     const auto from = dateOrNothing(entry.fromDate);

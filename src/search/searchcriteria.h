@@ -29,7 +29,7 @@ struct SearchRefusal {
 };
 
 // The six checks of a search, in this order: lower amount, upper amount (each empty or a number),
-// upper amount not below the lower one, upper date not before the lower one (only when both are valid
+// upper amount not below the lower one (both compared exactly as typed), upper date not before the lower one (only when both are valid
 // dates), lower date, upper date (each empty or a valid date). The first failure; nothing when the
 // search may run.
 std::optional<SearchRefusal> checkSearchEntry(const SearchEntry& entry);

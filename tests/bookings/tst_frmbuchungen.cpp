@@ -126,8 +126,8 @@ void tst_frmbuchungen::opensReadyForAnExpense()
     QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
     QCOMPARE(d.txtBetrag->maxLength(), 10);
     QCOMPARE(d.txtDatum->maxLength(), 10);
-    d.txtBemerkung->setText(QString(60, u'x'));
-    QCOMPARE(d.txtBemerkung->text(), QString(50, u'x')); // 50 characters as the user sees them
+    QTest::keyClicks(d.txtBemerkung, QString(60, u'x'));
+    QCOMPARE(d.txtBemerkung->text(), QString(50, u'x')); // typing stops at 50 characters as the user sees them
     d.txtBemerkung->clear();
     QCOMPARE(d.txtBetrag->accessibleName(), QStringLiteral("Welcher Betrag soll gebucht werden?"));
     QStringList accounts;

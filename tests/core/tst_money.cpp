@@ -13,6 +13,8 @@ private slots:
     void parseTyped();
     void parseSearchField_data();
     void parseSearchField();
+    void typedAmountsCompareExactly_data();
+    void typedAmountsCompareExactly();
     void format_data();
     void format();
     void formatPlain_data();
@@ -88,6 +90,41 @@ void tst_money::parseSearchField()
     QFETCH(QString, text);
     QFETCH(std::optional<Cents>, cents);
     QCOMPARE(parseAmount(text, AmountStyle::Signed), cents);
+}
+
+void tst_money::typedAmountsCompareExactly_data()
+{
+    // Two search bounds compare as the numbers typed, not as the whole cents they are cut to.
+    QTest::addColumn<QString>("lower");
+    QTest::addColumn<QString>("upper");
+    QTest::addColumn<int>("order"); // -1: lower < upper, 0: equal, 1: lower > upper
+
+    QTest::newRow("tenths of a cent apart, same cents") << "12,341" << "12,349" << -1;
+    QTest::newRow("reversed") << "12,349" << "12,341" << 1;
+    QTest::newRow("negative, same cents") << "-12,349" << "-12,341" << -1;
+    QTest::newRow("negative reversed") << "-12,341" << "-12,349" << 1;
+    QTest::newRow("trailing zeros") << "12,5" << "12,50" << 0;
+    QTest::newRow("leading zeros and thousands points") << "01.234,5" << "1234,500" << 0;
+    QTest::newRow("plus sign") << "+3" << "3" << 0;
+    QTest::newRow("minus zero is zero") << "-0,00" << "0" << 0;
+    QTest::newRow("comma first") << ",5" << "0,5" << 0;
+    QTest::newRow("sign before size") << "-1.000" << "1" << -1;
+    QTest::newRow("more integer digits") << "99,999" << "100" << -1;
+    QTest::newRow("larger negative is smaller") << "-100" << "-99,999" << -1;
+    QTest::newRow("far beyond floating point") << "999999999999999,0000001" << "999999999999999" << 1;
+}
+
+void tst_money::typedAmountsCompareExactly()
+{
+    QFETCH(QString, lower);
+    QFETCH(QString, upper);
+    QFETCH(int, order);
+    const auto a = readAmount(lower, AmountStyle::Signed);
+    const auto b = readAmount(upper, AmountStyle::Signed);
+    QVERIFY(a && b);
+    const auto compared = *a <=> *b;
+    QCOMPARE(compared < 0 ? -1 : compared > 0 ? 1 : 0, order);
+    QCOMPARE(*a == *b, order == 0);
 }
 
 void tst_money::format_data()

@@ -50,6 +50,8 @@ private slots:
     void typingBeyondTheLimitIsRefused();
     void pastedTextIsCutToFit_data();
     void pastedTextIsCutToFit();
+    void theProgramsTextStaysWhole_data();
+    void theProgramsTextStaysWhole();
 };
 
 void tst_visiblelength::counts_data()
@@ -128,6 +130,44 @@ void tst_visiblelength::pastedTextIsCutToFit()
     paste(&field, pasted);
     QCOMPARE(field.text(), after);
     QVERIFY(!hasLoneSurrogate(field.text()));
+}
+
+void tst_visiblelength::theProgramsTextStaysWhole_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("shown");
+    const QString remark = QStringLiteral("Dauerauftrag Miete Wohnung Lindenstraße 1, 2. OG links, Abrechnung über Hausverwaltung");
+    QTest::newRow("86 characters into an empty field") << QString() << remark;
+    QTest::newRow("86 characters after a dash") << QStringLiteral("-") << remark;
+    QTest::newRow("86 characters after a short remark") << QStringLiteral("Miete") << remark;
+    QTest::newRow("86 characters after another long one") << remark.left(80) + QStringLiteral("anders") << remark;
+    QTest::newRow("emoji beyond the limit") << QStringLiteral("ab") << QStringLiteral("😀").repeated(60);
+}
+
+void tst_visiblelength::theProgramsTextStaysWhole()
+{
+    // A field shows what the program puts there, whatever it held before; the limit is on typing.
+    QFETCH(QString, before);
+    QFETCH(QString, shown);
+    QLineEdit field;
+    limitLength(&field, 50);
+    field.setText(before);
+    field.setText(shown);
+    QCOMPARE(field.text(), shown);
+
+    // Typing and pasting into it wait until it fits; shortening it is always possible.
+    field.end(false);
+    type(&field, {QStringLiteral("x")});
+    paste(&field, QStringLiteral("yz"));
+    QCOMPARE(field.text(), shown);
+    QTest::keyClick(&field, Qt::Key_Backspace);
+    QCOMPARE(field.text(), shown.chopped(shown.back().isLowSurrogate() ? 2 : 1));
+    field.home(false);
+    QTest::keyClick(&field, Qt::Key_Delete);
+    QCOMPARE(visibleLength(field.text()), visibleLength(shown) - 2);
+    field.selectAll();
+    type(&field, {QStringLiteral("x")});
+    QCOMPARE(field.text(), QStringLiteral("x"));
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_visiblelength)

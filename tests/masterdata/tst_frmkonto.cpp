@@ -131,6 +131,7 @@ private slots:
     void liveAndDeletedEntryOfOneName();
     void rename_data();
     void rename();
+    void editingKeepsALongerStoredName();
     void doubleClickWhileEditingLoadsAnotherEntry();
     void editedEntryNoLongerLive();
     void endAsksOutsideBrowsing_data();
@@ -664,6 +665,26 @@ void tst_frmkonto::rename()
         QCOMPARE(QApplication::focusWidget(), d.txtBezeichnung);
     }
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 4);
+}
+
+void tst_frmkonto::editingKeepsALongerStoredName()
+{
+    // The name field takes 20 characters from the keyboard; a longer name stored by another tool is
+    // loaded whole and saved whole when only the remark is changed.
+    const QString name = QStringLiteral("Tagesgeldkonto Direktbank Nord");
+    m_ledger->addKonto(name);
+    frmKonto& d = open();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    doubleClick(d, name);
+    QCOMPARE(d.txtBezeichnung->text(), name);
+    QTest::mouseClick(d.txtBemerkung->viewport(), Qt::LeftButton);
+    QApplication::processEvents(); // the field selects its whole text once it has the focus
+    QTest::keyClicks(d.txtBemerkung, QStringLiteral("Zinsen"));
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(row(m_ledger->db(), QStringLiteral("Konto"), QStringLiteral("Bemerkung = 'Zinsen'")).section(u'|', 0, 1),
+             name + QStringLiteral("|Zinsen"));
+    QVERIFY(listed(d).contains(name));
 }
 
 void tst_frmkonto::doubleClickWhileEditingLoadsAnotherEntry()

@@ -164,6 +164,8 @@ void tst_frmsuchen::refusesBadCriteria_data()
     QTest::newRow("2 upper amount") << "01.05.1997" << "31.05.1997" << "5" << "--5" << amount << "txtBisBetrag";
     QTest::newRow("3 amounts reversed") << "31.05.1997" << "01.05.1997" << "50" << "10"
                                         << "Bis-Betrag ist kleiner Von-Betrag. Bitte korrigieren" << "txtBisBetrag";
+    QTest::newRow("3 amounts reversed within one cent") << "01.05.1997" << "31.05.1997" << "12,349" << "12,341"
+                                                        << "Bis-Betrag ist kleiner Von-Betrag. Bitte korrigieren" << "txtBisBetrag";
     QTest::newRow("4 dates reversed") << "31.05.1997" << "01.05.1997" << "-50" << "-10"
                                       << "Bis-Datum ist kleiner Von-Datum. Bitte korrigieren." << "txtBisDatum";
     QTest::newRow("5 lower date 31.02.1997") << "31.02.1997" << "01.01.1990" << "" << "" << date << "txtVonDatum";

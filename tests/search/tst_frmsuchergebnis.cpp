@@ -79,6 +79,8 @@ private slots:
     void cutsTheSignedAmount();
     void savesAStandingOrderBookingAlone();
     void tickedOffRowSavesItsRemark();
+    void tickingOffKeepsWhatTheRowHolds_data();
+    void tickingOffKeepsWhatTheRowHolds();
     void deletesATransfer();
     void deletesAStandingOrderBookingWithItsPartnersBooking();
     void noOrCancelDeletesNothing_data();
@@ -354,6 +356,43 @@ void tst_frmsuchergebnis::tickedOffRowSavesItsRemark()
     m_dialog->txtBemerkung->setText(QStringLiteral("Gehalt Mai"));
     m_dialog->cmdSpeichern->click();
     QCOMPARE(booking(m_ledger->db(), m_salary), QStringLiteral("%1 250000 1997-05-20 Gehalt Mai ja").arg(m_salary));
+}
+
+void tst_frmsuchergebnis::tickingOffKeepsWhatTheRowHolds_data()
+{
+    // The edit fields take at most 10 and 50 characters from the keyboard; what the program shows in
+    // them (a remark of up to 100 characters, a large amount) is saved as it is stored.
+    QTest::addColumn<int>("row");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("remark");
+    const QString long86 = QStringLiteral("Dauerauftrag Miete Wohnung Lindenstraße 1, 2. OG links, Abrechnung über Hausverwaltung");
+    QTest::newRow("86-character remark of a standing-order booking") << 3 << qint64(-5000) << long86;
+    QTest::newRow("100-character remark of the first row") << 0 << qint64(-1250) << long86 + QStringLiteral(" Mai 1997 okay");
+    QTest::newRow("amount of eleven characters") << 0 << qint64(-1234567891) << QStringLiteral("Kauf Haus");
+}
+
+void tst_frmsuchergebnis::tickingOffKeepsWhatTheRowHolds()
+{
+    QFETCH(int, row);
+    QFETCH(qint64, amount);
+    QFETCH(QString, remark);
+    const qint64 id = row == 3 ? m_standing : m_plain;
+    m_ledger->db().run(QStringLiteral("UPDATE Buchung SET Betrag = ?, Bemerkung = ? WHERE ID = ?"), {amount, remark, id});
+    open();
+    frmSuchergebnis& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    // The user clicks the row (the first one is shown on opening), ticks it off and saves.
+    const QModelIndex index = d.dbgSuchergebnis->model()->index(row, 0);
+    QTest::mouseClick(d.dbgSuchergebnis->viewport(), Qt::LeftButton, {}, d.dbgSuchergebnis->visualRect(index).center());
+    QCOMPARE(d.dbgSuchergebnis->currentIndex().row(), row);
+    QTest::mouseClick(d.chkOK, Qt::LeftButton);
+    QVERIFY(d.chkOK->isChecked());
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    const QString date = row == 3 ? QStringLiteral("1997-05-10") : QStringLiteral("1997-05-02");
+    QCOMPARE(booking(m_ledger->db(), id), QStringLiteral("%1 %2 %3 %4 ja").arg(id).arg(amount).arg(date, remark));
+    QCOMPARE(d.txtBemerkung->text(), remark);
 }
 
 void tst_frmsuchergebnis::deletesATransfer()

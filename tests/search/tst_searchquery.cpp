@@ -68,6 +68,8 @@ private slots:
     void hostileNamesAreFoundLikeAnyOther_data();
     void hostileNamesAreFoundLikeAnyOther();
     void entriesOfTheSameNameAreSearchedTogether();
+    void aNameFindsNoEntryOfAnotherLetterCase_data();
+    void aNameFindsNoEntryOfAnotherLetterCase();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -312,7 +314,12 @@ void tst_searchquery::checksCriteriaInOrder_data()
     QTest::newRow("3: upper below lower") << "" << "" << "50" << "10" << amounts << toA;
     QTest::newRow("3 before 4") << "31.05.1997" << "01.05.1997" << "50" << "10" << amounts << toA;
     QTest::newRow("3: negative bounds reversed") << "" << "" << "-10" << "-50" << amounts << toA;
+    QTest::newRow("3: upper below lower by tenths of a cent") << "" << "" << "12,349" << "12,341" << amounts << toA;
+    QTest::newRow("3: negative, tenths of a cent") << "" << "" << "-12,341" << "-12,349" << amounts << toA;
+    QTest::newRow("3: far beyond floating point") << "" << "" << "999999999999999,0000001" << "999.999.999.999.999" << amounts << toA;
     QTest::newRow("equal amounts 12,5 and 12,50") << "" << "" << "12,5" << "12,50" << "" << 0;
+    QTest::newRow("equal amounts -0 and 0") << "" << "" << "-0" << "0,000" << "" << 0;
+    QTest::newRow("lower below upper within a cent") << "" << "" << "12,341" << "12,349" << "" << 0;
     QTest::newRow("signs and thousands") << "" << "" << "-1.000,5" << "+2.000" << "" << 0;
     QTest::newRow("4: upper date before lower") << "31.05.1997" << "01.05.1997" << "" << "" << dates << toD;
     QTest::newRow("6: a bad upper date is never compared") << "31.05.1997" << "Mai" << "" << "" << date << toD;
@@ -372,6 +379,40 @@ void tst_searchquery::entriesOfTheSameNameAreSearchedTogether()
     SearchCriteria byBoth = byAccount;
     byBoth.category = QStringLiteral("Miete");
     QCOMPARE(remarks(l.db(), searchResultSource(byBoth)), QStringLiteral("A F"));
+}
+
+void tst_searchquery::aNameFindsNoEntryOfAnotherLetterCase_data()
+{
+    // The name chosen in a list is that of a live entry. A deleted entry whose name differs in letter
+    // case alone is another account or category: its bookings ("D") are not the chosen one's ("L").
+    QTest::addColumn<QString>("live");
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("girokonto deleted beside Girokonto") << "Haushalt" << "haushalt" << "L";
+    QTest::newRow("capitals deleted") << "Haushalt" << "HAUSHALT" << "L";
+    QTest::newRow("umlaut in capitals deleted") << "Ärzte" << "ÄRZTE" << "L";
+    QTest::newRow("capital umlaut deleted, small one live") << "ärzte" << "Ärzte" << "L";
+    QTest::newRow("the very name deleted: searched together") << "Haushalt" << "Haushalt" << "L D";
+}
+
+void tst_searchquery::aNameFindsNoEntryOfAnotherLetterCase()
+{
+    QFETCH(QString, live);
+    QFETCH(QString, deleted);
+    QFETCH(QString, found);
+    TestLedger& l = *m_ledger;
+    const int liveAccount = l.addKonto(live);
+    const int liveCategory = l.addRubrik(live);
+    const int deletedAccount = l.addKonto(deleted, QStringLiteral("1997-01-01"));
+    const int deletedCategory = l.addRubrik(deleted, QStringLiteral("1997-01-01"));
+    l.addBuchung(liveAccount, liveCategory, -100, QDate(1997, 5, 3), QStringLiteral("L"));
+    l.addBuchung(deletedAccount, deletedCategory, -100, QDate(1997, 5, 4), QStringLiteral("D"));
+    SearchEntry byAccount;
+    byAccount.account = live;
+    SearchEntry byCategory;
+    byCategory.category = live;
+    QCOMPARE(remarks(l.db(), searchResultSource(searchCriteria(byAccount))), found);
+    QCOMPARE(remarks(l.db(), searchResultSource(searchCriteria(byCategory))), found);
 }
 
 QTEST_GUILESS_MAIN(tst_searchquery)

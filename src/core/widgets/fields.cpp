@@ -97,19 +97,23 @@ private:
     bool m_rewriteDate;
 };
 
-// Keeps a field within a number of characters as the user sees them. It knows the field's text before
-// each change, so that of an insertion that does not fit it keeps as much as fits.
+// Keeps what the user types or pastes into a field within a number of characters as the user sees
+// them. It knows the field's text before each change, so that of an insertion that does not fit it
+// keeps as much as fits. A text the program puts there (setText, which leaves the field unmodified)
+// stays whole, however long: the limit is on typing, never on what is stored. The user may always
+// shorten such a text; typing into it waits until it fits.
 class VisibleLengthLimit final : public QValidator {
 public:
     VisibleLengthLimit(QLineEdit* field, int characters)
-        : QValidator(field), m_characters(characters), m_before(field->text())
+        : QValidator(field), m_field(field), m_characters(characters), m_before(field->text())
     {
         connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_before = text; });
     }
 
     State validate(QString& input, int& pos) const override
     {
-        if (visibleLength(input) <= m_characters)
+        // The user's edits mark the field modified before they are validated; setText does not.
+        if (!m_field->isModified() || visibleLength(input) <= m_characters)
             return Acceptable;
         // The text around the change stayed; what lies between is new.
         qsizetype head = 0;
@@ -119,6 +123,8 @@ public:
         while (tail < m_before.size() - head && tail < input.size() - head
                && m_before[m_before.size() - 1 - tail] == input[input.size() - 1 - tail])
             ++tail;
+        if (head + tail == input.size())
+            return Acceptable; // nothing new: text was only taken away
         // Never split a surrogate pair at either end of the new text.
         if (head > 0 && input[head - 1].isHighSurrogate())
             --head;
@@ -135,6 +141,7 @@ public:
     }
 
 private:
+    const QLineEdit* m_field;
     int m_characters;
     QString m_before;
 };

@@ -18,7 +18,8 @@ void makeAmountField(QLineEdit* field);
 
 // A free-text field takes at most this many characters as the user sees them (visibleLength): an
 // emoji or a letter with a combining accent is one. Typing beyond the limit is refused and pasted
-// text is cut to fit, never inside a character. Use it in place of QLineEdit::setMaxLength, which
+// text is cut to fit, never inside a character. The limit is on the user's input alone: a longer text
+// the program puts into the field with setText stays whole (and is saved whole); the user may shorten it. Use it in place of QLineEdit::setMaxLength, which
 // counts UTF-16 units (an emoji takes two of them) and cuts pasted text between the two halves of one.
 void limitLength(QLineEdit* field, int characters);
 
