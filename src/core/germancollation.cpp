@@ -33,7 +33,20 @@ int collate(void*, int lengthA, const void* a, int lengthB, const void* b)
                          QString::fromUtf8(static_cast<const char*>(b), lengthB));
 }
 
+int collateNames(void*, int lengthA, const void* a, int lengthB, const void* b)
+{
+    if (lengthA == lengthB && std::memcmp(a, b, size_t(lengthA)) == 0)
+        return 0;
+    return foldedName(QString::fromUtf8(static_cast<const char*>(a), lengthA))
+        .compare(foldedName(QString::fromUtf8(static_cast<const char*>(b), lengthB)));
+}
+
 } // namespace
+
+QString foldedName(const QString& name)
+{
+    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
+}
 
 int compareGerman(const QString& a, const QString& b)
 {
@@ -47,7 +60,10 @@ int compareGerman(const QString& a, const QString& b)
 
 int registerGermanCollation(sqlite3* handle)
 {
-    return sqlite3_create_collation(handle, germanCollationName, SQLITE_UTF8, nullptr, collate);
+    const int rc = sqlite3_create_collation(handle, germanCollationName, SQLITE_UTF8, nullptr, collate);
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_create_collation(handle, nameCollationName, SQLITE_UTF8, nullptr, collateNames);
 }
 
 } // namespace zelvin

@@ -20,7 +20,7 @@ std::optional<ResultPart> conditionForName(const Database& db, MasterTable table
                                            const QString& name)
 {
     const QString entries = tableName(table);
-    QSqlQuery rows = db.run(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(entries), {name});
+    QSqlQuery rows = db.run(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ? COLLATE NAME").arg(entries), {name});
     QVariantList ids;
     while (rows.next())
         ids << rows.value(0);
@@ -28,7 +28,7 @@ std::optional<ResultPart> conditionForName(const Database& db, MasterTable table
         return std::nullopt;
     if (ids.size() == 1)
         return ResultPart{QStringLiteral("%1 = ?").arg(idColumn), ids};
-    return ResultPart{QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE Bezeichnung = ?)").arg(idColumn, entries), {name}};
+    return ResultPart{QStringLiteral("%1 IN (SELECT ID FROM %2 WHERE Bezeichnung = ? COLLATE NAME)").arg(idColumn, entries), {name}};
 }
 
 ResultPart allOf(const QList<ResultPart>& conditions)

@@ -20,7 +20,8 @@ class Database;
 // entry, each entry's through the index on idColumn, and no sort over all rows is needed.
 QList<ResultPart> partsByName(const Database& db, MasterTable table, const QString& idColumn);
 
-// The condition "the row belongs to an entry of this name": usually one entry has the name, and its
+// The condition "the row belongs to an entry of this name" (in any letter case, as names compare):
+// usually one entry has the name, and its
 // rows are found through the index on idColumn; for several entries of the same name the ID is looked
 // up among them. Nothing when no entry has the name (then no row can belong to it).
 std::optional<ResultPart> conditionForName(const Database& db, MasterTable table, const QString& idColumn,

@@ -18,6 +18,13 @@ inline QString deletedMeanwhile(const QString& what, const QString& instead)
     return QStringLiteral("%1 wurde inzwischen gelöscht. Bitte wählen Sie %2 aus.").arg(what, instead);
 }
 
+// A booking of a search result that another program deleted or froze after the result was shown.
+inline QStringList bookingGone()
+{
+    return {QStringLiteral("Die Buchung ist nicht mehr vorhanden: Ein anderes Programm hat sie"),
+            QStringLiteral("inzwischen gelöscht oder in einen Saldo übernommen. Die Liste wird neu gelesen.")};
+}
+
 inline QStringList frozenPeriod()
 {
     return {QStringLiteral("Nach dem von Ihnen eingegebenen Datum erfolgte"),

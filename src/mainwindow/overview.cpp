@@ -66,14 +66,14 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
             };
         break;
     case OverviewMode::Category:
-        source.sql += QStringLiteral(" AND Rubrik.Bezeichnung = ?") + byDate;
+        source.sql += QStringLiteral(" AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)") + byDate;
         source.values << name;
         keyed->parts = [name](const Database& db) {
             return withName(db, MasterTable::Rubrik, name);
         };
         break;
     case OverviewMode::Account:
-        source.sql += QStringLiteral(" AND Konto.Bezeichnung = ?") + byDate;
+        source.sql += QStringLiteral(" AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)") + byDate;
         source.values << name;
         keyed->parts = [name](const Database& db) {
             return withName(db, MasterTable::Konto, name);
@@ -93,14 +93,14 @@ QList<ColumnKind> overviewColumns()
 RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& accountName)
 {
     return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
-                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Konto.Bezeichnung = ?"),
+                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)"),
             {isoDate(from), isoDate(to), accountName}};
 }
 
 RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& categoryName)
 {
     return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
-                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Rubrik.Bezeichnung = ?"),
+                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)"),
             {isoDate(from), isoDate(to), categoryName}};
 }
 

@@ -2,18 +2,13 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/germancollation.h"
 
 #include <QSqlQuery>
 
 namespace zelvin {
 
 namespace {
-
-// Names compare without regard to letter case, umlauts included.
-QString folded(const QString& name)
-{
-    return name.normalized(QString::NormalizationForm_C).toCaseFolded();
-}
 
 // A row read as "ID, Bezeichnung, Bemerkung, bis".
 MasterEntry entryOf(const QSqlQuery& row)
@@ -72,10 +67,10 @@ bool MasterEntries::isTaken(const QString& name, const QDateTime& now, std::opti
 {
     // The tables hold a few dozen names: they are compared here, since SQLite folds ASCII letters only.
     QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung FROM %1 WHERE bis IS NULL OR bis >= ?"), {isoMoment(now)});
-    const QString wanted = folded(name);
+    const QString wanted = foldedName(name);
     while (query.next()) {
         const bool leftOut = except && query.value(0).toInt() == *except;
-        if (!leftOut && folded(query.value(1).toString()) == wanted)
+        if (!leftOut && foldedName(query.value(1).toString()) == wanted)
             return true;
     }
     return false;
@@ -85,9 +80,9 @@ std::optional<MasterEntry> MasterEntries::deletedEntry(const QString& name, cons
 {
     QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung, Bemerkung, bis FROM %1 WHERE bis < ? ORDER BY ID"),
                                {isoMoment(now)});
-    const QString wanted = folded(name);
+    const QString wanted = foldedName(name);
     while (query.next()) {
-        if (folded(query.value(1).toString()) == wanted)
+        if (foldedName(query.value(1).toString()) == wanted)
             return entryOf(query);
     }
     return std::nullopt;

@@ -28,29 +28,36 @@ Correction correction(qint64 booking, const CorrectionEntry& entry, const QStrin
     return {booking, parseDate(entry.date).value_or(QDate()), amount.value_or(0), remark, tick};
 }
 
-void saveCorrection(const Database& db, const Correction& correction)
+RowOutcome saveCorrection(const Database& db, const Correction& correction)
 {
     // gecheckt = coalesce(NULL, gecheckt) keeps what is stored: a save never clears the tick.
     static const auto update = QStringLiteral(
         "UPDATE Buchung SET Datum = ?, Betrag = ?, Bemerkung = ?, gecheckt = coalesce(?, gecheckt) WHERE ID = ?");
     const QVariant tick = correction.tick ? QVariant(checkMark()) : QVariant();
 
+    // The transaction takes the write lock first (BEGIN IMMEDIATE): from the tests to the commit no
+    // other ledger can delete the booking or freeze a month.
     Transaction transaction(db);
-    const qint64 counterBooking =
-        db.value(QStringLiteral("SELECT GegenbuchungID FROM Buchung WHERE ID = ?"), {correction.booking}).toLongLong();
+    const QVariant counterBooking =
+        db.value(QStringLiteral("SELECT GegenbuchungID FROM Buchung WHERE ID = ?"), {correction.booking});
+    if (!counterBooking.isValid())
+        return RowOutcome::Gone;
+    if (liesInFrozenPeriod(db, correction.date))
+        return RowOutcome::Frozen;
     db.run(update, {isoDate(correction.date), correction.amount, correction.remark, tick, correction.booking});
-    if (counterBooking != 0)
-        db.run(update, {isoDate(correction.date), -correction.amount, correction.remark, tick, counterBooking});
+    if (counterBooking.toLongLong() != 0)
+        db.run(update, {isoDate(correction.date), -correction.amount, correction.remark, tick, counterBooking.toLongLong()});
     transaction.commit();
+    return RowOutcome::Done;
 }
 
-void deleteBooking(const Database& db, qint64 booking)
+RowOutcome deleteBooking(const Database& db, qint64 booking)
 {
     Transaction transaction(db);
     QSqlQuery row =
         db.run(QStringLiteral("SELECT Datum, DauerbuchungID, GegenbuchungID FROM Buchung WHERE ID = ?"), {booking});
     if (!row.next())
-        return; // already gone: nothing to delete
+        return RowOutcome::Gone; // nothing to delete
     const QString date = row.value(0).toString();
     const qint64 standingOrder = row.value(1).toLongLong();
     const qint64 counterBooking = row.value(2).toLongLong();
@@ -74,6 +81,7 @@ void deleteBooking(const Database& db, qint64 booking)
         db.run(QStringLiteral("DELETE FROM Buchung WHERE ID = ?"), {counterBooking});
     db.run(QStringLiteral("DELETE FROM Buchung WHERE ID = ?"), {booking});
     transaction.commit();
+    return RowOutcome::Done;
 }
 
 bool isTickedOff(const Database& db, qint64 booking)

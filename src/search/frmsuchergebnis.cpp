@@ -275,7 +275,16 @@ void frmSuchergebnis::cmdSpeichern_Click()
     const Correction corrected = correction(row->booking, entry, txtBemerkung->text(), chkOK->isChecked());
     const int formerRow = dbgSuchergebnis->currentIndex().row();
     // After a failed save the query still runs again, so that the fields show what is stored.
-    report.independentStep([&] { saveCorrection(m_context.db, corrected); });
+    RowOutcome outcome = RowOutcome::Done;
+    report.independentStep([&] { outcome = saveCorrection(m_context.db, corrected); });
+    if (outcome == RowOutcome::Frozen) {
+        // Another ledger froze the month of the new date after the entry was checked.
+        m_context.messages.notice(texts::frozenPeriod());
+        txtDatum->setFocus();
+        return;
+    }
+    if (outcome == RowOutcome::Gone)
+        m_context.messages.notice(texts::bookingGone());
     report.independentStep([&] { runQueryAgain(row->booking, formerRow); });
     cmdSpeichern->setEnabled(false);
 }
@@ -302,9 +311,14 @@ void frmSuchergebnis::cmdLoeschen_Click()
     ErrorReport report(m_context, routineDelete, [this] { done(Rejected); });
     const int formerRow = dbgSuchergebnis->currentIndex().row();
     // After a failed deletion the query still runs again; the notice only follows a deletion that was stored.
-    const bool deleted = report.independentStep([&] { deleteBooking(m_context.db, row->booking); });
+    RowOutcome outcome = RowOutcome::Done;
+    const bool deleted = report.independentStep([&] { outcome = deleteBooking(m_context.db, row->booking); });
     report.independentStep([&] { runQueryAgain(0, formerRow); });
-    if (deleted && !report.ended())
+    if (!deleted || report.ended())
+        return;
+    if (outcome == RowOutcome::Gone)
+        m_context.messages.notice(texts::bookingGone());
+    else
         m_context.messages.notice(QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!"));
 }
 

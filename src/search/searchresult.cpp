@@ -66,9 +66,9 @@ RecordSource searchResultSource(const SearchCriteria& criteria)
         source.values << value;
     };
     if (!criteria.account.isEmpty())
-        condition(" AND Konto.Bezeichnung = ?", criteria.account);
+        condition(" AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)", criteria.account);
     if (!criteria.category.isEmpty())
-        condition(" AND Rubrik.Bezeichnung = ?", criteria.category);
+        condition(" AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)", criteria.category);
     if (criteria.onlyUnchecked)
         source.sql += QStringLiteral(" AND ") + uncheckedCondition();
     if (criteria.from)

@@ -278,6 +278,13 @@ void tst_overview::noFullScanOfBookings()
         for (const QString& step : plan)
             QVERIFY2(!step.startsWith(QStringLiteral("SCAN Buchung")), qPrintable(query.sql + u'\n' + plan.join(u'\n')));
     }
+    // A sum by name reads only that entry's bookings of the period, through its own index.
+    const RecordSource account = accountTotalSource(march1, march31, QStringLiteral("girokonto"));
+    const QString accountPlan = planOf(db, account.sql, account.values).join(u'\n');
+    QVERIFY2(accountPlan.contains(QStringLiteral("INDEX BuchungKontoDatum (KontoID=? AND Datum>? AND Datum<?)")), qPrintable(accountPlan));
+    const RecordSource category = categoryTotalSource(march1, march31, QStringLiteral("MIETE"));
+    const QString categoryPlan = planOf(db, category.sql, category.values).join(u'\n');
+    QVERIFY2(categoryPlan.contains(QStringLiteral("INDEX BuchungRubrikDatum (RubrikID=? AND Datum>? AND Datum<?)")), qPrintable(categoryPlan));
     // The start-up warning reads only the bookings not ticked off, through their partial index.
     const RecordSource warning = uncheckedBookingsSource(QDate(1997, 2, 28));
     const QStringList plan = planOf(db, warning.sql, warning.values);

@@ -1,4 +1,5 @@
 #include "bookings/posting.h"
+#include "closing/freezing.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "search/bookingcorrection.h"
@@ -6,6 +7,8 @@
 
 #include <QSqlQuery>
 #include <QTest>
+
+Q_DECLARE_METATYPE(zelvin::RowOutcome)
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -49,6 +52,8 @@ private slots:
     void deletesAStandingOrderBookingWithItsPartnersBooking();
     void deletesAStandingOrderBookingWithoutPartner();
     void deletesAMissingBookingQuietly();
+    void anotherLedgerChangedTheFileMeanwhile_data();
+    void anotherLedgerChangedTheFileMeanwhile();
     void failedDeletionDeletesNothing();
 
 private:
@@ -268,8 +273,60 @@ void tst_bookingcorrection::deletesAStandingOrderBookingWithoutPartner()
 void tst_bookingcorrection::deletesAMissingBookingQuietly()
 {
     const int id = m_ledger->addBuchung(m_giro, m_miete, -1, QDate(1997, 5, 1));
-    deleteBooking(m_ledger->db(), id + 7);
+    QCOMPARE(deleteBooking(m_ledger->db(), id + 7), RowOutcome::Gone);
     QCOMPARE(m_ledger->countBuchungen(), 1);
+}
+
+// This ledger shows a search result; a second ledger on the same file deletes its booking, or freezes
+// its month (the booking is absorbed into a balance booking), or freezes the month of the new date.
+// A save or a deletion then writes nothing and says so; it never reports what did not happen.
+void tst_bookingcorrection::anotherLedgerChangedTheFileMeanwhile_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QDate>("newDate");
+    QTest::addColumn<RowOutcome>("saved");
+    QTest::addColumn<RowOutcome>("deleted");
+    QTest::newRow("nothing") << "" << QDate(1997, 4, 20) << RowOutcome::Done << RowOutcome::Done;
+    QTest::newRow("deleted the booking") << "delete" << QDate(1997, 4, 20) << RowOutcome::Gone << RowOutcome::Gone;
+    QTest::newRow("froze the booking's month") << "freeze April" << QDate(1997, 5, 20) << RowOutcome::Gone
+                                               << RowOutcome::Gone;
+    QTest::newRow("froze the new date's month") << "freeze March" << QDate(1997, 3, 20) << RowOutcome::Frozen
+                                                << RowOutcome::Done;
+}
+
+void tst_bookingcorrection::anotherLedgerChangedTheFileMeanwhile()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QDate, newDate);
+    QFETCH(RowOutcome, saved);
+    QFETCH(RowOutcome, deleted);
+    Database& db = m_ledger->db();
+    m_ledger->addBuchung(m_spar, m_miete, 500, QDate(1997, 3, 3), QStringLiteral("-"), true);
+    const qint64 transfer = postBooking(db, {-2500, m_giro, m_spar, m_miete, QDate(1997, 4, 12), QStringLiteral("-"), 0, true});
+    {
+        auto other = Database::open(m_ledger->path());
+        if (meanwhile == QLatin1String("delete")) {
+            deleteBooking(*other, transfer);
+        } else if (meanwhile.startsWith(QLatin1String("freeze"))) {
+            other->run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja'"));
+            const QDate monthEnd = meanwhile.endsWith(QLatin1String("April")) ? QDate(1997, 4, 30) : QDate(1997, 3, 31);
+            QVERIFY(!freezeBalances(*other, monthEnd, m_ledger->clock().now()).refusal);
+        }
+    }
+    const QStringList before = bookings(db);
+
+    QCOMPARE(saveCorrection(db, {transfer, newDate, -3000, QStringLiteral("korrigiert"), false}), saved);
+    if (saved != RowOutcome::Done)
+        QCOMPARE(bookings(db), before);
+    else
+        QVERIFY(bookings(db) != before);
+    const QStringList afterSave = bookings(db);
+    QCOMPARE(deleteBooking(db, transfer), deleted);
+    if (deleted != RowOutcome::Done)
+        QCOMPARE(bookings(db), afterSave);
+    else
+        QCOMPARE(bookings(db).size(), afterSave.size() - 2);
+    QVERIFY(!db.inTransaction());
 }
 
 void tst_bookingcorrection::failedDeletionDeletesNothing()

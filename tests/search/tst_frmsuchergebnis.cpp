@@ -82,6 +82,8 @@ private slots:
     void tickingOffKeepsWhatTheRowHolds_data();
     void tickingOffKeepsWhatTheRowHolds();
     void deletesATransfer();
+    void bookingGoneMeanwhileIsSaidAndTheListReadAgain_data();
+    void bookingGoneMeanwhileIsSaidAndTheListReadAgain();
     void deletesAStandingOrderBookingWithItsPartnersBooking();
     void noOrCancelDeletesNothing_data();
     void noOrCancelDeletesNothing();
@@ -414,6 +416,38 @@ void tst_frmsuchergebnis::deletesATransfer()
     QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 4);
     QCOMPARE(m_dialog->dbgSuchergebnis->currentIndex().row(), 1);
     QCOMPARE(fields(*m_dialog), QStringLiteral("50 | Ausgabe | 10.05.1997 | Sparen | offen | frei"));
+}
+
+// A second ledger on the same file deletes the transfer this result shows; a deletion or a save of
+// it here says that the booking is gone, not that it was deleted or saved, and reads the list again.
+void tst_frmsuchergebnis::bookingGoneMeanwhileIsSaidAndTheListReadAgain_data()
+{
+    QTest::addColumn<bool>("deleting");
+    QTest::newRow("delete") << true;
+    QTest::newRow("save") << false;
+}
+
+void tst_frmsuchergebnis::bookingGoneMeanwhileIsSaidAndTheListReadAgain()
+{
+    QFETCH(bool, deleting);
+    open();
+    select(1);
+    Database::open(m_ledger->path())->run(QStringLiteral("DELETE FROM Buchung WHERE ID IN (?, ?)"),
+                                          {m_transfer, m_transfer + 1});
+    const int left = m_ledger->countBuchungen();
+    if (deleting) {
+        m_dialog->cmdLoeschen->click();
+    } else {
+        m_dialog->txtBemerkung->setText(QStringLiteral("korrigiert"));
+        m_dialog->cmdSpeichern->click();
+    }
+    const QStringList gone{QStringLiteral("Die Buchung ist nicht mehr vorhanden: Ein anderes Programm hat sie"),
+                           QStringLiteral("inzwischen gelöscht oder in einen Saldo übernommen. Die Liste wird neu gelesen.")};
+    QCOMPARE(m_ledger->messages().shown.last().lines, gone);
+    for (const Message& shown : m_ledger->messages().shown)
+        QVERIFY(!shown.lines.join(u' ').contains(QStringLiteral("gelöscht!")));
+    QCOMPARE(m_ledger->countBuchungen(), left);
+    QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 4);
 }
 
 void tst_frmsuchergebnis::deletesAStandingOrderBookingWithItsPartnersBooking()

@@ -68,8 +68,8 @@ private slots:
     void hostileNamesAreFoundLikeAnyOther_data();
     void hostileNamesAreFoundLikeAnyOther();
     void entriesOfTheSameNameAreSearchedTogether();
-    void aNameFindsNoEntryOfAnotherLetterCase_data();
-    void aNameFindsNoEntryOfAnotherLetterCase();
+    void aNameFindsItsEntriesInAnyLetterCase_data();
+    void aNameFindsItsEntriesInAnyLetterCase();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -381,21 +381,24 @@ void tst_searchquery::entriesOfTheSameNameAreSearchedTogether()
     QCOMPARE(remarks(l.db(), searchResultSource(byBoth)), QStringLiteral("A F"));
 }
 
-void tst_searchquery::aNameFindsNoEntryOfAnotherLetterCase_data()
+void tst_searchquery::aNameFindsItsEntriesInAnyLetterCase_data()
 {
-    // The name chosen in a list is that of a live entry. A deleted entry whose name differs in letter
-    // case alone is another account or category: its bookings ("D") are not the chosen one's ("L").
+    // Names compare without regard to letter case, umlauts included, as the uniqueness test of a new
+    // name does: a deleted "girokonto" bears the name of the live "Girokonto", and its bookings ("D")
+    // are found with the live one's ("L"), as those of a deleted entry of the very same name are.
     QTest::addColumn<QString>("live");
     QTest::addColumn<QString>("deleted");
     QTest::addColumn<QString>("found");
-    QTest::newRow("girokonto deleted beside Girokonto") << "Haushalt" << "haushalt" << "L";
-    QTest::newRow("capitals deleted") << "Haushalt" << "HAUSHALT" << "L";
-    QTest::newRow("umlaut in capitals deleted") << "Ärzte" << "ÄRZTE" << "L";
-    QTest::newRow("capital umlaut deleted, small one live") << "ärzte" << "Ärzte" << "L";
-    QTest::newRow("the very name deleted: searched together") << "Haushalt" << "Haushalt" << "L D";
+    QTest::newRow("girokonto deleted beside Girokonto") << "Haushalt" << "haushalt" << "L D";
+    QTest::newRow("capitals deleted") << "Haushalt" << "HAUSHALT" << "L D";
+    QTest::newRow("umlaut in capitals deleted") << "Ärzte" << "ÄRZTE" << "L D";
+    QTest::newRow("capital umlaut deleted, small one live") << "ärzte" << "Ärzte" << "L D";
+    QTest::newRow("the very name deleted") << "Haushalt" << "Haushalt" << "L D";
+    QTest::newRow("another name") << "Haushalt" << "Haushalte" << "L";
+    QTest::newRow("umlaut is not its base letter") << "Ärzte" << "Arzte" << "L";
 }
 
-void tst_searchquery::aNameFindsNoEntryOfAnotherLetterCase()
+void tst_searchquery::aNameFindsItsEntriesInAnyLetterCase()
 {
     QFETCH(QString, live);
     QFETCH(QString, deleted);
