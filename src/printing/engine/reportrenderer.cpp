@@ -6,6 +6,7 @@
 #include "core/dates.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 #include <QPageLayout>
@@ -95,37 +96,78 @@ QStringList paragraphsOf(const QString& text)
     return paragraphs;
 }
 
+// The width of a text as the sum of its characters' own widths, each measured once: wrapping
+// thousands of remarks stays cheap, and every device breaks the lines alike. Kerning only narrows
+// a line, so a line that fits by this measure fits when it is drawn.
+class TextWidth {
+public:
+    explicit TextWidth(const QFontMetricsF& metrics) : m_metrics(metrics) {}
+
+    double operator()(QStringView text) const
+    {
+        double width = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t code = text[i].unicode();
+            if (code < m_latin.size()) {
+                double& known = m_latin[code];
+                if (known < 0)
+                    known = m_metrics.horizontalAdvance(QChar(code));
+                width += known;
+                continue;
+            }
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            const QString character = text.sliced(i, pair ? 2 : 1).toString();
+            auto known = m_other.find(character);
+            if (known == m_other.end())
+                known = m_other.insert(character, m_metrics.horizontalAdvance(character));
+            width += *known;
+            i += pair ? 1 : 0;
+        }
+        return width;
+    }
+
+private:
+    const QFontMetricsF& m_metrics;
+    mutable QList<double> m_latin = QList<double>(0x250, -1.0);
+    mutable QHash<QString, double> m_other;
+};
+
 // The text in lines no wider than room: at its own line breaks, then between words, and a word
 // that is wider than the room by itself between its characters.
-QStringList wrapText(const QString& text, const QFontMetricsF& metrics, double room)
+QStringList wrapText(const QString& text, const TextWidth& width, double room)
 {
     QStringList lines;
+    const double blank = width(u" ");
     for (const QString& paragraph : paragraphsOf(text)) {
-        if (metrics.horizontalAdvance(paragraph) <= room) {
+        if (width(paragraph) <= room) {
             lines << paragraph;
             continue;
         }
         QString line;
+        double lineWidth = 0;
         for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
-            const QString longer = line.isEmpty() ? word : line + u' ' + word;
-            if (metrics.horizontalAdvance(longer) <= room) {
-                line = longer;
+            const double wordWidth = width(word);
+            if (!line.isEmpty() && lineWidth + blank + wordWidth <= room) {
+                line += u' ' + word;
+                lineWidth += blank + wordWidth;
                 continue;
             }
             if (!line.isEmpty())
                 lines << line;
             line = word;
-            while (line.size() > 1 && metrics.horizontalAdvance(line) > room) {
+            lineWidth = wordWidth;
+            while (line.size() > 1 && lineWidth > room) {
                 // The longest beginning that fits, at least one character.
                 qsizetype fits = 1, tooLong = line.size();
                 while (tooLong - fits > 1) {
                     const qsizetype middle = (fits + tooLong) / 2;
-                    (metrics.horizontalAdvance(line.left(middle)) <= room ? fits : tooLong) = middle;
+                    (width(QStringView(line).left(middle)) <= room ? fits : tooLong) = middle;
                 }
                 if (line.at(fits - 1).isHighSurrogate() && fits > 1)
                     --fits;
                 lines << line.left(fits);
                 line = line.mid(fits);
+                lineWidth = width(line);
             }
         }
         lines << line;
@@ -144,14 +186,13 @@ public:
         m_reference.setDotsPerMeterX(dotsPerMetre);
         m_reference.setDotsPerMeterY(dotsPerMetre);
         m_metrics.emplace(reportFont(9), &m_reference);
+        m_width.emplace(*m_metrics);
         const QList<double> widths = columnWidthsMm(m_layout);
         for (int i = 0; i < m_layout.columns.size(); ++i) {
             if (m_layout.columns[i].wrap)
                 m_wrapping << qMakePair(i, (widths[i] - 2 * paddingMm) * referenceDpi / 25.4);
         }
     }
-
-    bool wraps() const { return !m_wrapping.isEmpty(); }
 
     // The lines of a wrapping column's cell; the last one cut with "…" if the row would outgrow a page.
     QStringList lines(const ReportRow& row, int column) const
@@ -162,7 +203,7 @@ public:
         for (const auto& [index, room] : m_wrapping) {
             if (index != column)
                 continue;
-            QStringList lines = wrapText(row.text(c.field), *m_metrics, room);
+            QStringList lines = wrapText(row.text(c.field), *m_width, room);
             if (lines.size() > m_maxLines) {
                 lines.resize(m_maxLines);
                 lines.last() = m_metrics->elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, room);
@@ -175,8 +216,15 @@ public:
     int lineCount(const ReportRow& row) const
     {
         int most = 1;
-        for (const auto& [index, room] : m_wrapping)
+        for (const auto& [index, room] : m_wrapping) {
+            const int field = m_layout.columns[index].field;
+            if (row.isNull(field))
+                continue;
+            const QString text = row.text(field);
+            if (!text.contains(u'\n') && !text.contains(u'\r') && (*m_width)(text) <= room)
+                continue; // most remarks are short: one line
             most = std::max(most, int(lines(row, index).size()));
+        }
         return most;
     }
 
@@ -184,6 +232,7 @@ private:
     const ReportLayout& m_layout;
     QImage m_reference;
     std::optional<QFontMetricsF> m_metrics;
+    std::optional<TextWidth> m_width;
     QList<QPair<int, double>> m_wrapping; // column, room in reference pixels
     int m_maxLines;
 };
@@ -317,8 +366,9 @@ public:
                 continue;
             if (column.wrap) {
                 const QStringList lines = m_measure.lines(row, i);
+                // Broken to fit as measured on the reference device: drawn as they are.
                 for (int line = 0; line < lines.size(); ++line)
-                    drawCell(i, top + line * wrapLineMm * m_mm, lines[line], false);
+                    drawCell(i, top + line * wrapLineMm * m_mm, lines[line], false, false);
                 continue;
             }
             switch (column.kind) {
@@ -375,20 +425,20 @@ private:
         m_metrics = &metrics;
     }
 
-    void drawCell(int column, double top, const QString& text, bool right)
+    void drawCell(int column, double top, const QString& text, bool right, bool cut = true)
     {
-        drawText(m_left[column], m_left[column] + m_widths[column], top, text, right);
+        drawText(m_left[column], m_left[column] + m_widths[column], top, text, right, cut);
     }
 
-    // One line of text between left and right, cut with "…" where it is too long; drawn at a
-    // point, which is much cheaper than laying the text out in a rectangle.
-    void drawText(double left, double right, double top, const QString& text, bool alignRight)
+    // One line of text between left and right, cut with "…" where it is too long (unless told not
+    // to); drawn at a point, which is much cheaper than laying the text out in a rectangle.
+    void drawText(double left, double right, double top, const QString& text, bool alignRight, bool cut = true)
     {
         const QFontMetricsF& metrics = *m_metrics;
         const double room = right - left - 2 * m_padding;
         double advance = metrics.horizontalAdvance(text);
         QString shown = text;
-        if (advance > room) {
+        if (cut && advance > room) {
             shown = metrics.elidedText(text, Qt::ElideRight, room);
             advance = metrics.horizontalAdvance(shown);
         }
