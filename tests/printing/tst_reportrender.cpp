@@ -71,6 +71,8 @@ private slots:
     void statementOfAnAccount();
     void statementStartsAndEndsWithTheBalance_data();
     void statementStartsAndEndsWithTheBalance();
+    void openingBalanceHoweverTheSelectionIsWritten_data();
+    void openingBalanceHoweverTheSelectionIsWritten();
     void headingShowsANameAsItIs_data();
     void headingShowsANameAsItIs();
     void overviewOfACategory();
@@ -216,6 +218,38 @@ void tst_reportrender::statementStartsAndEndsWithTheBalance()
     if (!rows.isEmpty())
         QVERIFY(start < text.indexOf(rows.first()));
     QVERIFY(text.indexOf(QStringLiteral("Summe der Buchungen")) < text.indexOf(QStringLiteral("Endsaldo")));
+}
+
+void tst_reportrender::openingBalanceHoweverTheSelectionIsWritten_data()
+{
+    // Girokonto: +3.500,00 on 01.03., -1.234,56 on 03.03. and later bookings.
+    QTest::addColumn<QString>("formula"); // %1: the account's ID
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("from a day on") << "{Buchung.KontoID} = %1 and {Buchung.Datum} >= Date(1997,3,2)" << "3.500,00";
+    QTest::newRow("the date first") << "Date(1997,3,2) <= {Buchung.Datum} and %1 = {Buchung.KontoID}" << "3.500,00";
+    QTest::newRow("after a day") << "{Buchung.KontoID} = %1 and {Buchung.Datum} > Date(1997,3,1)" << "3.500,00";
+    QTest::newRow("one day") << "{Buchung.KontoID} = %1 and {Buchung.Datum} = Date(1997,3,3)" << "3.500,00";
+    QTest::newRow("two first days") << "{Buchung.Datum} >= Date(1997,3,2) and {Buchung.KontoID} = %1 and {Buchung.Datum} >= Date(1997,3,4)"
+                                    << "2.265,44";
+    QTest::newRow("only an end") << "{Buchung.KontoID} = %1 and {Buchung.Datum} <= Date(1997,3,31)" << "0,00";
+    QTest::newRow("no date") << "{Buchung.KontoID} = %1" << "0,00";
+}
+
+void tst_reportrender::openingBalanceHoweverTheSelectionIsWritten()
+{
+    // The opening line sums the selected account's rows before the selection's first day.
+    QFETCH(QString, formula);
+    QFETCH(QString, opening);
+    const report::PreparedReport prepared =
+        report::prepareReport(QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), formula.arg(m_giro), {},
+                              QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    {
+        QPdfWriter writer(pdfPath());
+        report::useA4(writer);
+        report::renderReport(prepared, writer);
+    }
+    const QString text = pdfText(pdfPath());
+    QCOMPARE(linesWith(text, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo ") + opening});
 }
 
 void tst_reportrender::headingShowsANameAsItIs_data()
@@ -577,6 +611,12 @@ void tst_reportrender::brokenLayoutsAreRefused_data()
         "fields": [{"name": "a", "sql": "Konto.ID"}]})") << 20501 << "keine Spalten";
     QTest::newRow("column of an unknown field") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Konto",
         "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "b"}]})") << 20501 << "„b“ gibt es nicht";
+    QTest::newRow("opening line on a field that is not selectable") << QByteArray(R"({"title": "T", "database": "zelvin.mdb",
+        "from": "Konto", "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}],
+        "opening": {"label": "A", "column": "X", "field": "a", "before": "Konto.von"}})") << 20501 << "kein auswählbares Datumsfeld";
+    QTest::newRow("closing figure without an opening line") << QByteArray(R"({"title": "T", "database": "zelvin.mdb",
+        "from": "Konto", "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}],
+        "totals": [{"label": "E", "figures": [{"column": "X", "field": "a", "plusOpening": true}]}]})") << 20501 << "Anfangszeile";
     QTest::newRow("query the database refuses") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Kunde",
         "fields": [{"name": "a", "sql": "Kunde.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20503 << "no such table";
     QTest::newRow("no database beside it") << QByteArray(R"({"title": "T", "database": "andere.mdb", "from": "Konto",
