@@ -61,8 +61,8 @@ qint64 countRows(const report::PreparedReport& prepared)
     sqlite3_stmt* statement = nullptr;
     qint64 rows = -1;
     if (sqlite3_prepare_v2(db, prepared.summarySql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        for (int i = 0; i < prepared.values.size(); ++i) {
-            const QVariant& value = prepared.values[i];
+        for (int i = 0; i < prepared.summaryValues.size(); ++i) {
+            const QVariant& value = prepared.summaryValues[i];
             if (value.typeId() == QMetaType::LongLong)
                 sqlite3_bind_int64(statement, i + 1, value.toLongLong());
             else

@@ -69,10 +69,16 @@ private slots:
     void init();
     void cleanup();
     void statementOfAnAccount();
+    void statementStartsAndEndsWithTheBalance_data();
+    void statementStartsAndEndsWithTheBalance();
+    void openingBalanceHoweverTheSelectionIsWritten_data();
+    void openingBalanceHoweverTheSelectionIsWritten();
     void headingShowsANameAsItIs_data();
     void headingShowsANameAsItIs();
     void overviewOfACategory();
     void balancesToday();
+    void balancesListWhatTheUserOwns_data();
+    void balancesListWhatTheUserOwns();
     void balancesBeforeTheFirstBookingIsAnEmptyReport();
     void monthCompilationSeparatesIncomeAndExpenses();
     void standingOrdersStillRunning();
@@ -164,9 +170,86 @@ void tst_reportrender::statementOfAnAccount()
              (QStringList{QStringLiteral("01.03.1997 Gehalt Gehalt März 3.500,00"),
                           QStringLiteral("03.03.1997 Miete Miete März -1.234,56"),
                           QStringLiteral("15.03.1997 Lebensmittel Wochenmarkt -45,10")}));
+    QCOMPARE(linesWith(text, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo 0,00")});
     QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe der Buchungen 2.220,34")});
+    QCOMPARE(linesWith(text, QStringLiteral("Endsaldo")), QStringList{QStringLiteral("Endsaldo 2.220,34")});
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+}
+
+void tst_reportrender::statementStartsAndEndsWithTheBalance_data()
+{
+    QTest::addColumn<QString>("von");
+    QTest::addColumn<QString>("bis");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<QString>("closing");
+    // Girokonto: +3.500,00 on 01.03., -1.234,56 on 03.03., -45,10 on 15.03., -10,00 on 16.03., -1.234,56 on 03.04.
+    QTest::newRow("from its first booking") << "01.03.1997" << "31.03.1997" << "0,00" << "2.210,34" << "2.210,34";
+    QTest::newRow("after its first day") << "02.03.1997" << "31.03.1997" << "3.500,00" << "-1.289,66" << "2.210,34";
+    QTest::newRow("the next month") << "01.04.1997" << "30.04.1997" << "2.210,34" << "-1.234,56" << "975,78";
+    QTest::newRow("a single day") << "15.03.1997" << "15.03.1997" << "2.265,44" << "-45,10" << "2.220,34";
+    QTest::newRow("a month without bookings") << "01.05.1997" << "31.05.1997" << "975,78" << "0,00" << "975,78";
+    QTest::newRow("before the first booking") << "01.01.1997" << "31.01.1997" << "0,00" << "0,00" << "0,00";
+}
+
+void tst_reportrender::statementStartsAndEndsWithTheBalance()
+{
+    // Like the bank's statement: the balance before the period's first day, the bookings, their sum
+    // and the balance after the last day. Bookings of other accounts and after the period count not.
+    QFETCH(QString, von);
+    QFETCH(QString, bis);
+    QFETCH(QString, opening);
+    QFETCH(QString, sum);
+    QFETCH(QString, closing);
+    m_ledger->addBuchung(m_bar, m_gehalt, 99900, QDate(1997, 2, 1), QStringLiteral("anderes Konto"));
+    m_in.konto = QStringLiteral("Girokonto");
+    m_in.von = von;
+    m_in.bis = bis;
+    const QString text = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QCOMPARE(linesWith(text, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo ") + opening});
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe der Buchungen ") + sum});
+    QCOMPARE(linesWith(text, QStringLiteral("Endsaldo")), QStringList{QStringLiteral("Endsaldo ") + closing});
+    // The opening balance stands under the header, before the first row; the closing one after the sum.
+    const qsizetype header = text.indexOf(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)"));
+    const qsizetype start = text.indexOf(QStringLiteral("Anfangssaldo"));
+    const QStringList rows = datedRows(text);
+    QVERIFY(header < start);
+    if (!rows.isEmpty())
+        QVERIFY(start < text.indexOf(rows.first()));
+    QVERIFY(text.indexOf(QStringLiteral("Summe der Buchungen")) < text.indexOf(QStringLiteral("Endsaldo")));
+}
+
+void tst_reportrender::openingBalanceHoweverTheSelectionIsWritten_data()
+{
+    // Girokonto: +3.500,00 on 01.03., -1.234,56 on 03.03. and later bookings.
+    QTest::addColumn<QString>("formula"); // %1: the account's ID
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("from a day on") << "{Buchung.KontoID} = %1 and {Buchung.Datum} >= Date(1997,3,2)" << "3.500,00";
+    QTest::newRow("the date first") << "Date(1997,3,2) <= {Buchung.Datum} and %1 = {Buchung.KontoID}" << "3.500,00";
+    QTest::newRow("after a day") << "{Buchung.KontoID} = %1 and {Buchung.Datum} > Date(1997,3,1)" << "3.500,00";
+    QTest::newRow("one day") << "{Buchung.KontoID} = %1 and {Buchung.Datum} = Date(1997,3,3)" << "3.500,00";
+    QTest::newRow("two first days") << "{Buchung.Datum} >= Date(1997,3,2) and {Buchung.KontoID} = %1 and {Buchung.Datum} >= Date(1997,3,4)"
+                                    << "2.265,44";
+    QTest::newRow("only an end") << "{Buchung.KontoID} = %1 and {Buchung.Datum} <= Date(1997,3,31)" << "0,00";
+    QTest::newRow("no date") << "{Buchung.KontoID} = %1" << "0,00";
+}
+
+void tst_reportrender::openingBalanceHoweverTheSelectionIsWritten()
+{
+    // The opening line sums the selected account's rows before the selection's first day.
+    QFETCH(QString, formula);
+    QFETCH(QString, opening);
+    const report::PreparedReport prepared =
+        report::prepareReport(QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), formula.arg(m_giro), {},
+                              QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    {
+        QPdfWriter writer(pdfPath());
+        report::useA4(writer);
+        report::renderReport(prepared, writer);
+    }
+    const QString text = pdfText(pdfPath());
+    QCOMPARE(linesWith(text, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo ") + opening});
 }
 
 void tst_reportrender::headingShowsANameAsItIs_data()
@@ -213,7 +296,7 @@ void tst_reportrender::balancesToday()
 {
     const QString text = print([&] { AktuelleDrucken(m_ledger->context(), *m_rpt); });
     QVERIFY2(text.contains(QStringLiteral("Kontostände per 31.05.1997")), qPrintable(text));
-    // One line per account with bookings, in German order; the deleted account without any is absent.
+    // One line per live account, in German order; the deleted account without bookings is absent.
     QCOMPARE(linesWith(text, QStringLiteral("Bargeld")), QStringList{QStringLiteral("Bargeld - -12,50")});
     QCOMPARE(linesWith(text, QStringLiteral("Girokonto")), QStringList{QStringLiteral("Girokonto - 975,78")});
     QCOMPARE(linesWith(text, QStringLiteral("Omas")), QStringList{QStringLiteral("Omas 'Spar\"buch\" - 100,00")});
@@ -223,12 +306,62 @@ void tst_reportrender::balancesToday()
     QVERIFY(text.indexOf(QStringLiteral("Girokonto")) < text.indexOf(QStringLiteral("Omas")));
 }
 
+void tst_reportrender::balancesListWhatTheUserOwns_data()
+{
+    QTest::addColumn<QString>("per");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("total");
+    const QString sparstrumpf = QStringLiteral("Sparstrumpf - 0,00");
+    QTest::newRow("today") << "31.05.1997"
+                           << QStringList{QStringLiteral("Altes Sparbuch (gelöscht) - 250,00"), QStringLiteral("Bargeld - -12,50"),
+                                          QStringLiteral("Girokonto - 975,78"), QStringLiteral("Omas 'Spar\"buch\" - 100,00"),
+                                          sparstrumpf}
+                           << "1.313,28";
+    // The old savings book was emptied in April: on 31.03. it still held money, on 31.05. nothing.
+    QTest::newRow("before the deleted account was emptied")
+        << "31.03.1997"
+        << QStringList{QStringLiteral("Altes Sparbuch (gelöscht) - 250,00"), QStringLiteral("Bargeld - -12,50"),
+                       QStringLiteral("Girokonto - 2.210,34"), QStringLiteral("Kasse, aufgelöst (gelöscht) - 80,00"),
+                       QStringLiteral("Omas 'Spar\"buch\" - 100,00"), sparstrumpf}
+        << "2.627,84";
+    QTest::newRow("before the first booking")
+        << "01.01.1990"
+        << QStringList{QStringLiteral("Bargeld - 0,00"), QStringLiteral("Girokonto - 0,00"),
+                       QStringLiteral("Omas 'Spar\"buch\" - 0,00"), sparstrumpf}
+        << "0,00";
+}
+
+void tst_reportrender::balancesListWhatTheUserOwns()
+{
+    // Every live account, with 0,00 when it has no booking; a deleted account only while it still
+    // holds money, and marked as deleted; the total is the sum of the lines.
+    QFETCH(QString, per);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, total);
+    m_ledger->addKonto(QStringLiteral("Sparstrumpf"));
+    const int old = m_ledger->addKonto(QStringLiteral("Altes Sparbuch"), QStringLiteral("1997-05-31"));
+    m_ledger->addBuchung(old, m_gehalt, 25000, QDate(1997, 2, 1), QStringLiteral("Zinsen"));
+    const int emptied = m_ledger->addKonto(QStringLiteral("Kasse, aufgelöst"), QStringLiteral("1997-04-30"));
+    m_ledger->addBuchung(emptied, m_gehalt, 8000, QDate(1997, 3, 1), QStringLiteral("Einlage"));
+    m_ledger->addBuchung(emptied, m_gehalt, -8000, QDate(1997, 4, 30), QStringLiteral("Auflösung"));
+    m_in.per = per;
+    const QString text = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QStringList listed;
+    for (const QString& line : text.split(u'\n')) {
+        if (line.contains(QStringLiteral(" - ")))
+            listed << line.trimmed();
+    }
+    QCOMPARE(listed, lines);
+    QVERIFY(!text.contains(QStringLiteral("Aufgelöst"))); // deleted, never held money
+    QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten ") + total});
+}
+
 void tst_reportrender::balancesBeforeTheFirstBookingIsAnEmptyReport()
 {
     m_in.per = QStringLiteral("01.01.1990");
     const QString text = print([&] { AllePerDrucken(m_ledger->context(), *m_rpt, m_in); });
     QVERIFY2(text.contains(QStringLiteral("Kontostände per 01.01.1990")), qPrintable(text));
-    QVERIFY(!text.contains(QStringLiteral("Girokonto")));
+    QCOMPARE(linesWith(text, QStringLiteral("Girokonto")), QStringList{QStringLiteral("Girokonto - 0,00")});
     QCOMPARE(linesWith(text, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 0,00")});
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
 
@@ -308,10 +441,22 @@ void tst_reportrender::afterFreezingBalancesAndStatementsTellTheTruth()
     QCOMPARE(datedRows(statement),
              (QStringList{QStringLiteral("31.03.1997 Saldo automatisch gebildeter Saldo 2.210,34"),
                           QStringLiteral("03.04.1997 Miete Miete April -1.234,56")}));
+    // Its opening balance is that of the bookings before its first day, which freezing left alone;
+    // the balance booking is one of its rows, and the closing balance is what it was before freezing.
+    QCOMPARE(linesWith(statement, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo 0,00")});
+    QCOMPARE(linesWith(statement, QStringLiteral("Endsaldo")), QStringList{QStringLiteral("Endsaldo 975,78")});
+    m_in.von = QStringLiteral("16.03.1997");
+    const QString within = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
+    QVERIFY(within.contains(QStringLiteral("Festgeschrieben")));
+    QCOMPARE(linesWith(within, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo 0,00")});
+    QCOMPARE(linesWith(within, QStringLiteral("Endsaldo")), QStringList{QStringLiteral("Endsaldo 975,78")});
+    // After the freeze date the balance booking is part of the opening balance.
     m_in.von = QStringLiteral("01.04.1997");
     const QString later = print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
     QVERIFY2(later.contains(QStringLiteral("Zeitraum: 01.04.1997 bis 30.04.1997")), qPrintable(later));
     QVERIFY(!later.contains(QStringLiteral("Festgeschrieben")));
+    QCOMPARE(linesWith(later, QStringLiteral("Anfangssaldo")), QStringList{QStringLiteral("Anfangssaldo 2.210,34")});
+    QCOMPARE(linesWith(later, QStringLiteral("Endsaldo")), QStringList{QStringLiteral("Endsaldo 975,78")});
     QCOMPARE(m_ledger->messages().shown.size(), 1);
 }
 
@@ -466,6 +611,12 @@ void tst_reportrender::brokenLayoutsAreRefused_data()
         "fields": [{"name": "a", "sql": "Konto.ID"}]})") << 20501 << "keine Spalten";
     QTest::newRow("column of an unknown field") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Konto",
         "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "b"}]})") << 20501 << "„b“ gibt es nicht";
+    QTest::newRow("opening line on a field that is not selectable") << QByteArray(R"({"title": "T", "database": "zelvin.mdb",
+        "from": "Konto", "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}],
+        "opening": {"label": "A", "column": "X", "field": "a", "before": "Konto.von"}})") << 20501 << "kein auswählbares Datumsfeld";
+    QTest::newRow("closing figure without an opening line") << QByteArray(R"({"title": "T", "database": "zelvin.mdb",
+        "from": "Konto", "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}],
+        "totals": [{"label": "E", "figures": [{"column": "X", "field": "a", "plusOpening": true}]}]})") << 20501 << "Anfangszeile";
     QTest::newRow("query the database refuses") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Kunde",
         "fields": [{"name": "a", "sql": "Kunde.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20503 << "no such table";
     QTest::newRow("no database beside it") << QByteArray(R"({"title": "T", "database": "andere.mdb", "from": "Konto",

@@ -173,10 +173,19 @@ public:
         SqlCondition condition;
         if (m_token.kind == TokenKind::End)
             return condition;
-        condition.sql = orExpression();
+        QList<SqlTerm> terms;
+        condition.sql = andExpression(&terms);
+        if (isWord(u"or")) {
+            while (isWord(u"or")) {
+                advance();
+                condition.sql = QStringLiteral("(%1 OR %2)").arg(condition.sql, andExpression());
+            }
+            terms = {SqlTerm{condition.sql, m_values, {}, {}}};
+        }
         if (m_token.kind != TokenKind::End)
             m_lexer.fail(m_token.position, QStringLiteral("Unerwartet: „%1“.").arg(m_token.text));
         condition.values = m_values;
+        condition.terms = terms;
         return condition;
     }
 
@@ -198,13 +207,25 @@ private:
         return sql;
     }
 
-    QString andExpression()
+    // terms, when given, receives each part joined by "and".
+    QString andExpression(QList<SqlTerm>* terms = nullptr)
     {
-        QString sql = primary();
+        QString sql = term(terms);
         while (isWord(u"and")) {
             advance();
-            sql = QStringLiteral("(%1 AND %2)").arg(sql, primary());
+            sql = QStringLiteral("(%1 AND %2)").arg(sql, term(terms));
         }
+        return sql;
+    }
+
+    QString term(QList<SqlTerm>* terms)
+    {
+        const qsizetype firstValue = m_values.size();
+        m_lastField.clear();
+        m_lastOp.clear();
+        const QString sql = primary();
+        if (terms)
+            *terms << SqlTerm{sql, m_values.mid(firstValue), m_lastField, m_lastOp};
         return sql;
     }
 
@@ -214,6 +235,8 @@ private:
             advance();
             const QString inner = orExpression();
             expect(TokenKind::CloseParen, QStringLiteral("„)“"));
+            m_lastField.clear();
+            m_lastOp.clear();
             return inner;
         }
         return comparison();
@@ -239,7 +262,9 @@ private:
                                              .arg(field.fieldName, typeName(field.type), typeName(value.type, true)));
         }
         m_values << value.value;
-        return QStringLiteral("%1 %2 ?").arg(field.field->sql, sqlOperator(left.field ? op : mirrored(op)));
+        m_lastField = field.fieldName.toLower();
+        m_lastOp = sqlOperator(left.field ? op : mirrored(op));
+        return QStringLiteral("%1 %2 ?").arg(field.field->sql, m_lastOp);
     }
 
     Operand operand()
@@ -332,6 +357,7 @@ private:
     const SelectableFields& m_fields;
     Token m_token;
     QVariantList m_values;
+    QString m_lastField, m_lastOp; // of the comparison just read
 };
 
 } // namespace

@@ -20,10 +20,21 @@ struct SelectableField {
 // "buchung.kontoid"): field names in formulas are matched without regard to letter case.
 using SelectableFields = QHash<QString, SelectableField>;
 
+// One part of a condition; a comparison of a field with a value also names the field (its key in
+// SelectableFields) and the operator as the SQL reads it (field first: Date(1997,3,1) <= {x} is >=).
+struct SqlTerm {
+    QString sql;
+    QVariantList values;
+    QString field;
+    QString op;
+};
+
 // A WHERE condition with its values, one "?" for each value in order.
 struct SqlCondition {
     QString sql;
     QVariantList values;
+    // The parts that the top level joins by "and" (a formula with "or" at its top level is one part).
+    QList<SqlTerm> terms;
 
     bool isEmpty() const { return sql.isEmpty(); }
 };

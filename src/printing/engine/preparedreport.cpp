@@ -39,51 +39,153 @@ QString fillIn(const QString& line, const QList<QPair<QString, QString>>& values
 
 } // namespace
 
+namespace {
+
+// SQL text with its values in the order of their "?".
+struct Bound {
+    QString sql;
+    QVariantList values;
+
+    void add(const QString& text) { sql += text; }
+    void add(const Bound& other)
+    {
+        sql += other.sql;
+        values << other.values;
+    }
+};
+
+// A layout's fragment with each :jetzt bound to the moment and {Auswahl} replaced by the selection's
+// condition (true when there is none), in the order they stand in the text.
+Bound bindFragment(const QString& fragment, const QDateTime& now, const SqlCondition& selection)
+{
+    static const QString moment = QStringLiteral(":jetzt");
+    static const QString choice = QStringLiteral("{Auswahl}");
+    Bound out;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype m = fragment.indexOf(moment, at);
+        const qsizetype c = fragment.indexOf(choice, at);
+        if (m < 0 && c < 0)
+            break;
+        if (c < 0 || (m >= 0 && m < c)) {
+            out.add(fragment.sliced(at, m - at) + u'?');
+            out.values << isoMoment(now);
+            at = m + moment.size();
+        } else {
+            out.add(fragment.sliced(at, c - at));
+            if (selection.isEmpty())
+                out.add(QStringLiteral("1"));
+            else
+                out.add(Bound{u'(' + selection.sql + u')', selection.values});
+            at = c + choice.size();
+        }
+    }
+    out.add(fragment.sliced(at));
+    return out;
+}
+
+// FROM, WHERE, GROUP BY and HAVING of the layout with the selection in its place.
+Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const QDateTime& now)
+{
+    const bool selectionInFrom = layout.from.contains(QStringLiteral("{Auswahl}"));
+    Bound body;
+    body.add(QStringLiteral(" FROM "));
+    body.add(bindFragment(layout.from, now, selection));
+    QList<Bound> conditions;
+    if (!layout.where.isEmpty())
+        conditions << bindFragment(u'(' + layout.where + u')', now, {});
+    if (!selectionInFrom && !selection.isEmpty())
+        conditions << Bound{u'(' + selection.sql + u')', selection.values};
+    for (int i = 0; i < conditions.size(); ++i) {
+        body.add(i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "));
+        body.add(conditions[i]);
+    }
+    if (!layout.groupBy.isEmpty())
+        body.add(QStringLiteral(" GROUP BY ") + layout.groupBy);
+    if (!layout.having.isEmpty()) {
+        body.add(QStringLiteral(" HAVING "));
+        body.add(bindFragment(layout.having, now, {}));
+    }
+    return body;
+}
+
+// The selection of the rows before the first day of the date field before (see buildQueries).
+SqlCondition rowsBefore(const SqlCondition& selection, const QString& before, const SelectableField& field)
+{
+    QStringList kept, earlier;
+    QVariantList keptValues, earlierValues;
+    for (const SqlTerm& term : selection.terms) {
+        if (term.field != before) {
+            kept << term.sql;
+            keptValues << term.values;
+        } else if (term.op == u">=" || term.op == u"=" || term.op == u">") {
+            earlier << QStringLiteral("%1 %2 ?").arg(field.sql, term.op == u">" ? QStringLiteral("<=") : QStringLiteral("<"));
+            earlierValues << term.values;
+        }
+    }
+    if (earlier.isEmpty())
+        return {QStringLiteral("0"), {}, {}};
+    // Before the latest lower bound: before at least one of them.
+    kept << u'(' + earlier.join(QStringLiteral(" OR ")) + u')';
+    return {kept.join(QStringLiteral(" AND ")), keptValues << earlierValues, {}};
+}
+
+} // namespace
+
 void buildQueries(PreparedReport& report, const SqlCondition& selection, const QDateTime& now)
 {
     const ReportLayout& layout = report.layout;
-    QStringList conditions;
-    QVariantList values;
-    if (!layout.where.isEmpty()) {
-        QString where = layout.where;
-        const QString moment = QStringLiteral(":jetzt");
-        for (qsizetype at = where.indexOf(moment); at >= 0; at = where.indexOf(moment, at + 1)) {
-            where.replace(at, moment.size(), u'?');
-            values << isoMoment(now);
-        }
-        conditions << u'(' + where + u')';
-    }
-    if (!selection.isEmpty()) {
-        conditions << u'(' + selection.sql + u')';
-        values << selection.values;
-    }
+    const Bound body = queryBody(layout, selection, now);
 
-    QStringList select;
-    for (const QueryField& field : layout.fields)
-        select << QStringLiteral("%1 AS \"%2\"").arg(field.sql, field.name);
-    QString body = QStringLiteral(" FROM ") + layout.from;
-    if (!conditions.isEmpty())
-        body += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    if (!layout.groupBy.isEmpty())
-        body += QStringLiteral(" GROUP BY ") + layout.groupBy;
-
-    report.rowsSql = QStringLiteral("SELECT ") + select.join(QStringLiteral(", ")) + body;
+    Bound rows;
+    rows.add(QStringLiteral("SELECT "));
+    for (int i = 0; i < layout.fields.size(); ++i) {
+        if (i > 0)
+            rows.add(QStringLiteral(", "));
+        rows.add(bindFragment(QStringLiteral("%1 AS \"%2\"").arg(layout.fields[i].sql, layout.fields[i].name), now, {}));
+    }
+    rows.add(body);
     if (!layout.orderBy.isEmpty())
-        report.rowsSql += QStringLiteral(" ORDER BY ") + layout.orderBy;
+        rows.add(QStringLiteral(" ORDER BY ") + layout.orderBy);
+    report.rowsSql = rows.sql;
+    report.values = rows.values;
+
     // The count and every total figure's sum, in the order of the total lines.
-    QStringList inner{QStringLiteral("1")};
-    QStringList outer{QStringLiteral("count(*)")};
-    for (const TotalLine& line : layout.totals) {
-        for (const TotalFigure& figure : line.figures) {
+    const auto sums = [&](const QList<int>& fields, const Bound& from) {
+        Bound inner;
+        inner.add(QStringLiteral("SELECT 1"));
+        QStringList outer{QStringLiteral("count(*)")};
+        for (int field : fields) {
             const QString name = QStringLiteral("s%1").arg(outer.size());
-            inner << QStringLiteral("%1 AS %2").arg(layout.fields[figure.field].sql, name);
+            inner.add(QStringLiteral(", "));
+            inner.add(bindFragment(QStringLiteral("%1 AS %2").arg(layout.fields[field].sql, name), now, {}));
             outer << QStringLiteral("sum(%1)").arg(name);
         }
+        inner.add(from);
+        Bound whole;
+        whole.add(QStringLiteral("SELECT %1 FROM (").arg(outer.join(QStringLiteral(", "))));
+        whole.add(inner);
+        whole.add(QStringLiteral(")"));
+        return whole;
+    };
+    QList<int> figures;
+    for (const TotalLine& line : layout.totals) {
+        for (const TotalFigure& figure : line.figures)
+            figures << figure.field;
     }
-    report.summarySql = QStringLiteral("SELECT %1 FROM (SELECT %2").arg(outer.join(QStringLiteral(", ")),
-                                                                         inner.join(QStringLiteral(", ")))
-                        + body + u')';
-    report.values = values;
+    const Bound summary = sums(figures, body);
+    report.summarySql = summary.sql;
+    report.summaryValues = summary.values;
+
+    report.openingSql.clear();
+    report.openingValues.clear();
+    if (layout.opening) {
+        const SqlCondition before =
+            rowsBefore(selection, layout.opening->before, layout.selectable.value(layout.opening->before));
+        const Bound opening = sums({layout.opening->figure.field}, queryBody(layout, before, now));
+        report.openingSql = opening.sql;
+        report.openingValues = opening.values;
+    }
 }
 
 PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
@@ -129,7 +231,7 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     }
     // Opened once here, so that a missing or foreign file is reported before anything is printed.
     ReportDatabase db(report.databasePath);
-    ReportStatement check(db, report.summarySql, report.values);
+    ReportStatement check(db, report.summarySql, report.summaryValues);
     return report;
 }
 

@@ -17,8 +17,11 @@ struct PreparedReport {
     QStringList heading;
     QString databasePath;
     QString rowsSql;    // the rows in print order
+    QVariantList values; // bound to rowsSql
     QString summarySql; // how many rows that is, then the sum of every total figure in order
-    QVariantList values; // bound to both
+    QVariantList summaryValues;
+    QString openingSql; // the figure of the opening line (empty without one)
+    QVariantList openingValues;
     QDateTime printedAt;
 };
 
@@ -32,7 +35,10 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
                              const QString& headingNote = QString());
 
 // The SQL of a layout with a selection: the layout's own restriction (its :jetzt bound to now) and
-// the formula's condition, each in parentheses.
+// the formula's condition, each in parentheses. The opening line sums what the selection gives
+// when each lower bound of its date field is turned round (>= d becomes < d, > d becomes <= d,
+// = d becomes < d) and its upper bounds are left out: the rows before the first day. A selection
+// without a lower bound there has nothing before it.
 void buildQueries(PreparedReport& report, const SqlCondition& selection, const QDateTime& now);
 
 } // namespace zelvin::report

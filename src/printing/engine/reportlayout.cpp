@@ -90,6 +90,7 @@ ReportLayout loadLayout(const QString& path)
     layout.from = reader.text(root, "from");
     layout.where = reader.text(root, "where", false);
     layout.groupBy = reader.text(root, "groupBy", false);
+    layout.having = reader.text(root, "having", false);
     layout.orderBy = reader.text(root, "orderBy", false);
 
     const QJsonObject formulaFields = root.value(QStringLiteral("formulaFields")).toObject();
@@ -154,10 +155,37 @@ ReportLayout loadLayout(const QString& path)
         column.widthMm = entry.value(QStringLiteral("width")).toDouble(0);
         if (column.widthMm < 0)
             reader.fail(QStringLiteral("Die Breite der Spalte „%1“ ist negativ.").arg(column.title));
+        column.wrap = entry.value(QStringLiteral("wrap")).toBool(false);
         layout.columns << column;
     }
     if (layout.columns.isEmpty())
         reader.fail(QStringLiteral("Der Bericht hat keine Spalten."));
+
+    const auto figureOf = [&](const QJsonObject& figureEntry) {
+        TotalFigure figure;
+        figure.field = fieldIndex(figureEntry);
+        const QString columnTitle = reader.text(figureEntry, "column");
+        figure.column = -1;
+        for (int i = 0; i < layout.columns.size(); ++i) {
+            if (layout.columns[i].title == columnTitle)
+                figure.column = i;
+        }
+        if (figure.column < 0)
+            reader.fail(QStringLiteral("Die Spalte „%1“ gibt es nicht.").arg(columnTitle));
+        return figure;
+    };
+
+    const QJsonValue openingValue = root.value(QStringLiteral("opening"));
+    if (!openingValue.isUndefined()) {
+        const QJsonObject entry = reader.object(openingValue, QStringLiteral("Die Anfangszeile"));
+        OpeningLine opening;
+        opening.label = reader.text(entry, "label");
+        opening.figure = figureOf(entry);
+        opening.before = reader.text(entry, "before").toLower();
+        if (!layout.selectable.contains(opening.before) || layout.selectable[opening.before].type != FieldType::Date)
+            reader.fail(QStringLiteral("„%1“ ist kein auswählbares Datumsfeld.").arg(reader.text(entry, "before")));
+        layout.opening = opening;
+    }
 
     for (const QJsonValue& value : reader.array(root, "totals")) {
         const QJsonObject entry = reader.object(value, QStringLiteral("Eine Summenzeile"));
@@ -165,16 +193,10 @@ ReportLayout loadLayout(const QString& path)
         line.label = reader.text(entry, "label");
         for (const QJsonValue& figureValue : reader.array(entry, "figures")) {
             const QJsonObject figureEntry = reader.object(figureValue, QStringLiteral("Eine Summe"));
-            TotalFigure figure;
-            figure.field = fieldIndex(figureEntry);
-            const QString columnTitle = reader.text(figureEntry, "column");
-            figure.column = -1;
-            for (int i = 0; i < layout.columns.size(); ++i) {
-                if (layout.columns[i].title == columnTitle)
-                    figure.column = i;
-            }
-            if (figure.column < 0)
-                reader.fail(QStringLiteral("Die Spalte „%1“ gibt es nicht.").arg(columnTitle));
+            TotalFigure figure = figureOf(figureEntry);
+            figure.plusOpening = figureEntry.value(QStringLiteral("plusOpening")).toBool(false);
+            if (figure.plusOpening && !layout.opening)
+                reader.fail(QStringLiteral("Eine Summe zählt die Anfangszeile hinzu, die der Bericht nicht hat."));
             line.figures << figure;
         }
         layout.totals << line;

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace zelvin::report {
 
 // How a column shows its field's value.
@@ -27,17 +29,29 @@ struct ReportColumn {
     int field = 0;        // index into ReportLayout::fields
     CellKind kind = CellKind::Text;
     double widthMm = 0;   // 0: the rest of the line
+    bool wrap = false;    // long texts and line breaks continue on further lines of the row
 };
 
-// One figure of a total line: the sum of a field over every printed row, shown under a column.
+// One figure of a total line: the sum of a field over every printed row, shown under a column;
+// with plusOpening the figure of the opening line is added (a closing balance).
 struct TotalFigure {
     int column = 0;
     int field = 0;
+    bool plusOpening = false;
 };
 
 struct TotalLine {
     QString label;
     QList<TotalFigure> figures;
+};
+
+// The line before the first row that carries a balance forward: the sum of a field over the rows
+// the selection would give if it began before its first day. before names the selectable date
+// field whose lower bounds mark that day.
+struct OpeningLine {
+    QString label;
+    TotalFigure figure;
+    QString before; // key into ReportLayout::selectable, lower case
 };
 
 // A report layout file (*.rpt): a small JSON document of our own.
@@ -49,12 +63,17 @@ struct TotalLine {
 //     "heading": ["Konto: {Konto}", ...],        lines under the title; {Name} shows a formula field
 //     "selectable": {"Buchung.Datum": {"sql": "Buchung.Datum", "type": "date"}, ...},
 //     "fields": [{"name": "Datum", "sql": "Buchung.Datum"}, ...],
-//     "from": "...", "where": "...", "groupBy": "...", "orderBy": "...",
+//     "from": "...", "where": "...", "groupBy": "...", "having": "...", "orderBy": "...",
 //     "columns": [{"title": "Datum", "field": "Datum", "kind": "date", "width": 22}, ...],
-//     "totals": [{"label": "Summe", "figures": [{"column": "Betrag", "field": "Betrag"}]}]
+//     "opening": {"label": "Anfangssaldo", "column": "Betrag", "field": "Betrag", "before": "Buchung.Datum"},
+//     "totals": [{"label": "Summe", "figures": [{"column": "Betrag", "field": "Betrag"}]},
+//                {"label": "Endsaldo", "figures": [{"column": "Betrag", "field": "Betrag", "plusOpening": true}]}]
 //   }
 //
-// "where" is the layout's own restriction; it may name the present moment as :jetzt (bound).
+// "where" is the layout's own restriction. The selection formula's condition joins it there, or,
+// where "from" says {Auswahl}, takes that place (e.g. in the ON of an outer join, so that rows
+// without a match stay). Fields, "from", "where" and "having" may name the present moment as
+// :jetzt (bound). A column with "wrap": true shows its whole text, on as many lines as it needs.
 // The selection formula of a run may only name the fields listed under "selectable".
 struct ReportLayout {
     QString path;
@@ -64,8 +83,9 @@ struct ReportLayout {
     QStringList heading;
     SelectableFields selectable;
     QList<QueryField> fields;
-    QString from, where, groupBy, orderBy;
+    QString from, where, groupBy, having, orderBy;
     QList<ReportColumn> columns;
+    std::optional<OpeningLine> opening;
     QList<TotalLine> totals;
 };
 

@@ -6,11 +6,15 @@
 #include "core/dates.h"
 
 #include <QFontMetricsF>
+#include <QHash>
+#include <QImage>
+#include <QRegularExpression>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zelvin::report {
@@ -24,8 +28,13 @@ constexpr double titleMm = 8.5;
 constexpr double headingMm = 5.5;
 constexpr double gapMm = 3;
 constexpr double rowMm = 4.6;
+constexpr double wrapLineMm = 3.8; // each further line of a wrapped row
 constexpr double footerMm = 9;
 constexpr double paddingMm = 1.2;
+constexpr double fitMm = 0.001; // what floating point may add up to
+
+// Texts are wrapped as they measure on this resolution, on every device.
+constexpr double referenceDpi = 1200;
 
 const QColor negativeRed(190, 0, 0);
 const QColor stripe(242, 242, 242);
@@ -46,18 +55,250 @@ double tableTopMm(const PreparedReport& report)
     return titleMm + report.heading.size() * headingMm + gapMm;
 }
 
-int linesPerPage(const PreparedReport& report)
+// The height the rows of one page share: below the header row, above the footer.
+double tableRoomMm(const PreparedReport& report)
 {
-    const double room = printableAreaMm().height() - footerMm - tableTopMm(report) - rowMm - 0.6;
-    return std::max(1, int(std::floor(room / rowMm)));
+    return printableAreaMm().height() - footerMm - tableTopMm(report) - rowMm - 0.6;
 }
+
+// The most lines a row may have: a row never grows beyond one page.
+int maxLinesPerRow(const PreparedReport& report)
+{
+    return 1 + std::max(0, int(std::floor((tableRoomMm(report) - rowMm) / wrapLineMm)));
+}
+
+double rowHeightMm(int lines)
+{
+    return rowMm + (lines - 1) * wrapLineMm;
+}
+
+QList<double> columnWidthsMm(const ReportLayout& layout)
+{
+    double fixed = 0;
+    int flexible = 0;
+    for (const ReportColumn& column : layout.columns) {
+        fixed += column.widthMm;
+        flexible += column.widthMm == 0 ? 1 : 0;
+    }
+    const double rest = flexible > 0 ? std::max(0.0, printableAreaMm().width() - fixed) / flexible : 0;
+    QList<double> widths;
+    for (const ReportColumn& column : layout.columns)
+        widths << (column.widthMm > 0 ? column.widthMm : rest);
+    return widths;
+}
+
+QStringList paragraphsOf(const QString& text)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList paragraphs = text.split(lineBreak);
+    while (paragraphs.size() > 1 && paragraphs.last().trimmed().isEmpty())
+        paragraphs.removeLast();
+    return paragraphs;
+}
+
+// The width of a text as the sum of its characters' own widths, each measured once: wrapping
+// thousands of remarks stays cheap, and every device breaks the lines alike. Kerning only narrows
+// a line, so a line that fits by this measure fits when it is drawn.
+class TextWidth {
+public:
+    explicit TextWidth(const QFontMetricsF& metrics) : m_metrics(metrics) {}
+
+    double operator()(QStringView text) const
+    {
+        double width = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t code = text[i].unicode();
+            if (code < m_latin.size()) {
+                double& known = m_latin[code];
+                if (known < 0)
+                    known = m_metrics.horizontalAdvance(QChar(code));
+                width += known;
+                continue;
+            }
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
+            const QString character = text.sliced(i, pair ? 2 : 1).toString();
+            auto known = m_other.find(character);
+            if (known == m_other.end())
+                known = m_other.insert(character, m_metrics.horizontalAdvance(character));
+            width += *known;
+            i += pair ? 1 : 0;
+        }
+        return width;
+    }
+
+private:
+    const QFontMetricsF& m_metrics;
+    mutable QList<double> m_latin = QList<double>(0x250, -1.0);
+    mutable QHash<QString, double> m_other;
+};
+
+// The text in lines no wider than room: at its own line breaks, then between words, and a word
+// that is wider than the room by itself between its characters.
+QStringList wrapText(const QString& text, const TextWidth& width, double room)
+{
+    QStringList lines;
+    const double blank = width(u" ");
+    for (const QString& paragraph : paragraphsOf(text)) {
+        if (width(paragraph) <= room) {
+            lines << paragraph;
+            continue;
+        }
+        QString line;
+        double lineWidth = 0;
+        for (const QString& word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+            const double wordWidth = width(word);
+            if (!line.isEmpty() && lineWidth + blank + wordWidth <= room) {
+                line += u' ' + word;
+                lineWidth += blank + wordWidth;
+                continue;
+            }
+            if (!line.isEmpty())
+                lines << line;
+            line = word;
+            lineWidth = wordWidth;
+            while (line.size() > 1 && lineWidth > room) {
+                // The longest beginning that fits, at least one character.
+                qsizetype fits = 1, tooLong = line.size();
+                while (tooLong - fits > 1) {
+                    const qsizetype middle = (fits + tooLong) / 2;
+                    (width(QStringView(line).left(middle)) <= room ? fits : tooLong) = middle;
+                }
+                if (line.at(fits - 1).isHighSurrogate() && fits > 1)
+                    --fits;
+                lines << line.left(fits);
+                line = line.mid(fits);
+                lineWidth = width(line);
+            }
+        }
+        lines << line;
+    }
+    return lines;
+}
+
+// Measures the rows: how many lines each cell of a wrapping column takes, as on the reference
+// device, so that every device breaks the lines and the pages alike.
+class RowMeasure {
+public:
+    explicit RowMeasure(const PreparedReport& report)
+        : m_layout(report.layout), m_reference(1, 1, QImage::Format_Mono), m_maxLines(maxLinesPerRow(report))
+    {
+        const int dotsPerMetre = int(std::lround(referenceDpi / 0.0254));
+        m_reference.setDotsPerMeterX(dotsPerMetre);
+        m_reference.setDotsPerMeterY(dotsPerMetre);
+        m_metrics.emplace(reportFont(9), &m_reference);
+        m_width.emplace(*m_metrics);
+        const QList<double> widths = columnWidthsMm(m_layout);
+        for (int i = 0; i < m_layout.columns.size(); ++i) {
+            if (m_layout.columns[i].wrap)
+                m_wrapping << qMakePair(i, (widths[i] - 2 * paddingMm) * referenceDpi / 25.4);
+        }
+    }
+
+    // The lines of a wrapping column's cell; the last one cut with "…" if the row would outgrow a page.
+    QStringList lines(const ReportRow& row, int column) const
+    {
+        const ReportColumn& c = m_layout.columns[column];
+        if (row.isNull(c.field))
+            return {};
+        for (const auto& [index, room] : m_wrapping) {
+            if (index != column)
+                continue;
+            QStringList lines = wrapText(row.text(c.field), *m_width, room);
+            if (lines.size() > m_maxLines) {
+                lines.resize(m_maxLines);
+                lines.last() = m_metrics->elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, room);
+            }
+            return lines;
+        }
+        return {};
+    }
+
+    int lineCount(const ReportRow& row) const
+    {
+        int most = 1;
+        for (const auto& [index, room] : m_wrapping) {
+            const int field = m_layout.columns[index].field;
+            if (row.isNull(field))
+                continue;
+            const QString text = row.text(field);
+            if (!text.contains(u'\n') && !text.contains(u'\r') && (*m_width)(text) <= room)
+                continue; // most remarks are short: one line
+            most = std::max(most, int(lines(row, index).size()));
+        }
+        return most;
+    }
+
+private:
+    const ReportLayout& m_layout;
+    QImage m_reference;
+    std::optional<QFontMetricsF> m_metrics;
+    std::optional<TextWidth> m_width;
+    QList<QPair<int, double>> m_wrapping; // column, room in reference pixels
+    int m_maxLines;
+};
+
+// Lays the rows out on pages, one at a time: a row that does not fit on the page begins the next
+// one. At the end the total lines go on the page of the last two rows: when they do not fit there,
+// or that page holds only the last row, the last two rows begin a new page with the totals.
+class PagePlanner {
+public:
+    PagePlanner(double roomMm, double openingMm, double totalsMm)
+        : m_room(roomMm), m_used(openingMm), m_totals(totalsMm)
+    {
+        m_pages << ReportPages::PageRows{};
+    }
+
+    void add(double heightMm)
+    {
+        if (m_used + heightMm > m_room + fitMm && m_pages.last().count > 0) {
+            m_pages << ReportPages::PageRows{m_next, 0};
+            m_used = 0;
+        }
+        ++m_pages.last().count;
+        m_used += heightMm;
+        ++m_next;
+        m_lastTwo = {m_lastTwo[1], heightMm};
+    }
+
+    QList<ReportPages::PageRows> finish()
+    {
+        const qint64 keep = std::min<qint64>(2, m_next);
+        ReportPages::PageRows& last = m_pages.last();
+        if (last.count >= keep && m_used + m_totals <= m_room + fitMm)
+            return m_pages;
+        const double kept = keep == 2 ? m_lastTwo[0] + m_lastTwo[1] : m_lastTwo[1];
+        if (kept + m_totals > m_room + fitMm) {
+            // Rows so tall that even two of them leave no room: the totals go on a page by themselves.
+            m_pages << ReportPages::PageRows{m_next, 0};
+            return m_pages;
+        }
+        if (last.count > keep) {
+            last.count -= keep;
+            m_pages << ReportPages::PageRows{m_next - keep, keep};
+        } else {
+            // The last page began with the last row: the one before it joins it.
+            ReportPages::PageRows& before = m_pages[m_pages.size() - 2];
+            before.count -= keep - last.count;
+            last = {m_next - keep, keep};
+            if (before.count == 0 && m_pages.size() > 2)
+                m_pages.removeAt(m_pages.size() - 2);
+        }
+        return m_pages;
+    }
+
+private:
+    double m_room, m_used, m_totals;
+    QList<ReportPages::PageRows> m_pages;
+    qint64 m_next = 0;
+    std::array<double, 2> m_lastTwo{0, 0};
+};
 
 // Paints pages on one device: positions in the device's units, text at the device's resolution.
 class PagePainter {
 public:
-    PagePainter(const PreparedReport& report, QPainter& painter, int pages, int linesPerPage,
+    PagePainter(const PreparedReport& report, QPainter& painter, int pages, const RowMeasure& measure, Cents opening,
                 const QList<QList<Cents>>& sums)
-        : m_report(report), m_p(painter), m_pages(pages), m_linesPerPage(linesPerPage), m_sums(sums),
+        : m_report(report), m_p(painter), m_pages(pages), m_measure(measure), m_opening(opening), m_sums(sums),
           m_mm(painter.device()->logicalDpiX() / 25.4), m_width(printableAreaMm().width() * m_mm),
           m_height(printableAreaMm().height() * m_mm), m_row(rowMm * m_mm), m_padding(paddingMm * m_mm),
           m_bodyMetrics(m_body, painter.device()), m_boldMetrics(m_bold, painter.device()),
@@ -65,26 +306,18 @@ public:
     {
         m_tableTop = tableTopMm(report) * m_mm;
         m_firstRowTop = m_tableTop + m_row + 0.6 * m_mm;
-        double fixed = 0;
-        int flexible = 0;
-        for (const ReportColumn& column : report.layout.columns) {
-            fixed += column.widthMm * m_mm;
-            flexible += column.widthMm == 0 ? 1 : 0;
-        }
-        const double rest = flexible > 0 ? std::max(0.0, m_width - fixed) / flexible : 0;
         double left = 0;
-        for (const ReportColumn& column : report.layout.columns) {
-            const double width = column.widthMm > 0 ? column.widthMm * m_mm : rest;
+        for (double width : columnWidthsMm(report.layout)) {
             m_left << left;
-            m_widths << width;
-            left += width;
+            m_widths << width * m_mm;
+            left += width * m_mm;
         }
     }
 
     void beginPage(int page, qint64 firstRow)
     {
         m_page = page;
-        m_line = 0;
+        m_top = m_firstRowTop;
         m_rowIndex = firstRow;
         m_p.setPen(Qt::black);
         m_p.setFont(m_title);
@@ -120,21 +353,27 @@ public:
         use(m_body, m_bodyMetrics);
     }
 
-    bool pageFull() const { return m_line >= m_linesPerPage; }
-
     void drawRow(const ReportRow& row)
     {
-        const double top = lineTop();
+        const double top = m_top;
+        const double height = rowHeightMm(m_measure.lineCount(row)) * m_mm;
         if (m_rowIndex++ % 2 == 1)
-            m_p.fillRect(QRectF(0, top, m_width, m_row), stripe);
+            m_p.fillRect(QRectF(0, top, m_width, height), stripe);
         const auto& columns = m_report.layout.columns;
         for (int i = 0; i < columns.size(); ++i) {
             const ReportColumn& column = columns[i];
             if (row.isNull(column.field))
                 continue;
+            if (column.wrap) {
+                const QStringList lines = m_measure.lines(row, i);
+                // Broken to fit as measured on the reference device: drawn as they are.
+                for (int line = 0; line < lines.size(); ++line)
+                    drawCell(i, top + line * wrapLineMm * m_mm, lines[line], false, false);
+                continue;
+            }
             switch (column.kind) {
             case CellKind::Text:
-                drawCell(i, top, row.text(column.field), false);
+                drawCell(i, top, paragraphsOf(row.text(column.field)).join(u' '), false);
                 break;
             case CellKind::Date:
                 drawCell(i, top, formatStoredDate(row.text(column.field)), false);
@@ -144,13 +383,24 @@ public:
                 break;
             }
         }
-        ++m_line;
+        m_top += height;
+    }
+
+    // The line that carries the balance forward, before the first row.
+    void drawOpening()
+    {
+        const OpeningLine& line = *m_report.layout.opening;
+        use(m_bold, m_boldMetrics);
+        drawText(0, m_left[line.figure.column], m_top, line.label, false);
+        drawAmount(line.figure.column, m_top, m_opening);
+        use(m_body, m_bodyMetrics);
+        m_top += m_row;
     }
 
     void drawTotal(int index)
     {
         const TotalLine& line = m_report.layout.totals[index];
-        const double top = lineTop();
+        const double top = m_top;
         if (index == 0) {
             m_p.setPen(QPen(ruleGrey, 0.25 * m_mm));
             m_p.drawLine(QPointF(0, top + 0.1 * m_mm), QPointF(m_width, top + 0.1 * m_mm));
@@ -165,32 +415,30 @@ public:
         for (int i = 0; i < line.figures.size(); ++i)
             drawAmount(line.figures[i].column, top, m_sums[index][i]);
         use(m_body, m_bodyMetrics);
-        ++m_line;
+        m_top += m_row;
     }
 
 private:
-    double lineTop() const { return m_firstRowTop + m_line * m_row; }
-
     void use(const QFont& font, const QFontMetricsF& metrics)
     {
         m_p.setFont(font);
         m_metrics = &metrics;
     }
 
-    void drawCell(int column, double top, const QString& text, bool right)
+    void drawCell(int column, double top, const QString& text, bool right, bool cut = true)
     {
-        drawText(m_left[column], m_left[column] + m_widths[column], top, text, right);
+        drawText(m_left[column], m_left[column] + m_widths[column], top, text, right, cut);
     }
 
-    // One line of text between left and right, cut with "…" where it is too long; drawn at a
-    // point, which is much cheaper than laying the text out in a rectangle.
-    void drawText(double left, double right, double top, const QString& text, bool alignRight)
+    // One line of text between left and right, cut with "…" where it is too long (unless told not
+    // to); drawn at a point, which is much cheaper than laying the text out in a rectangle.
+    void drawText(double left, double right, double top, const QString& text, bool alignRight, bool cut = true)
     {
         const QFontMetricsF& metrics = *m_metrics;
         const double room = right - left - 2 * m_padding;
         double advance = metrics.horizontalAdvance(text);
         QString shown = text;
-        if (advance > room) {
+        if (cut && advance > room) {
             shown = metrics.elidedText(text, Qt::ElideRight, room);
             advance = metrics.horizontalAdvance(shown);
         }
@@ -211,7 +459,8 @@ private:
     const PreparedReport& m_report;
     QPainter& m_p;
     int m_pages;
-    int m_linesPerPage;
+    const RowMeasure& m_measure;
+    Cents m_opening;
     const QList<QList<Cents>>& m_sums;
     QFont m_title = reportFont(14, true);
     QFont m_heading = reportFont(10);
@@ -220,12 +469,11 @@ private:
     QFont m_bold = reportFont(9, true);
     QFont m_footer = reportFont(8);
     double m_mm, m_width, m_height, m_row, m_padding;
-    double m_tableTop = 0, m_firstRowTop = 0;
+    double m_tableTop = 0, m_firstRowTop = 0, m_top = 0;
     QFontMetricsF m_bodyMetrics, m_boldMetrics, m_headerMetrics;
     const QFontMetricsF* m_metrics = &m_bodyMetrics;
     QList<double> m_left, m_widths;
     int m_page = 0;
-    int m_line = 0;
     qint64 m_rowIndex = 0;
 };
 
@@ -249,66 +497,73 @@ QSizeF printableAreaMm()
 
 ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
 {
-    m_linesPerPage = linesPerPage(report);
-    const auto& totals = report.layout.totals;
+    const auto& layout = report.layout;
+    const RowMeasure measure(report);
+    // No page holds more rows than this; a report of no more rows is kept in memory.
+    const qint64 keepAtMost = std::max(1, int(std::floor(tableRoomMm(report) / rowMm))) + 1;
+    PagePlanner planner(tableRoomMm(report), layout.opening ? rowMm : 0, layout.totals.size() * rowMm);
+    for (const TotalLine& line : layout.totals)
+        m_sums << QList<Cents>(line.figures.size(), 0);
+    const auto count = [&](const ReportRow& row) {
+        ++m_rows;
+        planner.add(rowHeightMm(measure.lineCount(row)));
+        for (int t = 0; t < layout.totals.size(); ++t) {
+            for (int f = 0; f < layout.totals[t].figures.size(); ++f) {
+                const int field = layout.totals[t].figures[f].field;
+                m_sums[t][f] += row.isNull(field) ? 0 : row.integer(field);
+            }
+        }
+    };
+
     ReportDatabase db(report.databasePath);
     {
-        // One more row than a page holds tells whether the report is longer than one page.
-        ReportStatement rows(db, report.rowsSql + QStringLiteral(" LIMIT ?"),
-                             QVariantList(report.values) << qint64(m_linesPerPage + 1));
         QList<KeptRow> kept;
-        while (kept.size() <= m_linesPerPage && rows.next())
-            kept << KeptRow(rows, int(report.layout.fields.size()));
-        if (kept.size() <= m_linesPerPage) {
-            m_rows = kept.size();
-            for (const TotalLine& line : totals) {
-                QList<Cents> sums;
-                for (const TotalFigure& figure : line.figures) {
-                    Cents sum = 0;
-                    for (const KeptRow& row : kept)
-                        sum += row.isNull(figure.field) ? 0 : row.integer(figure.field);
-                    sums << sum;
-                }
-                m_sums << sums;
+        bool keep = true;
+        ReportStatement rows(db, report.rowsSql, report.values);
+        while (rows.next()) {
+            if (keep && kept.size() < keepAtMost) {
+                kept << KeptRow(rows, int(layout.fields.size()));
+            } else if (keep) {
+                keep = false; // a long report: each page reads its own rows
+                kept.clear();
             }
+            count(rows);
+        }
+        if (keep)
             m_kept = std::move(kept);
-        }
     }
-    if (!m_kept) {
-        ReportStatement summary(db, report.summarySql, report.values);
-        int column = 1;
-        const bool found = summary.next();
-        m_rows = found ? summary.integer(0) : 0;
-        for (const TotalLine& line : totals) {
-            QList<Cents> sums;
-            for (int i = 0; i < line.figures.size(); ++i, ++column)
-                sums << (found ? summary.integer(column) : 0); // an empty sum (NULL) is 0
-            m_sums << sums;
-        }
+    if (layout.opening) {
+        ReportStatement opening(db, report.openingSql, report.openingValues);
+        m_opening = opening.next() && !opening.isNull(1) ? opening.integer(1) : 0;
     }
-    const qint64 lines = m_rows + totals.size();
-    m_pages = int(std::max<qint64>(1, (lines + m_linesPerPage - 1) / m_linesPerPage));
+    for (int t = 0; t < layout.totals.size(); ++t) {
+        for (int f = 0; f < layout.totals[t].figures.size(); ++f)
+            m_sums[t][f] += layout.totals[t].figures[f].plusOpening ? m_opening : 0;
+    }
+    m_plan = planner.finish();
 }
 
 void ReportPages::paintPage(int page, QPainter& painter) const
 {
-    const qint64 firstLine = qint64(page - 1) * m_linesPerPage;
-    PagePainter pagePainter(m_report, painter, m_pages, m_linesPerPage, m_sums);
-    pagePainter.beginPage(page, firstLine);
+    const PageRows rows = m_plan.at(page - 1);
+    const RowMeasure measure(m_report);
+    PagePainter pagePainter(m_report, painter, pageCount(), measure, m_opening, m_sums);
+    pagePainter.beginPage(page, rows.first);
+    if (page == 1 && m_report.layout.opening)
+        pagePainter.drawOpening();
     if (m_kept) {
-        for (qint64 i = firstLine; i < m_rows && !pagePainter.pageFull(); ++i)
+        for (qint64 i = rows.first; i < rows.first + rows.count && i < m_kept->size(); ++i)
             pagePainter.drawRow(m_kept->at(i));
-    } else if (firstLine < m_rows) {
+    } else if (rows.count > 0) {
         ReportDatabase db(m_report.databasePath);
         QVariantList values = m_report.values;
-        values << qint64(std::min<qint64>(m_linesPerPage, m_rows - firstLine)) << firstLine;
-        ReportStatement rows(db, m_report.rowsSql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
-        while (!pagePainter.pageFull() && rows.next())
-            pagePainter.drawRow(rows);
+        values << rows.count << rows.first;
+        ReportStatement read(db, m_report.rowsSql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
+        while (read.next())
+            pagePainter.drawRow(read);
     }
-    for (int t = 0; t < m_report.layout.totals.size(); ++t) {
-        const qint64 line = m_rows + t;
-        if (line >= firstLine && line < firstLine + m_linesPerPage)
+    if (page == pageCount()) {
+        for (int t = 0; t < m_report.layout.totals.size(); ++t)
             pagePainter.drawTotal(t);
     }
     pagePainter.endPage();
@@ -323,39 +578,39 @@ int ReportPages::print(QPagedPaintDevice& device) const
                                          "Datei steht nicht zur Verfügung.")
                               .arg(m_report.layout.title));
     }
-    PagePainter page(m_report, painter, m_pages, m_linesPerPage, m_sums);
-    int pageNumber = 1;
-    page.beginPage(pageNumber, 0);
-    const auto nextPageIfFull = [&] {
-        if (!page.pageFull())
-            return;
+    const RowMeasure measure(m_report);
+    PagePainter page(m_report, painter, pageCount(), measure, m_opening, m_sums);
+    std::optional<ReportDatabase> db;
+    std::optional<ReportStatement> rows;
+    if (!m_kept) {
+        db.emplace(m_report.databasePath);
+        rows.emplace(*db, m_report.rowsSql, m_report.values);
+    }
+    // The rows follow the plan, never more than counted, so that the page numbers hold whatever
+    // happens to the file.
+    for (int p = 0; p < pageCount(); ++p) {
+        if (p > 0)
+            device.newPage();
+        const PageRows& plan = m_plan[p];
+        page.beginPage(p + 1, plan.first);
+        if (p == 0 && m_report.layout.opening)
+            page.drawOpening();
+        for (qint64 i = plan.first; i < plan.first + plan.count; ++i) {
+            if (m_kept) {
+                if (i < m_kept->size())
+                    page.drawRow(m_kept->at(i));
+            } else if (rows->next()) {
+                page.drawRow(*rows);
+            }
+        }
+        if (p + 1 == pageCount()) {
+            for (int t = 0; t < m_report.layout.totals.size(); ++t)
+                page.drawTotal(t);
+        }
         page.endPage();
-        device.newPage();
-        ++pageNumber;
-        page.beginPage(pageNumber, qint64(pageNumber - 1) * m_linesPerPage);
-    };
-
-    if (m_kept) {
-        for (const KeptRow& row : *m_kept) {
-            nextPageIfFull();
-            page.drawRow(row);
-        }
-    } else {
-        ReportDatabase db(m_report.databasePath);
-        ReportStatement rows(db, m_report.rowsSql, m_report.values);
-        // Never more rows than counted, so that the page numbers hold whatever happens to the file.
-        for (qint64 printed = 0; printed < m_rows && rows.next(); ++printed) {
-            nextPageIfFull();
-            page.drawRow(rows);
-        }
     }
-    for (int t = 0; t < m_report.layout.totals.size(); ++t) {
-        nextPageIfFull();
-        page.drawTotal(t);
-    }
-    page.endPage();
     painter.end();
-    return pageNumber;
+    return pageCount();
 }
 
 int renderReport(const PreparedReport& report, QPagedPaintDevice& device)

@@ -24,21 +24,23 @@ QMarginsF pageMarginsMm();
 QSizeF printableAreaMm();
 
 // The pages of a prepared report. Every page shows the title, the heading lines and the table's
-// header row, then as many rows as fit, and in its footer the print date and "Seite n von m"; the
-// layout's total lines follow the last row. The page breaks are fixed in millimetres, so the
-// preview on the screen and the printed pages break alike.
+// header row, then as many rows as fit, and in its footer the print date and "Seite n von m". The
+// layout's opening line stands before the first row; its total lines follow the last row and are
+// kept together on the page of at least the last two rows. A row is as tall as the longest text
+// of its wrapping columns, and never split across pages. The page breaks are fixed in millimetres
+// (texts are wrapped as measured on one reference device), so the preview on the screen and the
+// printed pages break alike.
 //
-// Construction reads, on the engine's own read-only connection, how many rows there are and the
-// sums of the totals (a report that fits on one page is read whole instead, once); then the
-// connection is closed. A page is painted
-// from its own rows only (read when it is painted), so showing the first page of a long report
-// costs no more than that page; print() reads all rows in one pass. Memory does not grow with the
-// report. Failures are zelvin::Error (EngineError).
+// Construction reads, on the engine's own read-only connection, every row once to measure it and
+// to sum the totals (a report that fits on about one page keeps its rows), and the opening line's
+// figure; then the connection is closed. A page is painted from its own rows only (read when it
+// is painted); print() reads all rows in one pass. Memory grows only by a few bytes a page.
+// Failures are zelvin::Error (EngineError).
 class ReportPages {
 public:
     explicit ReportPages(const PreparedReport& report);
 
-    int pageCount() const { return m_pages; }
+    int pageCount() const { return int(m_plan.size()); }
     qint64 rowCount() const { return m_rows; }
 
     // Paints page number page (from 1) with the painter, whose device shows the printable area at
@@ -48,12 +50,18 @@ public:
     // Prints every page on the device (set to A4 before) and returns the number of pages.
     int print(QPagedPaintDevice& device) const;
 
+    // The rows of one page: from the row of that index, so many.
+    struct PageRows {
+        qint64 first = 0;
+        qint64 count = 0;
+    };
+
 private:
     const PreparedReport& m_report;
     qint64 m_rows = 0;
+    Cents m_opening = 0;
     QList<QList<Cents>> m_sums; // per total line, per figure
-    int m_linesPerPage = 1;
-    int m_pages = 1;
+    QList<PageRows> m_plan;
     // A report that fits on one page is read once, here: its rows are kept.
     std::optional<QList<KeptRow>> m_kept;
 };

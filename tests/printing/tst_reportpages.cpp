@@ -1,0 +1,235 @@
+#include "printing/engine/preparedreport.h"
+#include "printing/engine/reportrenderer.h"
+#include "printing/reportcontrol.h"
+#include "printing/reportjobs.h"
+#include "core/dates.h"
+#include "pdftext.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+using zelvin::test::pdfText;
+
+namespace {
+
+// The pages of a PDF's text, without the empty one after the last form feed.
+QStringList pagesOf(const QString& text)
+{
+    QStringList pages = text.split(u'\f');
+    if (pages.size() > 1 && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The page (from 1) whose text holds the word; 0 when none does, -1 when more than one does.
+int pageWith(const QStringList& pages, const QString& word)
+{
+    int found = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        if (pages[i].contains(word))
+            found = found == 0 ? i + 1 : -1;
+    }
+    return found;
+}
+
+} // namespace
+
+// How the rows, their remarks and the total lines are laid out on the printed pages.
+class tst_reportpages : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void totalsStayWithTheLastRows_data();
+    void totalsStayWithTheLastRows();
+    void remarksPrintWhole_data();
+    void remarksPrintWhole();
+    void tallRowsAreNeverSplitAndPagesPaintedAloneMatch_data();
+    void tallRowsAreNeverSplitAndPagesPaintedAloneMatch();
+
+private:
+    QString pdfPath() const { return QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf")); }
+    // Prints the statement (or the month's compilation) of the account Kasse for March 1997.
+    QString printKasse(const QString& report);
+
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<ReportControl> m_rpt;
+    int m_kasse = 0, m_essen = 0;
+};
+
+void tst_reportpages::init()
+{
+    m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
+    for (const QString& file : layouts.entryList({QStringLiteral("*.rpt")}))
+        QVERIFY(QFile::copy(layouts.filePath(file), QDir(m_ledger->dir()).filePath(file)));
+    m_kasse = m_ledger->addKonto(QStringLiteral("Kasse"));
+    m_essen = m_ledger->addRubrik(QStringLiteral("Lebensmittel"));
+    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(pdfPath());
+    m_rpt = std::make_unique<ReportControl>(m_ledger->context(), m_printer.get(), nullptr);
+}
+
+void tst_reportpages::cleanup()
+{
+    m_rpt.reset();
+    m_printer.reset();
+    m_ledger.reset();
+}
+
+QString tst_reportpages::printKasse(const QString& report)
+{
+    QFile::remove(pdfPath());
+    PrintInputs in;
+    if (report == u"Auszug") {
+        in.konto = QStringLiteral("Kasse");
+        in.von = QStringLiteral("01.03.1997");
+        in.bis = QStringLiteral("31.03.1997");
+        AuszugDrucken(m_ledger->context(), *m_rpt, in);
+    } else {
+        in.konto2 = QStringLiteral("Kasse");
+        in.monat = 2;
+        in.monatText = QStringLiteral("März");
+        in.jahr = QStringLiteral("1997");
+        ZusammenstellungDrucken(m_ledger->context(), *m_rpt, in);
+    }
+    return pdfText(pdfPath());
+}
+
+void tst_reportpages::totalsStayWithTheLastRows_data()
+{
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QStringList>("totals");
+    QTest::newRow("statement") << "Auszug" << QStringList{QStringLiteral("Summe der Buchungen"), QStringLiteral("Endsaldo")};
+    QTest::newRow("month's compilation")
+        << "Zusammen" << QStringList{QStringLiteral("Summe der Einnahmen"), QStringLiteral("Rest (Einnahmen")};
+}
+
+void tst_reportpages::totalsStayWithTheLastRows()
+{
+    // However many rows there are around a page's end, the totals stand on the page of the last
+    // two rows, and every row is printed once.
+    QFETCH(QString, report);
+    QFETCH(QStringList, totals);
+    for (int i = 0; i < 44; ++i)
+        m_ledger->addBuchung(m_kasse, m_essen, -(100 + i), QDate(1997, 3, 1 + i / 2), QStringLiteral("Posten %1").arg(i));
+    for (int rows = 45; rows <= 56; ++rows) {
+        m_ledger->addBuchung(m_kasse, m_essen, -(100 + rows - 1), QDate(1997, 3, 1 + (rows - 1) / 2),
+                             QStringLiteral("Posten %1").arg(rows - 1));
+        const QStringList pages = pagesOf(printKasse(report));
+        const QString at = QStringLiteral("with %1 rows").arg(rows);
+        for (int i = 0; i < rows; ++i)
+            QVERIFY2(pageWith(pages, QStringLiteral("Posten %1 ").arg(i)) > 0, qPrintable(at));
+        const int lastRows = pageWith(pages, QStringLiteral("Posten %1 ").arg(rows - 1));
+        QCOMPARE(pageWith(pages, QStringLiteral("Posten %1 ").arg(rows - 2)), lastRows);
+        for (const QString& total : totals)
+            QVERIFY2(pageWith(pages, total) == lastRows, qPrintable(at + u' ' + total));
+        QVERIFY2(pages.last().contains(QStringLiteral("Seite %1 von %1").arg(pages.size())), qPrintable(at));
+    }
+}
+
+void tst_reportpages::remarksPrintWhole_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QStringList>("lines"); // what begins each printed line of the remark
+    QTest::newRow("line break") << "Zeile eins\nZeile zwei" << QStringList{QStringLiteral("Zeile eins"), QStringLiteral("Zeile zwei")};
+    QTest::newRow("carriage return and line feed")
+        << "Zeile eins\r\nZeile zwei\r\nZeile drei"
+        << QStringList{QStringLiteral("Zeile eins"), QStringLiteral("Zeile zwei"), QStringLiteral("Zeile drei")};
+    QStringList words;
+    for (int i = 1; i <= 40; ++i)
+        words << QStringLiteral("Wort%1").arg(i, 2, 10, QLatin1Char('0'));
+    QTest::newRow("longer than its column") << words.join(u' ') << QStringList{};
+    QTest::newRow("one word longer than its column") << QStringLiteral("Überweisung") + QString(60, u'x') << QStringList{};
+}
+
+void tst_reportpages::remarksPrintWhole()
+{
+    QFETCH(QString, remark);
+    QFETCH(QStringList, lines);
+    m_ledger->addBuchung(m_kasse, m_essen, -1250, QDate(1997, 3, 5), remark);
+    m_ledger->addBuchung(m_kasse, m_essen, -300, QDate(1997, 3, 6), QStringLiteral("danach"));
+    for (const QString& report : {QStringLiteral("Auszug"), QStringLiteral("Zusammen")}) {
+        const QString text = printKasse(report);
+        QVERIFY2(!text.contains(u'…'), qPrintable(text));
+        const qsizetype begin = text.indexOf(QStringLiteral("05.03.1997"));
+        const qsizetype next = text.indexOf(QStringLiteral("06.03.1997 Lebensmittel danach"));
+        QVERIFY2(begin >= 0 && next > begin, qPrintable(text));
+        // Between this row and the next stands the whole remark: the row grew to hold it.
+        const QString row = text.mid(begin, next - begin);
+        static const QRegularExpression blanks(QStringLiteral("\\s+"));
+        QString cells = row;
+        cells.remove(QStringLiteral("05.03.1997")).remove(QStringLiteral("Lebensmittel")).remove(QStringLiteral("-12,50"));
+        QCOMPARE(cells.remove(blanks), QString(remark).remove(blanks));
+        // Each of its own lines begins a printed line.
+        const QStringList printed = row.split(u'\n');
+        for (int i = 0; i < lines.size(); ++i)
+            QVERIFY2(printed.value(i).contains(QRegularExpression(QStringLiteral("(^| )%1").arg(lines[i]))), qPrintable(text));
+        QVERIFY(printed.value(0).contains(QStringLiteral("-12,50")));
+    }
+}
+
+void tst_reportpages::tallRowsAreNeverSplitAndPagesPaintedAloneMatch_data()
+{
+    QTest::addColumn<int>("extraLines");
+    QTest::newRow("one line a row") << 0;
+    QTest::newRow("four lines a row") << 3;
+}
+
+void tst_reportpages::tallRowsAreNeverSplitAndPagesPaintedAloneMatch()
+{
+    // The preview paints each page from its own rows; the printer reads them all in one pass.
+    QFETCH(int, extraLines);
+    for (int i = 0; i < 130; ++i) {
+        QString remark = QStringLiteral("Posten %1").arg(i);
+        for (int line = 1; line <= extraLines; ++line)
+            remark += QStringLiteral("\nZeile %1 von Posten %2.").arg(line).arg(i);
+        m_ledger->addBuchung(m_kasse, m_essen, -(100 + i), QDate(1997, 1, 1).addDays(i), remark);
+    }
+    const report::PreparedReport prepared = report::prepareReport(
+        QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), QStringLiteral("{Buchung.KontoID} = %1").arg(m_kasse),
+        {QStringLiteral("Konto = \"Kasse\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    int count = 0;
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        count = report::renderReport(prepared, whole);
+    }
+    const QStringList printed = pagesOf(pdfText(pdfPath()));
+    QCOMPARE(printed.size(), count);
+    QVERIFY(count >= (extraLines == 0 ? 3 : 9));
+    for (int i = 0; i < 130; ++i) {
+        const int page = pageWith(printed, QStringLiteral("Posten %1 ").arg(i));
+        QVERIFY2(page > 0, qPrintable(QString::number(i)));
+        for (int line = 1; line <= extraLines; ++line)
+            QCOMPARE(pageWith(printed, QStringLiteral("Zeile %1 von Posten %2.").arg(line).arg(i)), page);
+    }
+
+    const report::ReportPages pages(prepared);
+    QCOMPARE(pages.pageCount(), count);
+    QCOMPARE(pages.rowCount(), 130);
+    for (int page = 1; page <= count; ++page) {
+        const QString single = QDir(m_ledger->dir()).filePath(QStringLiteral("seite.pdf"));
+        {
+            QPdfWriter writer(single);
+            report::useA4(writer);
+            QPainter painter(&writer);
+            pages.paintPage(page, painter);
+        }
+        QCOMPARE(pdfText(single).remove(u'\f'), printed[page - 1]);
+    }
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_reportpages)
+#include "tst_reportpages.moc"
