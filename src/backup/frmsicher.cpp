@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "pickers.h"
 #include "pictures.h"
+#include "core/widgets/optiongroup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -108,6 +109,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     imgPfeilLaden->setPixmap(arrow(arrowSize, QColor(192, 0, 0), ArrowDirection::Right));
     imgPfeilLaden->setAlignment(Qt::AlignCenter);
     imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
+    zelvin::optionGroup(this, {optSichern, optLaden});
 
     Label1 = heading(this, QStringLiteral("Label1"),
                      QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem sich die Anwendung "

@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
 
@@ -59,6 +60,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
     optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
     optAusgabe->setChecked(true);
+    optionGroup(this, {optEinnahme, optAusgabe});
     auto* label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Wählen Sie hier das betreffende Konto aus"));
     cboKonto = named(new QComboBox(this), QStringLiteral("cboKonto"));
     auto* label7 = label(this, QStringLiteral("Label7"), QStringLiteral("und hier die betreffende Rubrik"));

@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
@@ -26,7 +27,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -124,12 +124,10 @@ void frmZelvin::buildControls()
     placeTwips(optRubrikUmsaetze, 2430, 945, 2085, 285);
     placeTwips(optKontoUmsaetze, 2430, 1305, 2085, 285);
     placeTwips(chkKonten, 360, 1260, 1905, 285);
-    auto* viewModes = new QButtonGroup(this);
-    for (QRadioButton* option : {optAlleUmsaetze, optRubrikUmsaetze, optKontoUmsaetze}) {
-        viewModes->addButton(option);
+    for (QRadioButton* option : {optAlleUmsaetze, optRubrikUmsaetze, optKontoUmsaetze})
         connect(option, &QRadioButton::toggled, this, [this] { showChosenModeBold(); });
-    }
     optAlleUmsaetze->setChecked(true);
+    optionGroup(this, {optAlleUmsaetze, optRubrikUmsaetze, optKontoUmsaetze});
 
     cboRubrik = named(new QComboBox(client), QStringLiteral("cboRubrik"));
     cboKonto = named(new QComboBox(client), QStringLiteral("cboKonto"));

@@ -8,10 +8,10 @@
 #include "core/names.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
 
-#include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -106,9 +106,7 @@ void frmDrucken::buildControls()
     cboJahr->setAccessibleName(label2->text());
     cboJahr->setAccessibleDescription(QStringLiteral("Jahr"));
 
-    auto* reports = new QButtonGroup(this);
-    for (QRadioButton* o : {chkAuszug, chkAusEin, chkAktuell, chkAllePer, chkZusammen, chkDauerbuchung, chkKonto, chkRubrik})
-        reports->addButton(o);
+    optionGroup(this, {chkAuszug, chkAusEin, chkAktuell, chkAllePer, chkZusammen, chkDauerbuchung, chkKonto, chkRubrik});
 
     for (QLineEdit* field : {txtVon, txtBis, txtPer}) {
         field->setMaxLength(10);

@@ -8,13 +8,13 @@
 #include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -99,9 +99,7 @@ void frmSuchergebnis::buildControls()
     optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
     placeTwips(optEinnahme, 4050, 2340, 1695, 285);
     placeTwips(optAusgabe, 4050, 2700, 1695, 285);
-    auto* sign = new QButtonGroup(this);
-    sign->addButton(optEinnahme);
-    sign->addButton(optAusgabe);
+    optionGroup(this, {optEinnahme, optAusgabe});
     chkOK = named(new QCheckBox(QStringLiteral("gecheckt"), this), QStringLiteral("chkOK"));
     placeTwips(chkOK, 6030, 2340, 1695, 285);
 

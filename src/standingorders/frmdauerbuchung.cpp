@@ -9,6 +9,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/optiongroup.h"
 #include "standingorders/occurrences.h"
 #include "standingorders/standingorder.h"
 
@@ -75,11 +76,15 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     auto* label6 = label(this, QStringLiteral("Label6"), QStringLiteral("und wann zum letzten Mal?"));
     cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
     Frame1 = named(new QGroupBox(QStringLiteral("Zahlweise"), this), QStringLiteral("Frame1"));
-    optM = named(new QRadioButton(QStringLiteral("monatlich"), Frame1), QStringLiteral("optM"));
-    optV = named(new QRadioButton(QStringLiteral("vierteljährlich"), Frame1), QStringLiteral("optV"));
-    optH = named(new QRadioButton(QStringLiteral("halbjährlich"), Frame1), QStringLiteral("optH"));
-    optJ = named(new QRadioButton(QStringLiteral("jährlich"), Frame1), QStringLiteral("optJ"));
+    // The access keys are the letters of the intervals ("m", "v", "h", "j"); no other control of the
+    // dialog uses them.
+    optM = named(new QRadioButton(QStringLiteral("&monatlich"), Frame1), QStringLiteral("optM"));
+    optV = named(new QRadioButton(QStringLiteral("&vierteljährlich"), Frame1), QStringLiteral("optV"));
+    optH = named(new QRadioButton(QStringLiteral("&halbjährlich"), Frame1), QStringLiteral("optH"));
+    optJ = named(new QRadioButton(QStringLiteral("&jährlich"), Frame1), QStringLiteral("optJ"));
     optM->setChecked(true);
+    optionGroup(this, {optEinnahme, optAusgabe});
+    optionGroup(this, {optM, optV, optH, optJ});
     auto* label7 = label(this, QStringLiteral("Label7"), QStringLiteral("Bemerkung"));
     txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
     cmdEinrichten = named(new QPushButton(QStringLiteral("&Einrichten"), this), QStringLiteral("cmdEinrichten"));

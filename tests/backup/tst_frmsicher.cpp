@@ -111,6 +111,7 @@ private slots:
     void cleanup();
 
     void opensWithBothPickersAtTheStartDirectory();
+    void tabOrder_data();
     void tabOrder();
     void sameDirectoryIsRefused_data();
     void sameDirectoryIsRefused();
@@ -190,19 +191,24 @@ void tst_frmsicher::opensWithBothPickersAtTheStartDirectory()
     QVERIFY(d.drvSicher->findText(driveOf(m_folders->app())) >= 0);
 }
 
+void tst_frmsicher::tabOrder_data()
+{
+    QTest::addColumn<QString>("direction"); // the option chosen
+    QTest::addColumn<QStringList>("expected");
+    // Back up or restore is one stop, at the chosen one.
+    const auto order = [](const QString& stop) {
+        return QStringList{"cmdOK", "cmdEnde", "dirSicher", "drvSicher", "drvAnwendung", "dirAnwendung", stop, "Picture1"};
+    };
+    QTest::newRow("back up") << "optSichern" << order(QStringLiteral("optSichern"));
+    QTest::newRow("restore") << "optLaden" << order(QStringLiteral("optLaden"));
+}
+
 void tst_frmsicher::tabOrder()
 {
-    const QStringList expected{QStringLiteral("cmdOK"),        QStringLiteral("cmdEnde"),      QStringLiteral("dirSicher"),
-                               QStringLiteral("drvSicher"),    QStringLiteral("drvAnwendung"), QStringLiteral("dirAnwendung"),
-                               QStringLiteral("optSichern"),   QStringLiteral("optLaden"),     QStringLiteral("Picture1")};
-    QStringList order;
-    QWidget* widget = m_dialog->cmdOK;
-    do {
-        if ((widget->focusPolicy() & Qt::TabFocus) && expected.contains(widget->objectName()))
-            order << widget->objectName();
-        widget = widget->nextInFocusChain();
-    } while (widget != m_dialog->cmdOK);
-    QCOMPARE(order, expected);
+    QFETCH(QString, direction);
+    QFETCH(QStringList, expected);
+    m_dialog->findChild<QRadioButton*>(direction)->click();
+    ZELVIN_COMPARE_TAB_ORDER(m_dialog->cmdOK, expected);
 }
 
 void tst_frmsicher::sameDirectoryIsRefused_data()

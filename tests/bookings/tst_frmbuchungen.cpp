@@ -46,6 +46,8 @@ private slots:
     void init();
     void cleanup();
     void opensReadyForAnExpense();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
     void refusesBadEntries_data();
     void refusesBadEntries();
     void booksAndStaysOpen_data();
@@ -136,16 +138,39 @@ void tst_frmbuchungen::opensReadyForAnExpense()
     QCOMPARE(accounts, (QStringList{QStringLiteral("Bargeld"), QStringLiteral("Girokonto"), QStringLiteral("Omas 'Sparbuch'")}));
     QCOMPARE(d.cboRubrik->itemText(0), QStringLiteral("Ärztliches"));
     QCOMPARE(d.cboKonto->currentIndex(), -1);
+}
 
-    QStringList order;
-    QWidget* w = d.optEinnahme;
-    for (int i = 0; i < 11; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"optEinnahme", "optAusgabe", "cboKonto", "cboRubrik", "chkGegenbuchung", "cboGegenkonto",
-                                 "txtBetrag", "txtDatum", "txtBemerkung", "cmdBuchen", "cmdEnde"}));
+void tst_frmbuchungen::tabReachesEveryControl_data()
+{
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<bool>("counterAccount");
+    QTest::addColumn<QStringList>("expected");
+    // Income and expense are one stop, at the chosen one, also when Tab comes to them from the end of
+    // the dialog; the counter-account list only while shown.
+    QTest::newRow("as opened") << "optAusgabe" << false
+                               << QStringList{"cboKonto", "cboRubrik", "chkGegenbuchung", "txtBetrag", "txtDatum",
+                                              "txtBemerkung", "cmdBuchen", "cmdEnde", "optAusgabe"};
+    QTest::newRow("income with counter-account")
+        << "optEinnahme" << true
+        << QStringList{"cboKonto", "cboRubrik", "chkGegenbuchung", "cboGegenkonto", "txtBetrag", "txtDatum",
+                       "txtBemerkung", "cmdBuchen", "cmdEnde", "optEinnahme"};
+}
+
+void tst_frmbuchungen::tabReachesEveryControl()
+{
+    QFETCH(QString, sign);
+    QFETCH(bool, counterAccount);
+    QFETCH(QStringList, expected);
+    frmBuchungen& d = *m_dialog;
+    d.findChild<QRadioButton*>(sign)->click();
+    if (counterAccount)
+        d.chkGegenbuchung->click();
+    ZELVIN_COMPARE_TAB_ORDER(d.cboKonto, expected);
+    // The arrow keys move the choice between income and expense (side by side).
+    d.findChild<QWidget*>(sign)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), sign == QLatin1String("optAusgabe") ? Qt::Key_Left : Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), d.findChild<QWidget*>(sign == QLatin1String("optAusgabe") ? "optEinnahme" : "optAusgabe"));
+    QVERIFY(!d.findChild<QRadioButton*>(sign)->isChecked());
 }
 
 void tst_frmbuchungen::refusesBadEntries_data()

@@ -146,16 +146,8 @@ void tst_frmsaldenfest::opensWithItsControls()
 
     QCOMPARE(d.cmdFestschreiben->text(), QStringLiteral("&Festschreiben"));
     QCOMPARE(d.cmdEnde->text(), QStringLiteral("&Ende"));
-    d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
-    QStringList order;
-    QWidget* w = d.cboMonat;
-    for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"cboMonat", "cboJahr", "dbgKonto", "cmdFestschreiben", "cmdEnde"}));
+    // Tab passes the account grid as one stop.
+    ZELVIN_COMPARE_TAB_ORDER(d.cboMonat, (QStringList{"cboMonat", "cboJahr", "dbgKonto", "cmdFestschreiben", "cmdEnde"}));
 }
 
 void tst_frmsaldenfest::januaryChoosesNoMonth()

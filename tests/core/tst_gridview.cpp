@@ -1,4 +1,5 @@
 #include "core/widgets/gridview.h"
+#include "driving.h"
 #include "testmain.h"
 
 #include <QAbstractTableModel>
@@ -6,6 +7,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QSet>
 #include <QStandardItemModel>
@@ -160,6 +163,9 @@ private slots:
     void aChangeOfTheRowsShownIsToldOnce();
     void nothingIsToldWithAccessibilityOff();
     void editingWorksWithAccessibilityOn();
+    void tabLeavesTheGridAndArrowsMoveWithin();
+    void tabLeavesACellBeingEditedAndKeepsTheEdit_data();
+    void tabLeavesACellBeingEditedAndKeepsTheEdit();
 
 private:
     QAccessibleInterface* grid() const { return QAccessible::queryAccessibleInterface(m_view.get()); }
@@ -521,6 +527,82 @@ void tst_gridview::editingWorksWithAccessibilityOn()
     QCOMPARE(countTold(QAccessible::Focus), 2);
     QCOMPARE(grid()->tableInterface()->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("Pacht"));
     m_view->setModel(m_model.get());
+}
+
+namespace {
+
+// A window with a field, a grid of three editable rows and a button, in this tab order.
+struct GridBetweenControls {
+    QWidget window;
+    QLineEdit* before = new QLineEdit(&window);
+    GridView* grid = new GridView(&window);
+    QPushButton* after = new QPushButton(QStringLiteral("Weiter"), &window);
+    QStandardItemModel cells{3, 3};
+
+    GridBetweenControls()
+    {
+        before->setObjectName(QStringLiteral("before"));
+        grid->setObjectName(QStringLiteral("grid"));
+        after->setObjectName(QStringLiteral("after"));
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column)
+                cells.setItem(row, column, new QStandardItem(QStringLiteral("%1/%2").arg(row).arg(column)));
+        }
+        grid->setModel(&cells);
+        grid->setEditTriggers(QAbstractItemView::EditKeyPressed);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(grid);
+        layout->addWidget(after);
+        window.resize(400, 300);
+    }
+};
+
+} // namespace
+
+void tst_gridview::tabLeavesTheGridAndArrowsMoveWithin()
+{
+    GridBetweenControls w;
+    w.grid->setCurrentIndex(w.cells.index(0, 0));
+    ZELVIN_COMPARE_TAB_ORDER(w.before, (QStringList{"before", "grid", "after"}));
+    ZELVIN_COMPARE_TAB_ORDER(w.grid, (QStringList{"grid", "after", "before"}));
+    w.grid->setFocus();
+    QTest::keyClick(w.grid, Qt::Key_Right);
+    QTest::keyClick(w.grid, Qt::Key_Down);
+    QCOMPARE(w.grid->currentIndex(), w.cells.index(1, 1));
+    QTest::keyClick(w.grid, Qt::Key_Left);
+    QCOMPARE(w.grid->currentIndex(), w.cells.index(1, 0));
+    QCOMPARE(QApplication::focusWidget(), w.grid);
+}
+
+void tst_gridview::tabLeavesACellBeingEditedAndKeepsTheEdit_data()
+{
+    QTest::addColumn<bool>("backwards");
+    QTest::addColumn<QString>("reached");
+    QTest::newRow("Tab") << false << "after";
+    QTest::newRow("Shift+Tab") << true << "before";
+}
+
+void tst_gridview::tabLeavesACellBeingEditedAndKeepsTheEdit()
+{
+    QFETCH(bool, backwards);
+    QFETCH(QString, reached);
+    GridBetweenControls w;
+    w.window.show();
+    QApplication::setActiveWindow(&w.window);
+    QVERIFY(QTest::qWaitForWindowActive(&w.window));
+    w.grid->setFocus();
+    w.grid->setCurrentIndex(w.cells.index(1, 1));
+    QTest::keyClick(w.grid, Qt::Key_F2);
+    QWidget* editor = QApplication::focusWidget();
+    QVERIFY(qobject_cast<QLineEdit*>(editor));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("neu"));
+    QTest::keyClick(editor, backwards ? Qt::Key_Backtab : Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+    QCOMPARE(zelvin::test::focusedControlName(), reached);
+    QCOMPARE(w.cells.item(1, 1)->text(), QStringLiteral("neu"));
+    QCOMPARE(w.grid->currentIndex(), w.cells.index(1, 1));
+    QVERIFY(!w.grid->indexWidget(w.cells.index(1, 1))); // the editor is closed
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_gridview)

@@ -82,6 +82,7 @@ private slots:
     void noInErrorReportClosesTheDatabaseAndEnds();
     void enterRunsTheOverview();
     void gridFocusMovesToAnzeigen();
+    void tabWalksThroughEveryControl_data();
     void tabWalksThroughEveryControl();
     void totalsShowTheWholeAmount();
     void returningFromADialogResetsTheView();
@@ -343,24 +344,32 @@ void tst_frmzelvin::gridFocusMovesToAnzeigen()
     QCOMPARE(QApplication::focusWidget(), m_window->cmdAnzeigen);
 }
 
+void tst_frmzelvin::tabWalksThroughEveryControl_data()
+{
+    QTest::addColumn<QString>("mode"); // the view option chosen
+    QTest::addColumn<QStringList>("expected");
+    // The three view options are one stop, at the chosen one, in its own place; the grid is for
+    // looking only and no stop.
+    const auto order = [](const QString& stop) {
+        QStringList names{"txtVon", "txtBis", "optAlleUmsätze", "chkKonten", "optRubrikUmsätze", "optKontoUmsätze",
+                          "cboRubrik", "cboKonto", "cmdRubrikBearbeiten", "cmdKontoBearbeiten", "cmdBvornehmen",
+                          "cmdBBearbeiten", "cmdDBeinrichten", "cmdDBBearbeiten", "cmdAnzeigen", "cmdEnde"};
+        names.removeIf([&](const QString& name) { return name.startsWith(QLatin1String("opt")) && name != stop; });
+        return names;
+    };
+    for (const QString mode : {"optAlleUmsätze", "optRubrikUmsätze", "optKontoUmsätze"})
+        QTest::newRow(qPrintable(mode)) << mode << order(mode);
+}
+
 void tst_frmzelvin::tabWalksThroughEveryControl()
 {
+    QFETCH(QString, mode);
+    QFETCH(QStringList, expected);
     m_window->start();
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     m_window->cmdAnzeigen->click();
-    m_window->txtVon->setFocus();
-    QStringList visited;
-    // The three options are one stop (the chosen one), as option groups are; arrows move within.
-    for (int i = 0; i < 15; ++i) {
-        visited << QApplication::focusWidget()->objectName();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    }
-    QCOMPARE(visited, (QStringList{QStringLiteral("txtVon"), QStringLiteral("txtBis"), QStringLiteral("optAlleUmsätze"),
-                                   QStringLiteral("chkKonten"), QStringLiteral("cboRubrik"), QStringLiteral("cboKonto"),
-                                   QStringLiteral("cmdRubrikBearbeiten"), QStringLiteral("cmdKontoBearbeiten"),
-                                   QStringLiteral("cmdBvornehmen"), QStringLiteral("cmdBBearbeiten"),
-                                   QStringLiteral("cmdDBeinrichten"), QStringLiteral("cmdDBBearbeiten"),
-                                   QStringLiteral("cmdAnzeigen"), QStringLiteral("cmdEnde"), QStringLiteral("txtVon")}));
+    m_window->findChild<QRadioButton*>(mode)->click();
+    ZELVIN_COMPARE_TAB_ORDER(m_window->txtVon, expected);
 }
 
 void tst_frmzelvin::totalsShowTheWholeAmount()

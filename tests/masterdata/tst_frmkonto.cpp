@@ -113,6 +113,8 @@ private slots:
     void opensInItsMode_data();
     void opensInItsMode();
     void controlsCaptionsAndFields();
+    void tabLeadsOverTheButtonsIntoTheFields_data();
+    void tabLeadsOverTheButtonsIntoTheFields();
     void stateMachine_data();
     void stateMachine();
     void saldoIsRefusedInEveryState_data();
@@ -273,18 +275,7 @@ void tst_frmkonto::controlsCaptionsAndFields()
     QCOMPARE(d.txtBezeichnung->pos(), QPoint(twips(&d, 1710), twips(&d, 2550)));
     QCOMPARE(d.txtBemerkung->geometry(), QRect(twips(&d, 1725), twips(&d, 2970), twips(&d, 3120), twips(&d, 735)));
 
-    // Tab leads from the list over the buttons into the fields and on to "Speichern".
     d.cmdNeu->click();
-    QStringList order;
-    QWidget* w = d.lstBezeichnung;
-    for (int i = 0; i < 9; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled())
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"lstBezeichnung", "cmdBearbeiten", "cmdLöschen", "txtBezeichnung", "txtBemerkung",
-                                 "cmdSpeichern", "cmdAbbrechen", "cmdBeenden", "lstBezeichnung"}));
-
     // The name takes 20 characters, the remark 100, also when pasted; both select their text on focus.
     QCOMPARE(QApplication::focusWidget(), d.txtBezeichnung);
     QTest::keyClicks(d.txtBezeichnung, QStringLiteral("abcdefghijklmnopqrstuvwxyz"));
@@ -305,6 +296,45 @@ void tst_frmkonto::controlsCaptionsAndFields()
     QCOMPARE(d.txtBemerkung->toPlainText(), QStringLiteral("Bank: ") + QString(94, u'p'));
     QTest::keyClick(d.txtBemerkung, Qt::Key_Tab); // moves on instead of typing a tab
     QCOMPARE(QApplication::focusWidget(), d.cmdSpeichern);
+}
+
+void tst_frmkonto::tabLeadsOverTheButtonsIntoTheFields_data()
+{
+    QTest::addColumn<MasterTable>("mode");
+    QTest::addColumn<QString>("wanted"); // the state, as enter() takes it
+    QTest::addColumn<QStringList>("expected");
+    // From the list over the buttons into the fields shown and on to "Speichern"; a disabled button
+    // and the fields below the dialog's edge are passed over.
+    const QStringList browsing{"lstBezeichnung", "cmdNeu", "cmdBearbeiten", "cmdLöschen", "cmdSpeichern",
+                               "cmdAbbrechen", "cmdBeenden"};
+    QTest::newRow("accounts, browsing") << MasterTable::Konto << "browsing" << browsing;
+    QTest::newRow("categories, browsing") << MasterTable::Rubrik << "browsing" << browsing;
+    QTest::newRow("accounts, new entry")
+        << MasterTable::Konto << "new"
+        << QStringList{"lstBezeichnung", "cmdBearbeiten", "cmdLöschen", "txtBezeichnung", "txtBemerkung",
+                       "cmdSpeichern", "cmdAbbrechen", "cmdBeenden"};
+    QTest::newRow("categories, new entry")
+        << MasterTable::Rubrik << "new"
+        << QStringList{"lstBezeichnung", "cmdBearbeiten", "cmdLöschen", "txtBezeichnung", "cmdSpeichern",
+                       "cmdAbbrechen", "cmdBeenden"};
+    QTest::newRow("accounts, editing")
+        << MasterTable::Konto << "editing"
+        << QStringList{"lstBezeichnung", "cmdNeu", "cmdLöschen", "txtBezeichnung", "txtBemerkung", "cmdSpeichern",
+                       "cmdAbbrechen", "cmdBeenden"};
+    QTest::newRow("categories, editing")
+        << MasterTable::Rubrik << "editing"
+        << QStringList{"lstBezeichnung", "cmdNeu", "cmdLöschen", "txtBezeichnung", "cmdSpeichern", "cmdAbbrechen",
+                       "cmdBeenden"};
+}
+
+void tst_frmkonto::tabLeadsOverTheButtonsIntoTheFields()
+{
+    QFETCH(MasterTable, mode);
+    QFETCH(QString, wanted);
+    QFETCH(QStringList, expected);
+    frmKonto& d = open(mode);
+    enter(wanted);
+    ZELVIN_COMPARE_TAB_ORDER(d.lstBezeichnung, expected);
 }
 
 void tst_frmkonto::stateMachine_data()

@@ -70,6 +70,7 @@ private slots:
     void cleanup();
     void opensWithItsControls();
     void loadsThePeriodMonthsAndYears();
+    void tabOrderAndDefaultButton_data();
     void tabOrderAndDefaultButton();
     void choosingInAListChoosesItsReport();
     void noOptionPrintsNothing();
@@ -178,22 +179,43 @@ void tst_frmdrucken::loadsThePeriodMonthsAndYears()
         QCOMPARE(list->currentIndex(), -1);
 }
 
+void tst_frmdrucken::tabOrderAndDefaultButton_data()
+{
+    QTest::addColumn<QString>("report"); // the option chosen before; empty: none
+    QTest::addColumn<QStringList>("expected");
+    // The eight reports are one option group: one stop, at the chosen report (the first while none
+    // is), in its place among the fields.
+    const auto order = [](const QString& stop) {
+        QStringList names{"txtVon", "txtBis", "chkAuszug", "chkAusEin", "chkAktuell", "chkAllePer", "txtPer",
+                          "chkZusammen", "cboMonat", "cboJahr", "chkDauerbuchung", "chkKonto", "chkRubrik",
+                          "cmdDruckenV", "cmdDrucken", "cmdEnde", "cboKonto", "cboRubrik", "cboKonto2"};
+        names.removeIf([&](const QString& name) { return name.startsWith(QLatin1String("chk")) && name != stop; });
+        return names;
+    };
+    QTest::newRow("none chosen") << QString() << order(QStringLiteral("chkAuszug"));
+    QTest::newRow("Aktuell") << "chkAktuell" << order(QStringLiteral("chkAktuell"));
+    QTest::newRow("Zusammen") << "chkZusammen" << order(QStringLiteral("chkZusammen"));
+    QTest::newRow("Rubrik") << "chkRubrik" << order(QStringLiteral("chkRubrik"));
+}
+
 void tst_frmdrucken::tabOrderAndDefaultButton()
 {
+    QFETCH(QString, report);
+    QFETCH(QStringList, expected);
     openDialog();
     frmDrucken& d = *m_dialog;
     QCOMPARE(QApplication::focusWidget(), d.txtVon);
     QVERIFY(d.cmdDruckenV->isDefault());
-    QStringList order;
-    QWidget* w = d.txtVon;
-    for (int i = 0; i < 19; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
+    if (!report.isEmpty())
+        d.findChild<QRadioButton*>(report)->click();
+    ZELVIN_COMPARE_TAB_ORDER(d.txtVon, expected);
+    // The arrow keys move the choice within the group.
+    if (!report.isEmpty()) {
+        d.findChild<QWidget*>(report)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QVERIFY(!d.findChild<QRadioButton*>(report)->isChecked());
+        QVERIFY(qobject_cast<QRadioButton*>(QApplication::focusWidget())->isChecked());
     }
-    QCOMPARE(order, (QStringList{"txtVon", "txtBis", "chkAuszug", "chkAusEin", "chkAktuell", "chkAllePer", "txtPer",
-                                 "chkZusammen", "cboMonat", "cboJahr", "chkDauerbuchung", "chkKonto", "chkRubrik",
-                                 "cmdDruckenV", "cmdDrucken", "cmdEnde", "cboKonto", "cboRubrik", "cboKonto2"}));
     // Enter in a field is the preview.
     d.chkKonto->setChecked(true);
     d.txtVon->setFocus();

@@ -139,15 +139,8 @@ void tst_frmsuchen::opensWithItsDefaults()
     QCOMPARE(d.txtBisBetrag->geometry().topLeft(), QPoint(twips(&d, 2790), twips(&d, 2880)));
     QCOMPARE(d.cmdEnde->geometry(), QRect(twips(&d, 3870), twips(&d, 3510), twips(&d, 1545), twips(&d, 375)));
 
-    QStringList order;
-    QWidget* w = d.chkOK;
-    for (int i = 0; i < 9; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"chkOK", "cboKonto", "cboRubrik", "txtVonDatum", "txtBisDatum", "txtVonBetrag",
-                                 "txtBisBetrag", "cmdSuchen", "cmdEnde"}));
+    ZELVIN_COMPARE_TAB_ORDER(d.chkOK, (QStringList{"chkOK", "cboKonto", "cboRubrik", "txtVonDatum", "txtBisDatum",
+                                                   "txtVonBetrag", "txtBisBetrag", "cmdSuchen", "cmdEnde"}));
 }
 
 void tst_frmsuchen::refusesBadCriteria_data()

@@ -3,6 +3,7 @@
 #include "core/widgets/dialogs.h"
 #include "search/frmsuchergebnis.h"
 #include "search/searchresult.h"
+#include "driving.h"
 #include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -70,6 +71,8 @@ private slots:
     void init();
     void cleanup();
     void loadsTheResult();
+    void tabLeavesTheGridForTheFields_data();
+    void tabLeavesTheGridForTheFields();
     void showsTheRow_data();
     void showsTheRow();
     void savesATransferOnBothRows();
@@ -209,6 +212,40 @@ void tst_frmsuchergebnis::loadsTheResult()
     QCOMPARE(d.txtBemerkung->accessibleName(), QStringLiteral("Bemerkung"));
     QCOMPARE(d.cmdLoeschen->geometry(), QRect(twips(&d, 1890), twips(&d, 3900), twips(&d, 1650), twips(&d, 375)));
     QCOMPARE(d.shpWarnung->geometry(), QRect(twips(&d, 6030), twips(&d, 2700), twips(&d, 2715), twips(&d, 1005)));
+}
+
+void tst_frmsuchergebnis::tabLeavesTheGridForTheFields_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("expected");
+    // The grid is one stop; income and expense one stop, at the chosen one; a locked row's option
+    // and tick are passed over.
+    QTest::newRow("expense") << 0
+                             << QStringList{"dbgSuchergebnis", "txtDatum", "txtBetrag", "txtBemerkung", "optAusgabe",
+                                            "chkOK", "cmdSpeichern", "cmdLöschen", "cmdNeueSuche", "cmdEnde"};
+    QTest::newRow("income") << 2
+                            << QStringList{"dbgSuchergebnis", "txtDatum", "txtBetrag", "txtBemerkung", "optEinnahme",
+                                           "chkOK", "cmdSpeichern", "cmdLöschen", "cmdNeueSuche", "cmdEnde"};
+    QTest::newRow("ticked off") << 5
+                                << QStringList{"dbgSuchergebnis", "txtDatum", "txtBetrag", "txtBemerkung", "cmdSpeichern",
+                                               "cmdLöschen", "cmdNeueSuche", "cmdEnde"};
+}
+
+void tst_frmsuchergebnis::tabLeavesTheGridForTheFields()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, expected);
+    open();
+    select(row);
+    QTableView* grid = m_dialog->dbgSuchergebnis;
+    ZELVIN_COMPARE_TAB_ORDER(grid, expected);
+    // Inside the grid the arrow keys move from cell to cell.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QCOMPARE(grid->currentIndex().row(), row);
+    QCOMPARE(grid->currentIndex().column(), 1);
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(grid->currentIndex().row(), qMax(0, row - 1));
 }
 
 void tst_frmsuchergebnis::showsTheRow_data()

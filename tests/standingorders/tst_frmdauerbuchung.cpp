@@ -42,6 +42,10 @@ private slots:
     void init();
     void cleanup();
     void opensWithTheMonthlyListFromTheFirstOfTheMonth();
+    void tabReachesEveryControl_data();
+    void tabReachesEveryControl();
+    void keysChooseTheOptions_data();
+    void keysChooseTheOptions();
     void intervalsRebuildTheList_data();
     void intervalsRebuildTheList();
     void leavingTheFirstDate_data();
@@ -106,7 +110,7 @@ void tst_frmdauerbuchung::opensWithTheMonthlyListFromTheFirstOfTheMonth()
     QVERIFY(d.optAusgabe->isChecked());
     QVERIFY(d.optM->isChecked());
     QCOMPARE(d.Frame1->title(), QStringLiteral("Zahlweise"));
-    QCOMPARE(d.optV->text(), QStringLiteral("vierteljährlich"));
+    QCOMPARE(d.optV->text(), QStringLiteral("&vierteljährlich"));
     QCOMPARE(d.chkGegenbuchung->text(), QStringLiteral("Die Gegenbuchung soll auf einem von mir angelegten Konto erfolgen."));
     QCOMPARE(d.txtErste->text(), QStringLiteral("01.05.1997"));
     const QStringList offered = items(d.cboLetzte);
@@ -128,17 +132,82 @@ void tst_frmdauerbuchung::opensWithTheMonthlyListFromTheFirstOfTheMonth()
     QCOMPARE(d.cboLetzte->accessibleName(), QStringLiteral("und wann zum letzten Mal?"));
     QCOMPARE(items(d.cboKonto), (QStringList{"Girokonto", "Sparbuch"}));
     QCOMPARE(items(d.cboRubrik), (QStringList{"Ärztliches", "Miete", "Saldo"}));
+}
 
-    QStringList order;
-    QWidget* w = d.optEinnahme;
-    for (int i = 0; i < 16; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
+void tst_frmdauerbuchung::tabReachesEveryControl_data()
+{
+    QTest::addColumn<QString>("sign");
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<int>("counterAccountClicks"); // on chkGegenbuchung
+    QTest::addColumn<QStringList>("expected");
+    // Each option group is one stop, at the chosen option; the counter-account list only while shown.
+    QTest::newRow("as opened") << "optAusgabe" << "optM" << 0
+                               << QStringList{"optAusgabe", "cboKonto",  "cboRubrik",    "chkGegenbuchung",
+                                              "txtBetrag",  "txtErste",  "cboLetzte",    "optM",
+                                              "txtBemerkung", "cmdEinrichten", "cmdEnde"};
+    QTest::newRow("income, quarterly, with counter-account")
+        << "optEinnahme" << "optV" << 1
+        << QStringList{"optEinnahme", "cboKonto",  "cboRubrik", "chkGegenbuchung", "cboGegenkonto", "txtBetrag",
+                       "txtErste",    "cboLetzte", "optV",      "txtBemerkung",    "cmdEinrichten", "cmdEnde"};
+    QTest::newRow("yearly, counter-account ticked and cleared")
+        << "optAusgabe" << "optJ" << 2
+        << QStringList{"optAusgabe", "cboKonto", "cboRubrik", "chkGegenbuchung", "txtBetrag",    "txtErste",
+                       "cboLetzte",  "optJ",     "txtBemerkung", "cmdEinrichten", "cmdEnde"};
+}
+
+void tst_frmdauerbuchung::tabReachesEveryControl()
+{
+    QFETCH(QString, sign);
+    QFETCH(QString, interval);
+    QFETCH(int, counterAccountClicks);
+    QFETCH(QStringList, expected);
+    frmDauerbuchung& d = *m_dialog;
+    d.findChild<QRadioButton*>(sign)->click();
+    d.findChild<QRadioButton*>(interval)->click();
+    for (int i = 0; i < counterAccountClicks; ++i)
+        d.chkGegenbuchung->click();
+    ZELVIN_COMPARE_TAB_ORDER(d.findChild<QWidget*>(expected.first()), expected);
+}
+
+void tst_frmdauerbuchung::keysChooseTheOptions_data()
+{
+    QTest::addColumn<QString>("start"); // the control with the focus
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("lastDates"); // entries of cboLetzte afterwards
+    QTest::newRow("Down from monthly") << "optM" << int(Qt::Key_Down) << int(Qt::NoModifier) << "optV" << 20;
+    QTest::newRow("Down twice: Down from quarterly") << "optV" << int(Qt::Key_Down) << int(Qt::NoModifier) << "optH" << 10;
+    QTest::newRow("Up from quarterly") << "optV" << int(Qt::Key_Up) << int(Qt::NoModifier) << "optM" << 60;
+    QTest::newRow("Alt+M from the amount") << "txtBetrag" << int(Qt::Key_M) << int(Qt::AltModifier) << "optM" << 60;
+    QTest::newRow("Alt+V") << "txtBetrag" << int(Qt::Key_V) << int(Qt::AltModifier) << "optV" << 20;
+    QTest::newRow("Alt+H") << "txtBemerkung" << int(Qt::Key_H) << int(Qt::AltModifier) << "optH" << 10;
+    QTest::newRow("Alt+J") << "cboKonto" << int(Qt::Key_J) << int(Qt::AltModifier) << "optJ" << 5;
+    QTest::newRow("Left from expense") << "optAusgabe" << int(Qt::Key_Left) << int(Qt::NoModifier) << "optEinnahme" << 60;
+}
+
+void tst_frmdauerbuchung::keysChooseTheOptions()
+{
+    QFETCH(QString, start);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, chosen);
+    QFETCH(int, lastDates);
+    frmDauerbuchung& d = *m_dialog;
+    if (start == QLatin1String("optV") || start == QLatin1String("optH")) {
+        d.optV->click();
+        if (start == QLatin1String("optH"))
+            d.optH->click();
     }
-    QCOMPARE(order, (QStringList{"optEinnahme", "optAusgabe", "cboKonto", "cboRubrik", "chkGegenbuchung", "cboGegenkonto",
-                                 "txtBetrag", "txtErste", "cboLetzte", "optM", "optV", "optH", "optJ", "txtBemerkung",
-                                 "cmdEinrichten", "cmdEnde"}));
+    d.show();
+    QApplication::setActiveWindow(&d);
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    d.findChild<QWidget*>(start)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    auto* option = d.findChild<QRadioButton*>(chosen);
+    QTRY_VERIFY(option->isChecked()); // an access key clicks as a mouse does, a moment later
+    QCOMPARE(QApplication::focusWidget(), option);
+    QCOMPARE(d.cboLetzte->count(), lastDates);
 }
 
 void tst_frmdauerbuchung::intervalsRebuildTheList_data()

@@ -43,6 +43,8 @@ private slots:
     void init();
     void cleanup();
     void opensWithEveryStandingOrder();
+    void tabLeavesTheGridForTheButtons_data();
+    void tabLeavesTheGridForTheButtons();
     void navigationBarMovesTheSelection();
     void navigationReachesTheEndOfALongList();
     void remarkChangeReachesThePartnerButNoBooking();
@@ -183,21 +185,42 @@ void tst_frmdbbearbeiten::opensWithEveryStandingOrder()
     QCOMPARE(dlg.txtBemerkung->text(), QString(100, QLatin1Char('x')));
     QCOMPARE(dlg.dtcDauerbuchung->objectName(), QStringLiteral("dtcDauerbuchung"));
     QCOMPARE(dlg.dtcDauerbuchung->accessibleName(), QStringLiteral("Dauerbuchung"));
+}
 
-    dlg.cmdBemerkungAendern->click();
-    dlg.cmdAbbruch->click();
-    QStringList order;
-    QWidget* w = dlg.dbgDauerbuchung;
-    dlg.lblBemerkung->show();
-    dlg.txtBemerkung->show();
-    dlg.cboLetzte->show();
-    for (int i = 0; i < 9; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus) || w->isHidden())
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"dbgDauerbuchung", "cmdBemerkungÄndern", "txtBemerkung", "cmdLetzteÄndern", "cboLetzte",
-                                 "cmdSpeichern", "cmdAbbruch", "cmdNeuAnlegen", "cmdEnde"}));
+void tst_frmdbbearbeiten::tabLeavesTheGridForTheButtons_data()
+{
+    QTest::addColumn<QString>("mode"); // the mode button pressed first; empty: idle
+    QTest::addColumn<QStringList>("expected");
+    // The grid is one stop; the field of a mode only while it is shown, its disabled button passed over,
+    // and the grid too while a change is under way (its row stays the one being changed).
+    QTest::newRow("idle") << QString()
+                          << QStringList{"dbgDauerbuchung", "cmdBemerkungÄndern", "cmdLetzteÄndern", "cmdSpeichern",
+                                         "cmdAbbruch", "cmdNeuAnlegen", "cmdEnde"};
+    QTest::newRow("remark") << "cmdBemerkungÄndern"
+                            << QStringList{"txtBemerkung", "cmdLetzteÄndern", "cmdSpeichern",
+                                           "cmdAbbruch", "cmdNeuAnlegen", "cmdEnde"};
+    QTest::newRow("last date") << "cmdLetzteÄndern"
+                               << QStringList{"cmdBemerkungÄndern", "cboLetzte", "cmdSpeichern",
+                                              "cmdAbbruch", "cmdNeuAnlegen", "cmdEnde"};
+}
+
+void tst_frmdbbearbeiten::tabLeavesTheGridForTheButtons()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, expected);
+    frmDBBearbeiten& dlg = *m_dialog;
+    if (!mode.isEmpty())
+        dlg.findChild<QPushButton*>(mode)->click();
+    QTableView* grid = dlg.dbgDauerbuchung;
+    grid->setCurrentIndex(grid->model()->index(0, 0));
+    ZELVIN_COMPARE_TAB_ORDER(dlg.findChild<QWidget*>(expected.first()), expected);
+    if (!mode.isEmpty())
+        return;
+    // Inside the grid the arrow keys move from cell to cell.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Right);
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(1, 1));
 }
 
 void tst_frmdbbearbeiten::navigationBarMovesTheSelection()

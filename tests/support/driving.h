@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -34,5 +35,69 @@ inline void choose(QComboBox* list, const QString& name)
     list->setCurrentIndex(index);
     emit list->activated(index);
 }
+
+enum class TabDirection { Forwards, Backwards };
+
+// The name of the control that has the focus: the focused widget's own name, or that of the
+// nearest named control around it (the edit field inside a list); Qt's own parts are passed over.
+inline QString focusedControlName()
+{
+    for (QWidget* widget = QApplication::focusWidget(); widget; widget = widget->parentWidget()) {
+        const QString name = widget->objectName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            return name;
+    }
+    return QStringLiteral("(kein Fokus)");
+}
+
+// Walks a window by keyboard as a user does: puts the focus on `first`, then presses Tab (or
+// Shift+Tab) until the focus comes round to `first` again, and returns the names of the controls
+// it reached in order, `first` included once at the start. The window is shown and made active, as
+// focus needs. Hidden and disabled controls are skipped, as Tab skips them. When the focus does
+// not come round within a hundred presses, the list ends with "(kein Rundgang)".
+inline QStringList tabRound(QWidget* first, TabDirection direction = TabDirection::Forwards)
+{
+    QWidget* window = first->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    if (!QTest::qWaitForWindowActive(window))
+        return {QStringLiteral("(Fenster nicht aktiv)")};
+    first->setFocus(Qt::TabFocusReason);
+    QStringList names{focusedControlName()};
+    // Shift+Tab comes from the keyboard as Backtab with Shift held.
+    const bool forwards = direction == TabDirection::Forwards;
+    for (int presses = 0; presses < 100; ++presses) {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            break;
+        QTest::keyClick(focused, forwards ? Qt::Key_Tab : Qt::Key_Backtab, forwards ? Qt::NoModifier : Qt::ShiftModifier);
+        if (QApplication::focusWidget() == first)
+            return names;
+        names << focusedControlName();
+    }
+    names << QStringLiteral("(kein Rundgang)");
+    return names;
+}
+
+// The round Shift+Tab makes when Tab makes `round`: the same start, the others in reverse.
+inline QStringList backwards(const QStringList& round)
+{
+    QStringList reversed{round.value(0)};
+    for (qsizetype i = round.size() - 1; i > 0; --i)
+        reversed << round.at(i);
+    return reversed;
+}
+
+// Checks a window's tab order both ways, from `first`; a failure names the controls reached.
+#define ZELVIN_COMPARE_TAB_ORDER(first, expected)                                                                      \
+    do {                                                                                                               \
+        const QStringList zelvinExpected = (expected);                                                                 \
+        const QStringList zelvinTab = zelvin::test::tabRound(first);                                                   \
+        QVERIFY2(zelvinTab == zelvinExpected,                                                                          \
+                 qPrintable(QStringLiteral("Tab: ") + zelvinTab.join(QStringLiteral(", "))));                          \
+        const QStringList zelvinBacktab = zelvin::test::tabRound(first, zelvin::test::TabDirection::Backwards);        \
+        QVERIFY2(zelvinBacktab == zelvin::test::backwards(zelvinExpected),                                             \
+                 qPrintable(QStringLiteral("Shift+Tab: ") + zelvinBacktab.join(QStringLiteral(", "))));                \
+    } while (false)
 
 } // namespace zelvin::test

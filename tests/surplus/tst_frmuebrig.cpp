@@ -129,14 +129,7 @@ void tst_frmuebrig::opensWithItsControls()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.cboMonat);
-    QStringList order;
-    QWidget* w = d.cboMonat;
-    for (int i = 0; i < 5; ++i, w = w->nextInFocusChain()) {
-        while (!(w->focusPolicy() & Qt::TabFocus))
-            w = w->nextInFocusChain();
-        order << w->objectName();
-    }
-    QCOMPARE(order, (QStringList{"cboMonat", "cboJahr", "cmdRechnen", "cmdEnde", "cboKonto"}));
+    ZELVIN_COMPARE_TAB_ORDER(d.cboMonat, (QStringList{"cboMonat", "cboJahr", "cmdRechnen", "cmdEnde", "cboKonto"}));
 }
 
 void tst_frmuebrig::calculates_data()

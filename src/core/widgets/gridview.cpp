@@ -357,6 +357,16 @@ GridView::GridView(QWidget* parent) : QTableView(parent)
         return true;
     }();
     Q_UNUSED(factoryInstalled);
+    // Tab is the key to the next control of the window, not to the next cell.
+    setTabKeyNavigation(false);
+}
+
+void GridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    QTableView::closeEditor(editor, tab ? QAbstractItemDelegate::NoHint : hint);
+    if (tab)
+        focusNextPrevChild(hint == QAbstractItemDelegate::EditNextItem);
 }
 
 GridView::~GridView()

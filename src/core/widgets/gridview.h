@@ -50,6 +50,9 @@ public:
     static inline QAccessible::UpdateHandler sendAccessibilityEvent = &QAccessible::updateAccessibility;
 
 protected:
+    // Tab leaves the grid for the next control of the window (the arrow keys move between cells),
+    // also from a cell being edited: the edit is kept, the editor closed.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void scrollContentsBy(int dx, int dy) override;
