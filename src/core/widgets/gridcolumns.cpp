@@ -62,6 +62,7 @@ public:
         if (QAbstractItemModel* model = grid->model()) {
             // After the view's own handling of the reset, which gives every column its default width.
             connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
+            connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFitter::fit);
         }
         connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, &ColumnFitter::fit);
         fit();
