@@ -3,10 +3,10 @@
 #include "core/widgets/dialogs.h"
 #include "search/frmsuchergebnis.h"
 #include "search/searchresult.h"
-#include "gridcheck.h"
 #include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
+#include "gridcheck.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
