@@ -18,8 +18,8 @@ enum class ColumnShows { Date, Amount, Id, Name, Flag, Remark };
 
 // Gives the grid's columns their widths now, whenever its model is reset or its headings change and
 // whenever its visible area changes size, and shows the whole remark as a tooltip. Call it once the
-// grid has its model. columns: one entry per column of the model, in its order; at most one Remark. A name of up to about 17 characters fits the default room;
-// longer names are cut.
+// grid has its model. columns: one entry per column of the model, in its order; at most one Remark.
+// A name of up to about 17 characters fits the default room; longer names are cut.
 inline constexpr int defaultNameTwips = 1500;
 void fitColumns(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips = defaultNameTwips);
 
