@@ -27,7 +27,9 @@ enum OwnProblem {
 // A path as the messages show it: „/home/anna/Zelvin.dat“.
 QString quoted(const QString& path);
 
-// The operating system's error, with the file it concerns.
+// The operating system's error, with the file it concerns: a German sentence that names the file, then
+// the system's own words in parentheses ("Die Datei „/a/Zelvin.dat“ wurde nicht gefunden. (No such file
+// or directory)").
 Problem systemProblem(int error, const QString& path);
 
 } // namespace zezezu

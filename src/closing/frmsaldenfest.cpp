@@ -7,6 +7,7 @@
 #include "core/errorreport.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 
@@ -102,7 +103,8 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     dbgKonto->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgKonto->verticalHeader()->hide();
     dbgKonto->verticalHeader()->setDefaultSectionSize(dbgKonto->fontMetrics().height() + 6);
-    dbgKonto->horizontalHeader()->setStretchLastSection(true);
+    // The account's name is what the list is for: it gets more room than in the booking grids.
+    fitColumns(dbgKonto, {ColumnShows::Name, ColumnShows::Remark}, 1600);
 
     cmdFestschreiben = named(new QPushButton(QStringLiteral("&Festschreiben"), this), QStringLiteral("cmdFestschreiben"));
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
@@ -123,7 +125,6 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
         dtcKonto->setRecordSource({QStringLiteral("SELECT Bezeichnung AS Konto, Bemerkung FROM Konto"
                                                   " WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH, ID"),
                                    {isoMoment(m_context.clock.now())}});
-        dbgKonto->setColumnWidth(0, twips(dbgKonto, 1600));
     });
     cboMonat->addItems(monthNames());
     cboMonat->setCurrentIndex(today.month() - 2);

@@ -12,6 +12,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "mainwindow/frminfo.h"
@@ -171,19 +172,11 @@ void frmZelvin::buildControls()
     DBGrid1 = named(new GridView(client), QStringLiteral("DBGrid1"));
     placeTwips(DBGrid1, 90, 1620, 8655, 2985);
     dtcAnzeige->setView(DBGrid1);
-    connect(dtcAnzeige->model(), &QAbstractItemModel::modelReset, this, [this] {
-        // Date, account, category and amount get fixed widths (at least their headings'), the ID
-        // room for seven digits (a ledger of a million bookings), the remark the rest.
-        const int widths[] = {1320, 1500, 1500, 1380, 0, 0};
-        for (int column = 0; column < int(std::size(widths)); ++column) {
-            if (widths[column] > 0)
-                DBGrid1->setColumnWidth(column, std::max(twips(DBGrid1, widths[column]),
-                                                         DBGrid1->horizontalHeader()->sectionSizeHint(column)));
-        }
-        DBGrid1->setColumnWidth(5, DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + twips(DBGrid1, 180));
-        if (DBGrid1->model()->columnCount() > 4)
-            DBGrid1->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    });
+    // The names take a little less room than elsewhere, so that the remark of a balance booking,
+    // "automatisch gebildeter Saldo", shows whole beside them.
+    fitColumns(DBGrid1, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Name, ColumnShows::Amount,
+                         ColumnShows::Remark, ColumnShows::Id},
+               1300);
     DBGrid1->setAccessibleName(QStringLiteral("Anzeige"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);

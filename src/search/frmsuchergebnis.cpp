@@ -10,6 +10,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/optiongroup.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
@@ -71,12 +72,8 @@ void frmSuchergebnis::buildControls()
     selector->setSectionResizeMode(QHeaderView::Fixed);
     selector->setDefaultSectionSize(dbgSuchergebnis->fontMetrics().height() + 6);
     selector->setFixedWidth(twips(this, 240));
-    connect(dtcSuchergebnis->model(), &QAbstractItemModel::modelReset, this, [this] {
-        // The nine columns fit the grid beside the record selector and the scroll bar.
-        const int widths[] = {1300, 1300, 1300, 1050, 800, 1900, 370, 370, 370};
-        for (int column = 0; column < int(std::size(widths)); ++column)
-            dbgSuchergebnis->setColumnWidth(column, twips(dbgSuchergebnis, widths[column]));
-    });
+    fitColumns(dbgSuchergebnis, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Name, ColumnShows::Amount,
+                                 ColumnShows::Flag, ColumnShows::Remark, ColumnShows::Id, ColumnShows::Id, ColumnShows::Id});
 
     const auto caption = [this](const QString& name, const QString& text, int top) {
         auto* l = named(new QLabel(text, this), name);

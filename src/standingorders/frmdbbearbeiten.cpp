@@ -8,6 +8,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "standingorders/frmdauerbuchung.h"
@@ -50,6 +51,9 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
                                      | QAbstractItemView::AnyKeyPressed);
     dbgDauerbuchung->verticalHeader()->setDefaultSectionSize(dbgDauerbuchung->fontMetrics().height() + 6);
     dbgDauerbuchung->installEventFilter(this);
+    fitColumns(dbgDauerbuchung, {ColumnShows::Date, ColumnShows::Date, ColumnShows::Name, ColumnShows::Name,
+                                 ColumnShows::Amount, ColumnShows::Remark, ColumnShows::Flag, ColumnShows::Id,
+                                 ColumnShows::Id});
 
     cmdBemerkungAendern = named(new QPushButton(QStringLiteral("Be&merkung ändern"), this), QStringLiteral("cmdBemerkungÄndern"));
     lblBemerkung = named(new QLabel(QStringLiteral("Bemerkung"), this), QStringLiteral("lblBemerkung"));
@@ -103,7 +107,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     layout->addLayout(remark);
     layout->addLayout(lastDate);
     layout->addLayout(buttons);
-    resize(twips(this, 14400), twips(this, 6000)); // every column at its default width
+    resize(twips(this, 14400), twips(this, 6000));
     setFixedSize(size());
 
     setTabChain({dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,

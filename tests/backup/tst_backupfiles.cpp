@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <cstring>
 #include <csignal>
 
 #include <fcntl.h>
@@ -157,6 +158,8 @@ private slots:
     void restoreReplacesTheDatabase_data();
     void restoreReplacesTheDatabase();
     void restoreWithoutBackupLeavesTheDatabase();
+    void systemFailuresAreSaidInGerman_data();
+    void systemFailuresAreSaidInGerman();
     void copyRefusesAFileThatIsNoReadableLedger_data();
     void copyRefusesAFileThatIsNoReadableLedger();
     void backUpWithoutDatabaseLeavesTheOldBackup();
@@ -365,9 +368,47 @@ void tst_backupfiles::restoreWithoutBackupLeavesTheDatabase()
 
     QVERIFY(problem);
     QCOMPARE(problem->number, ENOENT);
-    QVERIFY2(problem->text.contains(folders.backup() + QStringLiteral("/Zelvin.dat")), qPrintable(problem->text));
+    QCOMPARE(problem->text, QStringLiteral("Die Datei „%1/Zelvin.dat“ wurde nicht gefunden. (%2)")
+                                .arg(folders.backup(), QString::fromLocal8Bit(std::strerror(ENOENT))));
     QCOMPARE(BackupFolders::read(folders.app() + QStringLiteral("/zelvin.mdb")), database);
     QCOMPARE(BackupFolders::names(folders.app()), QStringList{QStringLiteral("zelvin.mdb")});
+}
+
+// The failures a user meets are said in German and name the file; the system's own words follow in
+// parentheses, as the ledger shows the engine's.
+void tst_backupfiles::systemFailuresAreSaidInGerman_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("german"); // %1: the path
+    QTest::newRow("file not found") << ENOENT << false << QStringLiteral("Die Datei „%1“ wurde nicht gefunden.");
+    QTest::newRow("part of the path no folder") << ENOTDIR << false << QStringLiteral("Die Datei „%1“ wurde nicht gefunden.");
+    QTest::newRow("no permission") << EACCES << false << QStringLiteral("Für die Datei „%1“ fehlt die Berechtigung.");
+    QTest::newRow("operation not permitted") << EPERM << false << QStringLiteral("Für die Datei „%1“ fehlt die Berechtigung.");
+    QTest::newRow("folder without permission")
+        << EACCES << true << QStringLiteral("Für das Verzeichnis „%1“ fehlt die Berechtigung.");
+    QTest::newRow("disk full")
+        << ENOSPC << false << QStringLiteral("Der Datenträger ist voll: Die Datei „%1“ kann nicht geschrieben werden.");
+    QTest::newRow("quota used up")
+        << EDQUOT << false << QStringLiteral("Der Datenträger ist voll: Die Datei „%1“ kann nicht geschrieben werden.");
+    QTest::newRow("file too large") << EFBIG << false << QStringLiteral("Die Datei „%1“ wird für den Datenträger zu groß.");
+    QTest::newRow("read-only file system")
+        << EROFS << false << QStringLiteral("Der Datenträger ist schreibgeschützt: Die Datei „%1“ kann nicht geschrieben werden.");
+    QTest::newRow("any other failure") << EIO << false << QStringLiteral("Beim Zugriff auf die Datei „%1“ ist ein Fehler aufgetreten.");
+}
+
+void tst_backupfiles::systemFailuresAreSaidInGerman()
+{
+    QFETCH(int, error);
+    QFETCH(bool, folder);
+    QFETCH(QString, german);
+    BackupFolders folders;
+    const QString path = folder ? folders.backup() : folders.backup() + QStringLiteral("/Zelvin.dat");
+
+    const Problem problem = systemProblem(error, path);
+
+    QCOMPARE(problem.number, error);
+    QCOMPARE(problem.text, german.arg(path) + QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(error))));
 }
 
 void tst_backupfiles::copyRefusesAFileThatIsNoReadableLedger_data()

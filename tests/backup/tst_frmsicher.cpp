@@ -315,7 +315,7 @@ void tst_frmsicher::failureShowsTheProblem_data()
     QTest::addColumn<int>("number");
     QTest::addColumn<QString>("reason");
     QTest::newRow("restore without a backup: no question")
-        << false << false << QStringList{} << ENOENT << QStringLiteral("Zelvin.dat");
+        << false << false << QStringList{} << ENOENT << QStringLiteral("/Zelvin.dat“ wurde nicht gefunden.");
     QTest::newRow("backup while the ledger is open")
         << true << true << QStringList{overwriteQuestion} << EWOULDBLOCK << QStringLiteral("wird gerade von einem anderen Programm benutzt");
     QTest::newRow("restore while the ledger is open")

@@ -3,6 +3,7 @@
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/frmzelvin.h"
 #include "driving.h"
+#include "gridcheck.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -66,6 +67,7 @@ private slots:
     void onlyEndClosesIt();
     void enterPressesOnlyAFocusedButton();
     void mainWindowOpensItFromTheMenu();
+    void accountListShowsItsTextsWhole();
 
 private:
     void makeDialog();
@@ -322,6 +324,26 @@ void tst_frmsaldenfest::mainWindowOpensItFromTheMenu()
     QCOMPARE(dialogName, QStringLiteral("frmSaldenFest"));
     QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Saldenermittlung wurde durchgeführt."));
     QCOMPARE(latestFreezeDate(m_ledger->db()), std::optional<QDate>(QDate(1997, 3, 31)));
+}
+
+// The account list shows its headings and the names of usual length whole; the remark takes the rest of the list and shows its
+// whole text, line breaks and all, when the mouse rests on it.
+void tst_frmsaldenfest::accountListShowsItsTextsWhole()
+{
+    const QString remark = QStringLiteral("Gemeinschaftskonto bei der Sparkasse, Kontonummer 1234567\nDispositionskredit bis 5.000");
+    m_ledger->db().run(QStringLiteral("UPDATE Konto SET Bemerkung = ? WHERE ID = ?"), {remark, m_giro});
+    makeDialog();
+    frmSaldenFest& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTableView* grid = d.dbgKonto;
+    grid->selectRow(0); // headings are shown bold beside a selected row
+    QCOMPARE(grid->model()->index(1, 0).data().toString(), QStringLiteral("Girokonto"));
+
+    QCOMPARE(zelvin::test::cutTexts(grid, 1), QStringList());
+    QCOMPARE(zelvin::test::emptyRoomRightOfColumns(grid), 0);
+    QCOMPARE(zelvin::test::toolTipOf(grid, 1, 1), remark);
+    QCOMPARE(zelvin::test::toolTipOf(grid, 1, 0), QString());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmsaldenfest)

@@ -3,6 +3,7 @@
 #include "mainwindow/frmzelvin.h"
 #include "mainwindow/helpwindow.h"
 #include "driving.h"
+#include "gridcheck.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -85,6 +86,7 @@ private slots:
     void tabWalksThroughEveryControl_data();
     void tabWalksThroughEveryControl();
     void totalsShowTheWholeAmount();
+    void gridColumnsShowTheirTextsWhole();
     void returningFromADialogResetsTheView();
     void bookingDialogRefreshesTheOverview_data();
     void bookingDialogRefreshesTheOverview();
@@ -388,6 +390,31 @@ void tst_frmzelvin::totalsShowTheWholeAmount()
     choose(m_window->cboKonto, QStringLiteral("Girokonto"));
     m_window->cmdAnzeigen->click();
     QCOMPARE(m_window->lblSaldo->font().pointSizeF(), m_window->lblSumme->font().pointSizeF());
+}
+
+// A ledger that has seen a million bookings, with a frozen month: every heading, date, amount and
+// seven-digit ID shows whole, and so does the remark of a balance booking; the remark takes the rest of
+// the grid and shows its whole text when the mouse rests on it.
+void tst_frmzelvin::gridColumnsShowTheirTextsWhole()
+{
+    const auto insert = QStringLiteral("INSERT INTO Buchung (ID, KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt)"
+                                       " VALUES (?, ?, 15, ?, '1997-04-30', 'automatisch gebildeter Saldo', 'ja')");
+    const int giro = m_ledger->db().value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Girokonto'")).toInt();
+    m_ledger->db().insert(insert, {9999998, giro, -999999999999LL});
+    m_ledger->db().insert(insert, {9999999, giro, 999999999999LL});
+    m_window->start();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->txtVon->setText(QStringLiteral("01.04.1997"));
+    m_window->cmdAnzeigen->click();
+    QTableView* grid = m_window->DBGrid1;
+    QCOMPARE(grid->model()->index(1, 3).data().toString(), QStringLiteral("-9.999.999.999,99"));
+    grid->selectRow(0); // headings are shown bold beside a selected row
+
+    QCOMPARE(zelvin::test::cutTexts(grid), QStringList()); // the remarks on screen too
+    QCOMPARE(zelvin::test::emptyRoomRightOfColumns(grid), 0);
+    QCOMPARE(zelvin::test::toolTipOf(grid, 1, 4), QStringLiteral("automatisch gebildeter Saldo"));
+    QCOMPARE(zelvin::test::toolTipOf(grid, 0, 4), QStringLiteral("April"));
 }
 
 void tst_frmzelvin::returningFromADialogResetsTheView()

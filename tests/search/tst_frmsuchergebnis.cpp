@@ -7,6 +7,7 @@
 #include "hostiletexts.h"
 #include "testledger.h"
 #include "testmain.h"
+#include "gridcheck.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -104,6 +105,7 @@ private slots:
     void hostileRemarkIsStoredExactly();
     void keepsItsPlaceInALongResult_data();
     void keepsItsPlaceInALongResult();
+    void columnsShowTheirTextsWhole();
 
 private:
     void open(const SearchCriteria& criteria);
@@ -809,3 +811,35 @@ void tst_frmsuchergebnis::keepsItsPlaceInALongResult()
         QCOMPARE(model->index(currentAfter, ColID3).data(Qt::EditRole).toLongLong(), id);
     QCOMPARE(d.txtBemerkung->text(), remove ? QStringLiteral("Tag %1").arg(row + (row == 299 ? -1 : 1)) : QStringLiteral("geändert"));
 }
+
+// A ledger that has seen a million bookings: seven-digit IDs, amounts in the billions. Every heading,
+// date, amount and ID shows whole; the remark takes the rest of the grid and shows its whole text when
+// the mouse rests on it.
+void tst_frmsuchergebnis::columnsShowTheirTextsWhole()
+{
+    Database& db = m_ledger->db();
+    const auto insert = QStringLiteral("INSERT INTO Buchung (ID, KontoID, RubrikID, Betrag, Datum, Bemerkung,"
+                                       " DauerbuchungID, GegenbuchungID, gecheckt) VALUES (?, ?, ?, ?, '1998-06-30', ?, ?, ?, ?)");
+    const QString longRemark = QStringLiteral("Übertrag für die Urlaubsreise nach Südfrankreich");
+    db.insert(insert, {9999998, m_giro, m_miete, -999999999999LL, longRemark, 9999997, 9999999, QStringLiteral("ja")});
+    db.insert(insert, {9999999, m_spar, m_miete, 999999999999LL, QStringLiteral("automatisch gebildeter Saldo"), 9999997,
+                       9999998, QVariant()});
+    SearchCriteria june;
+    june.from = QDate(1998, 6, 1);
+    june.to = QDate(1998, 6, 30);
+    open(june);
+    frmSuchergebnis& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    select(0);
+    QTableView* grid = d.dbgSuchergebnis;
+    QCOMPARE(grid->model()->index(0, 3).data().toString().size(), QStringLiteral("-9.999.999.999,99").size());
+
+    QCOMPARE(zelvin::test::cutTexts(grid, 5), QStringList());
+    QCOMPARE(zelvin::test::emptyRoomRightOfColumns(grid), 0);
+    QStringList tips{zelvin::test::toolTipOf(grid, 0, 5), zelvin::test::toolTipOf(grid, 1, 5)};
+    tips.sort();
+    QCOMPARE(tips, (QStringList{QStringLiteral("automatisch gebildeter Saldo"), longRemark}));
+    QCOMPARE(zelvin::test::toolTipOf(grid, 0, 1), QString());
+}
+

@@ -3,6 +3,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/helptopics.h"
 #include "driving.h"
+#include "gridcheck.h"
 #include "mainwindow/frmzelvin.h"
 #include "standingorderrows.h"
 #include "standingorders/frmdbbearbeiten.h"
@@ -42,6 +43,7 @@ class tst_frmdbbearbeiten : public QObject {
 private slots:
     void init();
     void cleanup();
+    void columnsShowTheirTextsWhole();
     void opensWithEveryStandingOrder();
     void tabLeavesTheGridForTheButtons_data();
     void tabLeavesTheGridForTheButtons();
@@ -780,6 +782,30 @@ void tst_frmdbbearbeiten::mainWindowOpensBothDialogs()
     QCOMPARE(opened, dialog);
     if (dialog == QLatin1String("frmDBBearbeiten"))
         QCOMPARE(rows, 4);
+}
+
+// A ledger that has seen a million standing orders, one of them over billions: every heading, date,
+// amount and seven-digit ID shows whole; the remark takes the rest of the grid and shows its whole text
+// when the mouse rests on it.
+void tst_frmdbbearbeiten::columnsShowTheirTextsWhole()
+{
+    const QString remark = QStringLiteral("Miete für die Wohnung in der Lindenstraße 12, dritter Stock links, "
+                                          "mit Garage und Kellerraum");
+    m_ledger->db().run(QStringLiteral("UPDATE Dauerbuchung SET ID = 9999999, GegenbuchungID = 9999998,"
+                                      " Betrag = -999999999999, Bemerkung = ? WHERE ID = ?"),
+                       {remark, m_single.order});
+    m_dialog = std::make_unique<frmDBBearbeiten>(m_ledger->context());
+    frmDBBearbeiten& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTableView* grid = d.dbgDauerbuchung;
+    const int row = rowOf(9999999);
+    grid->setCurrentIndex(grid->model()->index(row, 0));
+    QCOMPARE(grid->model()->index(row, 4).data().toString(), QStringLiteral("-9.999.999.999,99"));
+
+    QCOMPARE(zelvin::test::cutTexts(grid, 5), QStringList());
+    QCOMPARE(zelvin::test::emptyRoomRightOfColumns(grid), 0);
+    QCOMPARE(zelvin::test::toolTipOf(grid, row, 5), remark);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmdbbearbeiten)

@@ -1,0 +1,145 @@
+#include "gridcolumns.h"
+
+#include "core/money.h"
+#include "core/widgets/dialogs.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QStyle>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace zelvin {
+
+namespace {
+
+// The digit that is widest in the font: the widths below hold for any digits.
+QChar widestDigit(const QFontMetrics& metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit) {
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    }
+    return widest;
+}
+
+// The widest text a column of this kind shows (empty for the kinds without a fixed text).
+QString widestText(ColumnShows shows, const QFontMetrics& metrics)
+{
+    QString text;
+    switch (shows) {
+    case ColumnShows::Date:
+        text = QStringLiteral("99.99.9999");
+        break;
+    case ColumnShows::Amount:
+        text = formatAmount(-999999999999); // -9.999.999.999,99
+        break;
+    case ColumnShows::Id:
+        text = QStringLiteral("9999999");
+        break;
+    case ColumnShows::Name:
+    case ColumnShows::Flag:
+    case ColumnShows::Remark:
+        return {};
+    }
+    text.replace(u'9', widestDigit(metrics));
+    return text;
+}
+
+// Widths, remark tooltip and refitting of one grid.
+class ColumnFitter : public QObject {
+public:
+    ColumnFitter(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips)
+        : QObject(grid), m_grid(grid), m_columns(columns), m_remark(int(columns.indexOf(ColumnShows::Remark))),
+          m_nameTwips(nameTwips)
+    {
+        grid->viewport()->installEventFilter(this);
+        if (QAbstractItemModel* model = grid->model()) {
+            // After the view's own handling of the reset, which gives every column its default width.
+            connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
+            connect(model, &QAbstractItemModel::headerDataChanged, this, &ColumnFitter::fit);
+        }
+        connect(grid->horizontalHeader(), &QHeaderView::sectionCountChanged, this, &ColumnFitter::fit);
+        fit();
+    }
+
+    void fit()
+    {
+        const int count = m_grid->model() ? m_grid->model()->columnCount() : 0;
+        int used = 0;
+        for (int column = 0; column < count && column < m_columns.size(); ++column) {
+            if (column == m_remark)
+                continue;
+            const int width = columnWidthNeeded(m_grid, column, m_columns[column], m_nameTwips);
+            m_grid->setColumnWidth(column, width);
+            used += width;
+        }
+        if (m_remark >= 0 && m_remark < count) {
+            const int rest = m_grid->viewport()->width() - used;
+            m_grid->setColumnWidth(m_remark, std::max(columnWidthNeeded(m_grid, m_remark, ColumnShows::Remark), rest));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_grid->viewport())
+            return false;
+        if (event->type() == QEvent::Resize) {
+            fit();
+        } else if (event->type() == QEvent::ToolTip) {
+            const auto* help = static_cast<QHelpEvent*>(event);
+            const QModelIndex index = m_grid->indexAt(help->pos());
+            if (!index.isValid() || index.column() != m_remark)
+                return false;
+            QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) {
+                QToolTip::hideText();
+                return true;
+            }
+            // A remark is plain text, whatever it looks like.
+            if (Qt::mightBeRichText(text))
+                text = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+            QToolTip::showText(help->globalPos(), text, m_grid->viewport(), m_grid->visualRect(index));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QTableView* m_grid;
+    const QList<ColumnShows> m_columns;
+    const int m_remark;
+    const int m_nameTwips;
+};
+
+} // namespace
+
+int columnWidthNeeded(const QTableView* grid, int column, ColumnShows shows, int nameTwips)
+{
+    // The heading, as the header measures it: in its font made bold (as painted beside a selected
+    // row), with the style's margins.
+    const int heading = std::max(0, grid->horizontalHeader()->sectionSizeHint(column));
+    // A cell's text stands between the style's margins, and the grid line takes a pixel of the cell.
+    const QStyle* style = grid->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+    int content = 0;
+    if (shows == ColumnShows::Name) {
+        content = twips(grid, nameTwips);
+    } else if (const QString text = widestText(shows, grid->fontMetrics()); !text.isEmpty()) {
+        content = grid->fontMetrics().horizontalAdvance(text) + margins;
+    }
+    return std::max(heading, content);
+}
+
+void fitColumns(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips)
+{
+    new ColumnFitter(grid, columns, nameTwips);
+}
+
+} // namespace zelvin
