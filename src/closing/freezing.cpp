@@ -3,6 +3,7 @@
 #include "bookings/balancebooking.h"
 #include "core/checkmark.h"
 #include "core/database.h"
+#include "core/names.h"
 #include "core/dates.h"
 #include "core/errors.h"
 
@@ -13,8 +14,9 @@ namespace zelvin {
 namespace {
 
 // The live accounts in reverse name order (the order of the account lists, read backwards).
-const auto liveAccountsBackwards = QStringLiteral(
-    "SELECT ID FROM Konto WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC");
+const auto liveAccountsBackwards =
+    QStringLiteral("SELECT ID FROM Konto WHERE %1 ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC")
+        .arg(liveEntry(QDateTime()).condition);
 // Served by the partial index of the bookings not ticked off.
 const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.Datum <= ? AND %1 LIMIT 1").arg(uncheckedCondition());
 // The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
@@ -123,7 +125,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
 
     std::vector<int> accounts;
     {
-        QSqlQuery query = db.run(liveAccountsBackwards, {isoMoment(now)});
+        QSqlQuery query = db.run(liveAccountsBackwards, liveEntry(now).values);
         while (query.next())
             accounts.push_back(query.value(0).toInt());
     }

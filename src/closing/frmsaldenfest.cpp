@@ -3,6 +3,7 @@
 #include "closing/freezing.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/names.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/widgets/datacontrol.h"
@@ -122,9 +123,7 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     // Loading: the live accounts in name order, the previous month (none in January) of this year.
     const QDate today = m_context.clock.today();
     runShowingFailure(m_context, [this] {
-        dtcKonto->setRecordSource({QStringLiteral("SELECT Bezeichnung AS Konto, Bemerkung FROM Konto"
-                                                  " WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH, ID"),
-                                   {isoMoment(m_context.clock.now())}});
+        dtcKonto->setRecordSource(liveAccountsSource(m_context.clock.now()));
     });
     cboMonat->addItems(monthNames());
     cboMonat->setCurrentIndex(today.month() - 2);

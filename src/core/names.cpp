@@ -10,12 +10,25 @@ QString tableName(MasterTable table)
     return table == MasterTable::Konto ? QStringLiteral("Konto") : QStringLiteral("Rubrik");
 }
 
+ResultPart liveEntry(const QDateTime& now)
+{
+    return {QStringLiteral("(bis IS NULL OR bis >= ?)"), {isoMoment(now)}};
+}
+
+RecordSource liveAccountsSource(const QDateTime& now)
+{
+    const ResultPart live = liveEntry(now);
+    return {QStringLiteral("SELECT Bezeichnung AS Konto, Bemerkung FROM Konto WHERE %1 ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
+                .arg(live.condition),
+            live.values};
+}
+
 QStringList liveNames(const Database& db, MasterTable table, const QDateTime& now)
 {
-    QSqlQuery query = db.run(QStringLiteral("SELECT Bezeichnung FROM %1 WHERE bis IS NULL OR bis >= ? "
-                                            "ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
-                                 .arg(tableName(table)),
-                             {isoMoment(now)});
+    const ResultPart live = liveEntry(now);
+    QSqlQuery query = db.run(QStringLiteral("SELECT Bezeichnung FROM %1 WHERE %2 ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
+                                 .arg(tableName(table), live.condition),
+                             live.values);
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -24,10 +37,10 @@ QStringList liveNames(const Database& db, MasterTable table, const QDateTime& no
 
 std::optional<int> idForName(const Database& db, MasterTable table, const QString& name, const QDateTime& now)
 {
-    const QVariant id = db.value(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ? "
-                                                "ORDER BY (bis IS NULL OR bis >= ?) DESC, ID LIMIT 1")
-                                     .arg(tableName(table)),
-                                 {name, isoMoment(now)});
+    const ResultPart live = liveEntry(now);
+    const QVariant id = db.value(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ? ORDER BY %2 DESC, ID LIMIT 1")
+                                     .arg(tableName(table), live.condition),
+                                 QVariantList{name} + live.values);
     if (!id.isValid())
         return std::nullopt;
     return id.toInt();
@@ -35,8 +48,9 @@ std::optional<int> idForName(const Database& db, MasterTable table, const QStrin
 
 bool isLive(const Database& db, MasterTable table, int id, const QDateTime& now)
 {
-    return db.value(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? AND (bis IS NULL OR bis >= ?)").arg(tableName(table)),
-                    {id, isoMoment(now)})
+    const ResultPart live = liveEntry(now);
+    return db.value(QStringLiteral("SELECT 1 FROM %1 WHERE ID = ? AND %2").arg(tableName(table), live.condition),
+                    QVariantList{id} + live.values)
         .isValid();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordsource.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,6 +16,14 @@ class Database;
 enum class MasterTable { Konto, Rubrik };
 
 QString tableName(MasterTable table);
+
+// The live-entry rule as one term of a WHERE on Konto or Rubrik, with its bound value: bis is empty
+// or lies at or after the present moment (an entry deleted today is no longer live). The maintenance
+// dialog's own lists use bis >= now alone (masterentries).
+ResultPart liveEntry(const QDateTime& now);
+
+// The live accounts, Bezeichnung and Bemerkung, in German name order: the freezing dialog's list.
+RecordSource liveAccountsSource(const QDateTime& now);
 
 // The names of the live entries (bis empty or at or after the present moment) in German order,
 // duplicates included: the content of every account and category list.

@@ -3,6 +3,7 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/germancollation.h"
+#include "core/names.h"
 
 #include <QSqlQuery>
 
@@ -66,7 +67,8 @@ std::optional<MasterEntry> MasterEntries::liveEntry(const QString& name, const Q
 bool MasterEntries::isTaken(const QString& name, const QDateTime& now, std::optional<int> except) const
 {
     // The tables hold a few dozen names: they are compared here, since SQLite folds ASCII letters only.
-    QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung FROM %1 WHERE bis IS NULL OR bis >= ?"), {isoMoment(now)});
+    const ResultPart live = zelvin::liveEntry(now);
+    QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung FROM %1 WHERE ") + live.condition, live.values);
     const QString wanted = foldedName(name);
     while (query.next()) {
         const bool leftOut = except && query.value(0).toInt() == *except;
