@@ -7,10 +7,27 @@
 #include <QStringList>
 #include <QStyle>
 #include <QTableView>
+#include <QTextLayout>
+#include <QtMath>
 #include <QTest>
 #include <QToolTip>
 
 namespace zelvin::test {
+
+// A cell's text as the style paints it: laid out in one line, elided when its natural width exceeds
+// the room (which may be more than the sum of the characters' advances).
+inline int laidOutWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return qCeil(line.naturalTextWidth());
+}
 
 // The texts a grid cuts, one line each: every heading, in the header's font as it is painted beside a
 // selected row (bold where the header marks the sections of the selection), between the style's
@@ -44,7 +61,7 @@ inline QStringList cutTexts(const QTableView* grid, int skip = -1)
             continue;
         for (int row = first; row <= last; ++row) {
             const QString text = model->index(row, column).data().toString();
-            check(column, QStringLiteral("row %1 \"%2\"").arg(row).arg(text), cells.horizontalAdvance(text) + cellMargins);
+            check(column, QStringLiteral("row %1 \"%2\"").arg(row).arg(text), qMax(cells.horizontalAdvance(text), laidOutWidth(text, grid->font())) + cellMargins);
         }
     }
     return cut;

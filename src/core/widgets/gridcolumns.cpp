@@ -9,9 +9,11 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace zelvin {
 
@@ -49,6 +51,22 @@ QString widestText(ColumnShows shows, const QFontMetrics& metrics)
     }
     text.replace(u'9', widestDigit(metrics));
     return text;
+}
+
+// The width the style gives a cell's text when it paints it: it lays the text out (QTextLayout) and
+// elides it when the natural width exceeds the room, which can be a pixel or two more than the sum
+// of the characters' advances that QFontMetrics::horizontalAdvance gives.
+int paintedWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return int(std::ceil(line.naturalTextWidth()));
 }
 
 // Widths, remark tooltip and refitting of one grid.
@@ -132,7 +150,7 @@ int columnWidthNeeded(const QTableView* grid, int column, ColumnShows shows, int
     if (shows == ColumnShows::Name) {
         content = twips(grid, nameTwips);
     } else if (const QString text = widestText(shows, grid->fontMetrics()); !text.isEmpty()) {
-        content = grid->fontMetrics().horizontalAdvance(text) + margins;
+        content = std::max(grid->fontMetrics().horizontalAdvance(text), paintedWidth(text, grid->font())) + margins;
     }
     return std::max(heading, content);
 }
