@@ -73,10 +73,10 @@ int paintedWidth(const QString& text, const QFont& font)
 class ColumnFitter : public QObject {
 public:
     ColumnFitter(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips)
-        : QObject(grid), m_grid(grid), m_columns(columns), m_remark(int(columns.indexOf(ColumnShows::Remark))),
+        : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_columns(columns), m_remark(int(columns.indexOf(ColumnShows::Remark))),
           m_nameTwips(nameTwips)
     {
-        grid->viewport()->installEventFilter(this);
+        m_viewport->installEventFilter(this);
         if (QAbstractItemModel* model = grid->model()) {
             // After the view's own handling of the reset, which gives every column its default width.
             connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
@@ -106,7 +106,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched != m_grid->viewport())
+        // The viewport also sees events while the grid is being destroyed: nothing of the grid is
+        // asked before the event is known to be one of the two below, which never come then.
+        if (watched != m_viewport)
             return false;
         if (event->type() == QEvent::Resize) {
             fit();
@@ -131,6 +133,7 @@ protected:
 
 private:
     QTableView* m_grid;
+    QWidget* const m_viewport;
     const QList<ColumnShows> m_columns;
     const int m_remark;
     const int m_nameTwips;
