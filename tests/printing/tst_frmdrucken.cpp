@@ -543,8 +543,7 @@ void tst_frmdrucken::closedOnlyByEnde()
 
 void tst_frmdrucken::previewShowsTheReportInThePrintPreview()
 {
-    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
-    QVERIFY(QFile::copy(layouts.filePath(QStringLiteral("Konto.rpt")), QDir(m_ledger->dir()).filePath(QStringLiteral("Konto.rpt"))));
+    m_ledger->installLayouts({QStringLiteral("Konto.rpt")});
     openDialog(nullptr, true);
     QString title, page;
     test::onNextModal([&](QWidget* modal) {
@@ -564,8 +563,7 @@ void tst_frmdrucken::previewShowsTheReportInThePrintPreview()
 
 void tst_frmdrucken::printGoesToTheChosenPrinter()
 {
-    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
-    QVERIFY(QFile::copy(layouts.filePath(QStringLiteral("Rubrik.rpt")), QDir(m_ledger->dir()).filePath(QStringLiteral("Rubrik.rpt"))));
+    m_ledger->installLayouts({QStringLiteral("Rubrik.rpt")});
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QString pdf = QDir(m_ledger->dir()).filePath(QStringLiteral("drucker.pdf"));

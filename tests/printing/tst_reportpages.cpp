@@ -70,9 +70,7 @@ private:
 void tst_reportpages::init()
 {
     m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
-    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
-    for (const QString& file : layouts.entryList({QStringLiteral("*.rpt")}))
-        QVERIFY(QFile::copy(layouts.filePath(file), QDir(m_ledger->dir()).filePath(file)));
+    m_ledger->installLayouts();
     m_kasse = m_ledger->addKonto(QStringLiteral("Kasse"));
     m_essen = m_ledger->addRubrik(QStringLiteral("Lebensmittel"));
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

@@ -111,9 +111,7 @@ private:
 void tst_reportrender::init()
 {
     m_ledger = std::make_unique<TestLedger>(QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
-    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
-    for (const QString& file : layouts.entryList({QStringLiteral("*.rpt")}))
-        QVERIFY(QFile::copy(layouts.filePath(file), QDir(m_ledger->dir()).filePath(file)));
+    m_ledger->installLayouts();
 
     m_giro = m_ledger->addKonto(QStringLiteral("Girokonto"));
     m_bar = m_ledger->addKonto(QStringLiteral("Bargeld"));

@@ -3,6 +3,7 @@
 #include "core/dates.h"
 #include "core/errors.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace zelvin::test {
@@ -58,6 +59,16 @@ int TestLedger::addBalanceBooking(int konto, Cents amount, const QDate& date)
     return int(m_db->insert(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt) "
                                            "VALUES (?, 15, ?, ?, 'automatisch gebildeter Saldo', 'ja')"),
                             {konto, amount, isoDate(date)}));
+}
+
+void TestLedger::installLayouts(const QStringList& names)
+{
+    const QDir layouts(QStringLiteral(ZELVIN_LAYOUT_DIR));
+    const QStringList files = names.isEmpty() ? layouts.entryList({QStringLiteral("*.rpt")}) : names;
+    for (const QString& file : files) {
+        if (!QFile::copy(layouts.filePath(file), QDir(dir()).filePath(file)))
+            qFatal("The layout %s could not be copied", qPrintable(file));
+    }
 }
 
 int TestLedger::countBuchungen()

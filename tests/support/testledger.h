@@ -7,6 +7,7 @@
 #include "recordingmessages.h"
 
 #include <QDate>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
@@ -42,6 +43,9 @@ public:
     int addBalanceBooking(int konto, Cents amount, const QDate& date);
 
     int countBuchungen();
+
+    // Copies the delivered report layouts (all of them, or the named ones) into the program directory.
+    void installLayouts(const QStringList& names = {});
 
     // The exit hook's calls: the statuses it was asked to end with.
     QList<int> exits;
