@@ -17,6 +17,7 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::linesWith;
 using zelvin::test::pdfText;
 
 namespace {
@@ -55,11 +56,17 @@ private slots:
     void remarksPrintWhole();
     void tallRowsAreNeverSplitAndPagesPaintedAloneMatch_data();
     void tallRowsAreNeverSplitAndPagesPaintedAloneMatch();
+    void pageCountWhenRowsAndTotalsFillThePages_data();
+    void pageCountWhenRowsAndTotalsFillThePages();
+    void totalsBeginningAPageAreDrawnOnce();
+    void restOfAMonthWithManyBookings();
 
 private:
     QString pdfPath() const { return QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf")); }
     // Prints the statement (or the month's compilation) of the account Kasse for March 1997.
     QString printKasse(const QString& report);
+    // The statement of the account Kasse over all its bookings, prepared for the engine.
+    report::PreparedReport prepareKasse() const;
 
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<QPrinter> m_printer;
@@ -227,6 +234,116 @@ void tst_reportpages::tallRowsAreNeverSplitAndPagesPaintedAloneMatch()
         }
         QCOMPARE(pdfText(single).remove(u'\f'), printed[page - 1]);
     }
+}
+
+report::PreparedReport tst_reportpages::prepareKasse() const
+{
+    return report::prepareReport(QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")),
+                                 QStringLiteral("{Buchung.KontoID} = %1").arg(m_kasse), {QStringLiteral("Konto = \"Kasse\"")},
+                                 QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+}
+
+void tst_reportpages::pageCountWhenRowsAndTotalsFillThePages_data()
+{
+    // A page has room for 50 lines of the table. The compilation's two total lines follow the rows;
+    // the statement has the opening balance before them as well.
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("compilation, one line left free") << "Zusammen" << 47 << 1;
+    QTest::newRow("compilation, the page full") << "Zusammen" << 48 << 1;
+    QTest::newRow("compilation, one row more") << "Zusammen" << 49 << 2;
+    QTest::newRow("statement, one line left free") << "Auszug" << 46 << 1;
+    QTest::newRow("statement, the page full") << "Auszug" << 47 << 1;
+    QTest::newRow("statement, one row more") << "Auszug" << 48 << 2;
+    QTest::newRow("compilation, two pages but a line") << "Zusammen" << 97 << 2;
+    QTest::newRow("compilation, two pages full") << "Zusammen" << 98 << 2;
+    QTest::newRow("compilation, two pages and a row") << "Zusammen" << 99 << 3;
+}
+
+void tst_reportpages::pageCountWhenRowsAndTotalsFillThePages()
+{
+    QFETCH(QString, report);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    for (int i = 0; i < rows; ++i)
+        m_ledger->addBuchung(m_kasse, m_essen, -(100 + i), QDate(1997, 3, 1 + i / 4), QStringLiteral("Posten %1").arg(i));
+    const QString text = printKasse(report);
+    const QStringList printed = pagesOf(text);
+    QVERIFY2(printed.size() == pages, qPrintable(text));
+    for (int page = 1; page <= pages; ++page) {
+        // Each page tells how many there are, and none is printed without a row on it.
+        QVERIFY2(printed[page - 1].contains(QStringLiteral("Seite %1 von %2").arg(page).arg(pages)), qPrintable(text));
+        QVERIFY2(printed[page - 1].contains(QStringLiteral("Posten ")), qPrintable(text));
+    }
+    QCOMPARE(text.count(QStringLiteral("Posten ")), rows);
+    for (int i = 0; i < rows; ++i)
+        QVERIFY2(pageWith(printed, QStringLiteral("Posten %1 ").arg(i)) > 0, qPrintable(QString::number(i)));
+    const QString total = report == u"Auszug" ? QStringLiteral("Endsaldo") : QStringLiteral("Rest (Einnahmen");
+    QCOMPARE(text.count(total), 1);
+    QCOMPARE(pageWith(printed, total), pages);
+}
+
+void tst_reportpages::totalsBeginningAPageAreDrawnOnce()
+{
+    // The last row fills a page by itself: the total lines cannot join it and begin a page of their
+    // own. The preview, which paints each page alone, shows them once, as the printed report does.
+    m_ledger->addBuchung(m_kasse, m_essen, -100, QDate(1997, 3, 1), QStringLiteral("Posten 0"));
+    QStringList lines;
+    for (int line = 0; line < 100; ++line)
+        lines << QStringLiteral("Zeile %1").arg(line);
+    m_ledger->addBuchung(m_kasse, m_essen, -200, QDate(1997, 3, 2), QStringLiteral("Posten 1\n") + lines.join(u'\n'));
+    const report::PreparedReport prepared = prepareKasse();
+    int count = 0;
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        count = report::renderReport(prepared, whole);
+    }
+    const QStringList printed = pagesOf(pdfText(pdfPath()));
+    QCOMPARE(printed.size(), 3);
+    QCOMPARE(count, 3);
+
+    const report::ReportPages pages(prepared);
+    QCOMPARE(pages.pageCount(), 3);
+    QStringList previewed;
+    for (int page = 1; page <= pages.pageCount(); ++page) {
+        const QString single = QDir(m_ledger->dir()).filePath(QStringLiteral("seite.pdf"));
+        {
+            QPdfWriter writer(single);
+            report::useA4(writer);
+            QPainter painter(&writer);
+            pages.paintPage(page, painter);
+        }
+        previewed << pdfText(single).remove(u'\f');
+    }
+    for (const QStringList& shown : {printed, previewed}) {
+        QCOMPARE(pageWith(shown, QStringLiteral("Posten 1")), 2);
+        for (const QString& total : {QStringLiteral("Summe der Buchungen -3,00"), QStringLiteral("Endsaldo -3,00")}) {
+            QCOMPARE(pageWith(shown, total), 3);
+            QCOMPARE(shown.join(QString()).count(total), 1);
+        }
+        QVERIFY(!shown[2].contains(QStringLiteral("Posten")));
+    }
+    QCOMPARE(previewed, printed);
+}
+
+void tst_reportpages::restOfAMonthWithManyBookings()
+{
+    // Sixty bookings of March, over two pages: every third one an income of 100,00 DM and i pfennigs
+    // (i = 0, 3, ..., 57: 20 incomes, 2.000,00 + 5,70 = 2.005,70), the others expenses of 10,00 DM and
+    // i pfennigs (40 expenses, 400,00 + 12,00 = 412,00). Rest: 2.005,70 - 412,00 = 1.593,70.
+    for (int i = 0; i < 60; ++i) {
+        const Cents amount = i % 3 == 0 ? 10000 + i : -(1000 + i);
+        m_ledger->addBuchung(m_kasse, m_essen, amount, QDate(1997, 3, 1 + i / 2), QStringLiteral("Posten %1").arg(i));
+    }
+    m_ledger->addBuchung(m_kasse, m_essen, 99999, QDate(1997, 4, 1), QStringLiteral("April")); // another month
+    const QString text = printKasse(QStringLiteral("Zusammen"));
+    QVERIFY2(pagesOf(text).size() == 2, qPrintable(text));
+    QCOMPARE(text.count(QStringLiteral("Posten ")), 60);
+    QCOMPARE(linesWith(text, QStringLiteral("Summe der Einnahmen")),
+             QStringList{QStringLiteral("Summe der Einnahmen und der Ausgaben 2.005,70 -412,00")});
+    QCOMPARE(linesWith(text, QStringLiteral("Rest")), QStringList{QStringLiteral("Rest (Einnahmen abzüglich Ausgaben) 1.593,70")});
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_reportpages)

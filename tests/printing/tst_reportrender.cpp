@@ -84,6 +84,8 @@ private slots:
     void standingOrdersStillRunning();
     void afterFreezingBalancesAndStatementsTellTheTruth();
     void liveAccountsAndCategories();
+    void entriesEndingTodayAreNotListed_data();
+    void entriesEndingTodayAreNotListed();
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
     void previewPagesThroughAndSavesAsPdf();
@@ -475,6 +477,35 @@ void tst_reportrender::liveAccountsAndCategories()
         names << line.section(u' ', 0, 0);
     QCOMPARE(names, (QStringList{QStringLiteral("Gehalt"), QStringLiteral("Lebensmittel"), QStringLiteral("Miete"),
                                  QStringLiteral("Saldo")}));
+}
+
+void tst_reportrender::entriesEndingTodayAreNotListed_data()
+{
+    QTest::addColumn<bool>("accounts");
+    QTest::newRow("Übersicht aller Konten") << true;
+    QTest::newRow("Übersicht aller Rubriken") << false;
+}
+
+void tst_reportrender::entriesEndingTodayAreNotListed()
+{
+    // Today is 31.05.1997, 12:00. An entry deleted today ends today and is gone from the overview at
+    // once; one whose end lies tomorrow, or that has no end, is still in use.
+    QFETCH(bool, accounts);
+    const auto add = [&](const char* name, const QVariant& bis) {
+        accounts ? m_ledger->addKonto(QString::fromLatin1(name), bis) : m_ledger->addRubrik(QString::fromLatin1(name), bis);
+    };
+    add("Gestern", QStringLiteral("1997-05-30"));
+    add("Heute", QStringLiteral("1997-05-31"));
+    add("Morgen", QStringLiteral("1997-06-01"));
+    add("Ohne", QVariant());
+    add("Offen", QStringLiteral("3999-12-31"));
+    const QString text = print([&] { accounts ? KontoDrucken(m_ledger->context(), *m_rpt) : RubrikDrucken(m_ledger->context(), *m_rpt); });
+    QVERIFY2(text.contains(accounts ? QStringLiteral("Übersicht aller Konten") : QStringLiteral("Übersicht aller Rubriken")),
+             qPrintable(text));
+    for (const char* listed : {"Morgen", "Ohne", "Offen"})
+        QVERIFY2(linesWith(text, QString::fromLatin1(listed)).size() == 1, qPrintable(text));
+    for (const char* gone : {"Gestern", "Heute"})
+        QVERIFY2(!text.contains(QString::fromLatin1(gone)), qPrintable(text));
 }
 
 void tst_reportrender::longReportRepeatsTheHeaderOnEveryPage()
