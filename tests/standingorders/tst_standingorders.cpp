@@ -64,6 +64,8 @@ private slots:
     void shorteningOnlyStoresTheDateWhenLaterBookingsAreGone();
     void extensionWritesForBothFromTheirOwnRows();
     void extensionKeepsADayCutAtMonthEnd();
+    void extensionGoesOnFromTheOldLastDate_data();
+    void extensionGoesOnFromTheOldLastDate();
     void extensionWithoutPartner();
     void currentLastDateChangesNothing();
     void extensionWithNoBookingLeft();
@@ -368,6 +370,55 @@ void tst_standingorders::extensionKeepsADayCutAtMonthEnd()
     Database& db = m_ledger->db();
     extendStandingOrder(db, *readStandingOrder(db, orders.order), d("30.04.1997"));
     QCOMPARE(datesOf(db, orders.order), (QStringList{"31.01.1997", "28.02.1997", "28.03.1997", "28.04.1997"}));
+}
+
+void tst_standingorders::extensionGoesOnFromTheOldLastDate_data()
+{
+    // The first new date is the old last date plus the interval, cut to the month's end where the
+    // month is shorter; the dates after it go on from that first new date, so a day once cut stays
+    // cut. Neither the first date of the order nor the old last date's own day comes back.
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    QTest::addColumn<QString>("zahlweise");
+    QTest::addColumn<QDate>("newLast");
+    QTest::addColumn<QStringList>("added");
+    QTest::newRow("31st, last date in February") << d("31.01.1997") << d("28.02.1997") << "m" << d("30.04.1997")
+                                                 << QStringList{"28.03.1997", "28.04.1997"};
+    QTest::newRow("31st, last date on the 31st") << d("31.01.1997") << d("31.03.1997") << "m" << d("31.07.1997")
+                                                 << QStringList{"30.04.1997", "30.05.1997", "30.06.1997", "30.07.1997"};
+    QTest::newRow("31st, into a leap February") << d("31.12.1999") << d("31.01.2000") << "m" << d("30.04.2000")
+                                                << QStringList{"29.02.2000", "29.03.2000", "29.04.2000"};
+    QTest::newRow("30th, into February") << d("30.11.1996") << d("30.01.1997") << "m" << d("30.04.1997")
+                                         << QStringList{"28.02.1997", "28.03.1997", "28.04.1997"};
+    QTest::newRow("30th, into a leap February") << d("30.12.1995") << d("30.01.1996") << "m" << d("30.04.1996")
+                                                << QStringList{"29.02.1996", "29.03.1996", "29.04.1996"};
+    QTest::newRow("29th, into February") << d("29.12.1996") << d("29.01.1997") << "m" << d("29.04.1997")
+                                         << QStringList{"28.02.1997", "28.03.1997", "28.04.1997"};
+    QTest::newRow("29th, into a leap February") << d("29.12.1995") << d("29.01.1996") << "m" << d("29.04.1996")
+                                                << QStringList{"29.02.1996", "29.03.1996", "29.04.1996"};
+    QTest::newRow("quarterly from the 31st") << d("31.08.1996") << d("30.11.1996") << "v" << d("31.05.1997")
+                                             << QStringList{"28.02.1997", "28.05.1997"};
+    QTest::newRow("yearly from 29.02.") << d("29.02.1996") << d("28.02.1997") << "j" << d("28.02.2001")
+                                        << QStringList{"28.02.1998", "28.02.1999", "28.02.2000", "28.02.2001"};
+}
+
+void tst_standingorders::extensionGoesOnFromTheOldLastDate()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    QFETCH(QString, zahlweise);
+    QFETCH(QDate, newLast);
+    QFETCH(QStringList, added);
+    const SetUpOrders orders = setUp(first, last, zahlweise, -5000, true);
+    Database& db = m_ledger->db();
+    const QStringList before = datesOf(db, orders.order);
+    QCOMPARE(before.last(), formatDate(last));
+    const StandingOrder order = *readStandingOrder(db, orders.order);
+    QCOMPARE(lastDateChange(db, order, newLast), LastDateChange::Extend);
+    QCOMPARE(extendStandingOrder(db, order, newLast).outcome, ExtensionOutcome::Done);
+    QCOMPARE(datesOf(db, orders.order), before + added);
+    QCOMPARE(datesOf(db, orders.partner), before + added);
+    QCOMPARE(readStandingOrder(db, orders.order)->last, newLast);
 }
 
 void tst_standingorders::extensionWithoutPartner()
