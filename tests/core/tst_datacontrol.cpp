@@ -185,23 +185,25 @@ void tst_datacontrol::everyRowOnceAndBothEndsReached()
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
     QCOMPARE(remarksOnScreen(), expected.mid(0, remarksOnScreen().size()));
 
-    // Shown afresh: down, row by row, to the last one; the buttons go to either end; Ctrl+Home to the top.
+    // Shown afresh, "Letzter Datensatz" at once, before the grid has counted the rows after those it
+    // read first: the last row. "Erster Datensatz" back to the top, then down, row by row, to the
+    // last one, and Ctrl+Home to the top again.
     m_control->refresh();
-    QTRY_COMPARE(m_grid->model()->rowCount(), rows);
-    clickFirstRow();
-    QCOMPARE(walk(Qt::Key_Down), expected);
-    clickButton("cmdErster"); // "Erster Datensatz"
-    QCOMPARE(currentRemark(), expected.first());
-    QCOMPARE(remarksOnScreen(), expected.mid(0, remarksOnScreen().size()));
-    clickButton("cmdLetzter"); // "Letzter Datensatz"
+    clickButton("cmdLetzter");
+    QCOMPARE(m_grid->model()->rowCount(), rows);
     QCOMPARE(currentRemark(), expected.last());
     QVERIFY(currentRowOnScreen());
     QCOMPARE(remarksOnScreen(), expected.mid(rows - remarksOnScreen().size()));
+    clickButton("cmdErster");
+    QCOMPARE(currentRemark(), expected.first());
+    QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
+    QCOMPARE(remarksOnScreen(), expected.mid(0, remarksOnScreen().size()));
+    QCOMPARE(walk(Qt::Key_Down), expected);
+    QCOMPARE(remarksOnScreen().last(), expected.last());
     press(Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(currentRemark(), expected.first());
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
     QCOMPARE(remarksOnScreen(), expected.mid(0, remarksOnScreen().size()));
-
     QVERIFY2(m_walkFailures.isEmpty(), qPrintable(m_walkFailures.join(u'\n')));
 }
 
