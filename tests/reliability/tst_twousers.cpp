@@ -230,16 +230,16 @@ void tst_twousers::commandWaitsForTheOtherAndIsDoneWhole()
 {
     QFETCH(Command, command);
     QFETCH(Lock, lock);
-    OtherUser other(m_ledger->path(), lock, 100);
-    QVERIFY(other.held());
     QElapsedTimer waited;
     waited.start();
+    OtherUser other(m_ledger->path(), lock, 100);
+    QVERIFY(other.held());
     try {
         run(command);
     } catch (const Error& error) {
         QFAIL(qPrintable(QStringLiteral("%1 failed: %2").arg(error.number()).arg(error.text())));
     }
-    QVERIFY2(waited.elapsed() >= 90, qPrintable(QString::number(waited.elapsed()))); // it did wait for the other
+    QVERIFY2(waited.elapsed() >= 100, qPrintable(QString::number(waited.elapsed()))); // it did wait for the other
     other.release();
     QVERIFY(!m_ledger->db().inTransaction());
     checkDone(command);
@@ -312,7 +312,7 @@ void tst_twousers::renameMeetsTheOtherTakingTheName()
             else
                 entries.create(QStringLiteral("Sparbuch"), QStringLiteral("-"), now.date());
             taken.set_value();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
             command.commit();
         } catch (const Error& error) {
             otherFailure = error.text();
