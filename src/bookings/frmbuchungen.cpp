@@ -193,53 +193,50 @@ QWidget* frmBuchungen::fieldFor(EntryField field) const
 void frmBuchungen::cmdBuchen_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        // The checks, the values of the booking and the write each depend on the step before: after a
+        // failure the handler stops, also on "Ja", so that nothing unchecked or half-read is booked.
+        std::optional<EntryRefusal> refusal;
+        const BookingEntry entry{txtDatum->text(),
+                                 cboKonto->currentText(),
+                                 cboRubrik->currentText(),
+                                 chkGegenbuchung->isChecked(),
+                                 cboGegenkonto->currentText(),
+                                 txtBetrag->text()};
+        step.required([&] { refusal = Eingabefehler(m_context.db, entry); });
+        if (refusal) {
+            m_context.messages.notice(refusal->lines);
+            fieldFor(refusal->focus)->setFocus();
+            return;
+        }
 
-    // The checks, the values of the booking and the write each depend on the step before: after a
-    // failure the handler stops, also on "Ja", so that nothing unchecked or half-read is booked.
-    std::optional<EntryRefusal> refusal;
-    const BookingEntry entry{txtDatum->text(),
-                             cboKonto->currentText(),
-                             cboRubrik->currentText(),
-                             chkGegenbuchung->isChecked(),
-                             cboGegenkonto->currentText(),
-                             txtBetrag->text()};
-    if (!report.requiredStep([&] { refusal = Eingabefehler(m_context.db, entry); }))
-        return;
-    if (refusal) {
-        m_context.messages.notice(refusal->lines);
-        fieldFor(refusal->focus)->setFocus();
-        return;
-    }
-
-    Posting posting;
-    const bool prepared = report.requiredStep([&] {
-        posting.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
-                                     optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
-                             .value();
-        if (txtBemerkung->text().isEmpty())
-            txtBemerkung->setText(QStringLiteral("-"));
-        posting.remark = txtBemerkung->text();
-        // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-        posting.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
-        posting.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
-        posting.withCounterBooking = chkGegenbuchung->isChecked();
-        if (posting.withCounterBooking)
-            posting.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
-        posting.date = parseDate(txtDatum->text()).value();
+        Posting posting;
+        step.required([&] {
+            posting.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
+                                         optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
+                                 .value();
+            if (txtBemerkung->text().isEmpty())
+                txtBemerkung->setText(QStringLiteral("-"));
+            posting.remark = txtBemerkung->text();
+            // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
+            posting.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+            posting.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
+            posting.withCounterBooking = chkGegenbuchung->isChecked();
+            if (posting.withCounterBooking)
+                posting.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+            posting.date = parseDate(txtDatum->text()).value();
+        });
+        // The checks another ledger on the file can undo are made again with the write. The success
+        // notice only follows a booking that was stored.
+        std::optional<EntryRefusal> refusedNow;
+        step.required([&] { refusedNow = postIfStillAllowed(m_context.db, posting, m_context.clock.now()); });
+        if (refusedNow) {
+            m_context.messages.notice(refusedNow->lines);
+            fieldFor(refusedNow->focus)->setFocus();
+            return;
+        }
+        m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
     });
-    if (!prepared)
-        return;
-    // The checks another ledger on the file can undo are made again with the write. The success
-    // notice only follows a booking that was stored.
-    std::optional<EntryRefusal> refusedNow;
-    if (!report.requiredStep([&] { refusedNow = postIfStillAllowed(m_context.db, posting, m_context.clock.now()); }))
-        return;
-    if (refusedNow) {
-        m_context.messages.notice(refusedNow->lines);
-        fieldFor(refusedNow->focus)->setFocus();
-        return;
-    }
-    m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
 }
 
 void frmBuchungen::cmdEnde_Click()

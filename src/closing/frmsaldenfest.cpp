@@ -138,50 +138,47 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
 void frmSaldenFest::cmdFestschreiben_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdFestschreiben_Click (frmSaldenFest)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        if (cboMonat->currentIndex() < 0) {
+            m_context.messages.notice(noMonthRefusal().lines);
+            cboMonat->setFocus();
+            return;
+        }
+        const int month = cboMonat->currentIndex() + 1;
+        int year = 0;
+        step.required([&] {
+            bool ok = false;
+            year = cboJahr->currentText().toInt(&ok);
+            if (!ok)
+                throw ownError(OwnError::TypeMismatch);
+        });
+        if (const auto refusal = refuseFutureMonth(year, month, m_context.clock.today())) {
+            m_context.messages.notice(refusal->lines);
+            return;
+        }
 
-    if (cboMonat->currentIndex() < 0) {
-        m_context.messages.notice(noMonthRefusal().lines);
-        cboMonat->setFocus();
-        return;
-    }
-    const int month = cboMonat->currentIndex() + 1;
-    int year = 0;
-    const bool dated = report.requiredStep([&] {
-        bool ok = false;
-        year = cboJahr->currentText().toInt(&ok);
-        if (!ok)
-            throw ownError(OwnError::TypeMismatch);
+        FreezeOutcome outcome;
+        step.required([&] {
+            const BusyCursor busy;
+            // Shown only when the freezing takes longer than a moment; it keeps the windows painted.
+            QProgressDialog progress(QStringLiteral("Die Kontostände werden festgeschrieben ..."), QString(), 0, 100, this);
+            progress.setObjectName(QStringLiteral("prgFestschreiben"));
+            progress.setWindowTitle(windowTitle());
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(400);
+            progress.setAutoClose(false);
+            progress.setValue(0);
+            outcome = freezeBalances(m_context.db, freezeDateOf(year, month), m_context.clock.now(),
+                                     [&progress](qint64 done, qint64 total) {
+                                         progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+                                     });
+        });
+        if (outcome.refusal) {
+            m_context.messages.notice(outcome.refusal->lines);
+            return;
+        }
+        m_context.messages.show({{QStringLiteral("Saldenermittlung wurde durchgeführt.")}, MessageIcon::Information});
     });
-    if (!dated)
-        return;
-    if (const auto refusal = refuseFutureMonth(year, month, m_context.clock.today())) {
-        m_context.messages.notice(refusal->lines);
-        return;
-    }
-
-    FreezeOutcome outcome;
-    const bool frozen = report.requiredStep([&] {
-        const BusyCursor busy;
-        // Shown only when the freezing takes longer than a moment; it keeps the windows painted.
-        QProgressDialog progress(QStringLiteral("Die Kontostände werden festgeschrieben ..."), QString(), 0, 100, this);
-        progress.setObjectName(QStringLiteral("prgFestschreiben"));
-        progress.setWindowTitle(windowTitle());
-        progress.setWindowModality(Qt::WindowModal);
-        progress.setMinimumDuration(400);
-        progress.setAutoClose(false);
-        progress.setValue(0);
-        outcome = freezeBalances(m_context.db, freezeDateOf(year, month), m_context.clock.now(),
-                                 [&progress](qint64 done, qint64 total) {
-                                     progress.setValue(total > 0 ? int(done * 100 / total) : 100);
-                                 });
-    });
-    if (!frozen)
-        return;
-    if (outcome.refusal) {
-        m_context.messages.notice(outcome.refusal->lines);
-        return;
-    }
-    m_context.messages.show({{QStringLiteral("Saldenermittlung wurde durchgeführt.")}, MessageIcon::Information});
 }
 
 void frmSaldenFest::reject()

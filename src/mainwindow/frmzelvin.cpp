@@ -137,12 +137,12 @@ void frmZelvin::buildControls()
     cboRubrik->setAccessibleName(optRubrikUmsaetze->text());
     cboKonto->setAccessibleName(optKontoUmsaetze->text());
     connect(cboKonto, &QComboBox::activated, this, [this] {
-        ErrorReport report = errorReport("cboKonto_Click");
-        report.independentStep([this] { chooseMode(optKontoUmsaetze); });
+        errorReport("cboKonto_Click").run(
+            [this](HandlerSteps& step) { step.independent([this] { chooseMode(optKontoUmsaetze); }); });
     });
     connect(cboRubrik, &QComboBox::activated, this, [this] {
-        ErrorReport report = errorReport("cboRubrik_Click");
-        report.independentStep([this] { chooseMode(optRubrikUmsaetze); });
+        errorReport("cboRubrik_Click").run(
+            [this](HandlerSteps& step) { step.independent([this] { chooseMode(optRubrikUmsaetze); }); });
     });
 
     auto* label1 = named(new QLabel(QStringLiteral("Summe:"), client), QStringLiteral("Label1"));
@@ -291,22 +291,23 @@ void frmZelvin::start()
 
 void frmZelvin::load()
 {
-    ErrorReport report = errorReport("Form_Load");
-    report.independentStep([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
-    report.independentStep([this] {
-        adjustSize();
-        setFixedSize(sizeHint());
-        centreOnScreen(this);
-    });
-    report.independentStep([this] {
-        const QDate today = m_context.clock.today();
-        txtVon->setText(formatDate(firstOfMonth(today)));
-        txtBis->setText(formatDate(today));
-    });
-    report.independentStep([this] {
-        const QDate limit = oldBookingsLimit(m_context.clock.today());
-        if (hasUncheckedBookingsBefore(m_context.db, limit))
-            m_context.messages.notice(uncheckedWarningLines(limit));
+    errorReport("Form_Load").run([this](HandlerSteps& step) {
+        step.independent([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
+        step.independent([this] {
+            adjustSize();
+            setFixedSize(sizeHint());
+            centreOnScreen(this);
+        });
+        step.independent([this] {
+            const QDate today = m_context.clock.today();
+            txtVon->setText(formatDate(firstOfMonth(today)));
+            txtBis->setText(formatDate(today));
+        });
+        step.independent([this] {
+            const QDate limit = oldBookingsLimit(m_context.clock.today());
+            if (hasUncheckedBookingsBefore(m_context.db, limit))
+                m_context.messages.notice(uncheckedWarningLines(limit));
+        });
     });
 }
 
@@ -374,54 +375,55 @@ void frmZelvin::showChosenModeBold()
 
 void frmZelvin::cmdAnzeigen_Click()
 {
-    ErrorReport report = errorReport("cmdAnzeigen_Click");
-    const OverviewMode mode = chosenMode();
-    QString name;
-    if (mode == OverviewMode::Category) {
-        if (cboRubrik->currentText().isEmpty()) {
-            m_context.messages.notice(texts::chooseCategory());
-            cboRubrik->setFocus();
-            return;
+    errorReport("cmdAnzeigen_Click").run([this](HandlerSteps& step) {
+        const OverviewMode mode = chosenMode();
+        QString name;
+        if (mode == OverviewMode::Category) {
+            if (cboRubrik->currentText().isEmpty()) {
+                m_context.messages.notice(texts::chooseCategory());
+                cboRubrik->setFocus();
+                return;
+            }
+            SummeZeigen();
+            name = cboRubrik->currentText();
+        } else if (mode == OverviewMode::Account) {
+            if (cboKonto->currentText().isEmpty()) {
+                m_context.messages.notice(texts::chooseAccount());
+                cboKonto->setFocus();
+                return;
+            }
+            SaldoZeigen();
+            name = cboKonto->currentText();
         }
-        SummeZeigen();
-        name = cboRubrik->currentText();
-    } else if (mode == OverviewMode::Account) {
-        if (cboKonto->currentText().isEmpty()) {
-            m_context.messages.notice(texts::chooseAccount());
-            cboKonto->setFocus();
-            return;
-        }
-        SaldoZeigen();
-        name = cboKonto->currentText();
-    }
 
-    // A query that could not be built (a period field holds no date) is not run: the grid keeps
-    // what it showed.
-    RecordSource source;
-    const bool built = report.requiredStep([&] {
-        const OverviewOrder order = chkKonten->isChecked() ? OverviewOrder::ByAccountThenDate : OverviewOrder::ByDate;
-        source = overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name, order);
+        // A query that could not be built (a period field holds no date) is not run: the grid keeps
+        // what it showed, and its source, so that a later refresh still reads the ledger.
+        RecordSource source;
+        step.required([&] {
+            const OverviewOrder order = chkKonten->isChecked() ? OverviewOrder::ByAccountThenDate : OverviewOrder::ByDate;
+            source = overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name, order);
+        });
+        step.independent([&] { dtcAnzeige->setRecordSource(source); });
     });
-    if (!built)
-        return;
-    report.independentStep([&] { dtcAnzeige->setRecordSource(source); });
 }
 
 void frmZelvin::SaldoZeigen()
 {
-    ErrorReport report = errorReport("SaldoZeigen");
-    report.independentStep([this] {
-        const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
-        setValueLabel(lblSaldo, formatAmount(total));
+    errorReport("SaldoZeigen").run([this](HandlerSteps& step) {
+        step.independent([this] {
+            const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
+            setValueLabel(lblSaldo, formatAmount(total));
+        });
     });
 }
 
 void frmZelvin::SummeZeigen()
 {
-    ErrorReport report = errorReport("SummeZeigen");
-    report.independentStep([this] {
-        const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
-        setValueLabel(lblSumme, formatAmount(total));
+    errorReport("SummeZeigen").run([this](HandlerSteps& step) {
+        step.independent([this] {
+            const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
+            setValueLabel(lblSumme, formatAmount(total));
+        });
     });
 }
 

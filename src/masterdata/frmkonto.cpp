@@ -220,27 +220,27 @@ void frmKonto::cmdBearbeiten_Click()
     }
 
     ErrorReport report(m_context, QStringLiteral("cmdBearbeiten_Click (frmKonto)"), [this] { done(Rejected); });
-    // Of a live and a deleted entry with the same name, the live one is edited.
-    const std::optional<MasterEntry> entry = liveEntryOf(report, name);
-    if (!entry)
-        return;
-    showArea(Area::Open);
-    txtBezeichnung->setText(entry->name);
-    txtBemerkung->setPlainText(entry->remark);
-    m_editedName = name;
-    cmdBearbeiten->setEnabled(false);
-    txtBezeichnung->setFocus();
+    report.run([&](HandlerSteps& step) {
+        // Of a live and a deleted entry with the same name, the live one is edited.
+        const MasterEntry entry = liveEntryOf(step, name);
+        showArea(Area::Open);
+        txtBezeichnung->setText(entry.name);
+        txtBemerkung->setPlainText(entry.remark);
+        m_editedName = name;
+        cmdBearbeiten->setEnabled(false);
+        txtBezeichnung->setFocus();
+    });
 }
 
-std::optional<MasterEntry> frmKonto::liveEntryOf(ErrorReport& report, const QString& name)
+MasterEntry frmKonto::liveEntryOf(HandlerSteps& step, const QString& name)
 {
     std::optional<MasterEntry> entry;
-    const bool found = report.requiredStep([&] {
+    step.required([&] {
         entry = m_entries.liveEntry(name, m_context.clock.now());
         if (!entry)
             throw ownError(OwnError::NoCurrentRecord);
     });
-    return found ? entry : std::nullopt;
+    return *entry;
 }
 
 void frmKonto::cmdLoeschen_Click()
@@ -259,15 +259,15 @@ void frmKonto::cmdLoeschen_Click()
     }
 
     ErrorReport report(m_context, QStringLiteral("cmdLöschen_Click (frmKonto)"), [this] { done(Rejected); });
-    const std::optional<MasterEntry> entry = liveEntryOf(report, name);
-    if (!entry)
-        return;
-    const Answer answer = m_context.messages.show(
-        {{QStringLiteral("Wollen Sie den Eintrag"), name + QStringLiteral(" wirklich löschen?")}, MessageIcon::Question,
-         MessageButtons::YesNo});
-    if (answer == Answer::Yes)
-        report.independentStep([&] { m_entries.remove(entry->id, m_context.clock.today()); });
-    SucheBezeichnungen();
+    report.run([&](HandlerSteps& step) {
+        const MasterEntry entry = liveEntryOf(step, name);
+        const Answer answer = m_context.messages.show(
+            {{QStringLiteral("Wollen Sie den Eintrag"), name + QStringLiteral(" wirklich löschen?")}, MessageIcon::Question,
+             MessageButtons::YesNo});
+        if (answer == Answer::Yes)
+            step.independent([&] { m_entries.remove(entry.id, m_context.clock.today()); });
+        SucheBezeichnungen();
+    });
 }
 
 void frmKonto::cmdSpeichern_Click()
@@ -283,58 +283,56 @@ void frmKonto::cmdSpeichern_Click()
         txtBemerkung->setPlainText(QStringLiteral("-"));
 
     ErrorReport report(m_context, QStringLiteral("cmdSpeichern_Click (frmKonto)"), [this] { done(Rejected); });
-    const QString name = txtBezeichnung->text();
-    const QString remark = txtBemerkung->toPlainText();
-    const QDateTime now = m_context.clock.now();
-    const auto refuseTakenName = [this] {
-        m_context.messages.show({nameTaken(), MessageIcon::Information});
-        txtBezeichnung->setFocus();
-    };
+    report.run([&](HandlerSteps& step) {
+        const QString name = txtBezeichnung->text();
+        const QString remark = txtBemerkung->toPlainText();
+        const QDateTime now = m_context.clock.now();
+        const auto refuseTakenName = [this] {
+            m_context.messages.show({nameTaken(), MessageIcon::Information});
+            txtBezeichnung->setFocus();
+        };
 
-    if (!cmdNeu->isEnabled()) {
-        bool taken = false;
-        std::optional<MasterEntry> deleted;
-        const bool checked = report.requiredStep([&] {
-            taken = m_entries.isTaken(name, now);
-            if (!taken)
-                deleted = m_entries.deletedEntry(name, now);
-        });
-        if (!checked)
-            return;
-        if (taken) {
-            refuseTakenName();
-            return;
-        }
-        if (deleted) {
-            // The question is answered before anything is written.
-            const Answer answer = m_context.messages.show(
-                {{QStringLiteral("Die von Ihnen eingegebene Bezeichnung"),
-                  QStringLiteral("wurde am ") + formatDate(deleted->bis) + QStringLiteral(" gelöscht."),
-                  QStringLiteral("Soll die Löschung wieder rückgängig"), QStringLiteral("gemacht werden?")},
-                 MessageIcon::Question, MessageButtons::YesNo});
-            if (answer != Answer::Yes) {
-                txtBezeichnung->setFocus();
+        // A failed write keeps the dialog as it is, with the input, to be saved again or cancelled.
+        if (!cmdNeu->isEnabled()) {
+            bool taken = false;
+            std::optional<MasterEntry> deleted;
+            step.required([&] {
+                taken = m_entries.isTaken(name, now);
+                if (!taken)
+                    deleted = m_entries.deletedEntry(name, now);
+            });
+            if (taken) {
+                refuseTakenName();
                 return;
             }
-            // A failed write keeps the dialog as it is, with the input, to be saved again or cancelled.
-            if (!report.requiredStep([&] { m_entries.restore(deleted->id); }))
+            if (deleted) {
+                // The question is answered before anything is written.
+                const Answer answer = m_context.messages.show(
+                    {{QStringLiteral("Die von Ihnen eingegebene Bezeichnung"),
+                      QStringLiteral("wurde am ") + formatDate(deleted->bis) + QStringLiteral(" gelöscht."),
+                      QStringLiteral("Soll die Löschung wieder rückgängig"), QStringLiteral("gemacht werden?")},
+                     MessageIcon::Question, MessageButtons::YesNo});
+                if (answer != Answer::Yes) {
+                    txtBezeichnung->setFocus();
+                    return;
+                }
+                step.required([&] { m_entries.restore(deleted->id); });
+            } else {
+                step.required([&] { m_entries.create(name, remark, now.date()); });
+            }
+        } else {
+            ChangeResult result = ChangeResult::Changed;
+            step.required([&] { result = m_entries.change(m_editedName, name, remark, now); });
+            if (result == ChangeResult::NameTaken) {
+                refuseTakenName();
                 return;
-        } else if (!report.requiredStep([&] { m_entries.create(name, remark, now.date()); })) {
-            return;
+            }
+            if (result == ChangeResult::NoLongerLive)
+                m_context.messages.notice(QStringLiteral("FEHLER in Routine cmdSpeichern!"));
         }
-    } else {
-        ChangeResult result = ChangeResult::Changed;
-        if (!report.requiredStep([&] { result = m_entries.change(m_editedName, name, remark, now); }))
-            return;
-        if (result == ChangeResult::NameTaken) {
-            refuseTakenName();
-            return;
-        }
-        if (result == ChangeResult::NoLongerLive)
-            m_context.messages.notice(QStringLiteral("FEHLER in Routine cmdSpeichern!"));
-    }
-    cmdAbbrechen_Click();
-    SucheBezeichnungen();
+        cmdAbbrechen_Click();
+        SucheBezeichnungen();
+    });
 }
 
 void frmKonto::cmdAbbrechen_Click()
@@ -361,10 +359,12 @@ void frmKonto::cmdBeenden_Click()
 void frmKonto::SucheBezeichnungen()
 {
     ErrorReport report(m_context, QStringLiteral("SucheBezeichnungen (frmKonto)"), [this] { done(Rejected); });
-    report.independentStep([this] {
-        const QStringList names = m_entries.listedNames(m_context.clock.now());
-        lstBezeichnung->clear();
-        lstBezeichnung->addItems(names);
+    report.run([this](HandlerSteps& step) {
+        step.independent([this] {
+            const QStringList names = m_entries.listedNames(m_context.clock.now());
+            lstBezeichnung->clear();
+            lstBezeichnung->addItems(names);
+        });
     });
 }
 

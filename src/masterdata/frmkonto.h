@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace zelvin {
 
-class ErrorReport;
+class HandlerSteps;
 
 struct Context;
 
@@ -61,9 +61,9 @@ private:
     bool browsing() const;
     QString selectedName() const;
     void refuseWithoutSelection(const QString& action);
-    // The live entry of the name, looked up as a required step of the report (an error, or no live
-    // entry, is reported there); nothing when it failed.
-    std::optional<MasterEntry> liveEntryOf(ErrorReport& report, const QString& name);
+    // The live entry of the name, looked up as a required step of the handler: an error, or no live
+    // entry, is reported and leaves the handler.
+    MasterEntry liveEntryOf(HandlerSteps& step, const QString& name);
 
     Context& m_context;
     MasterEntries m_entries;

@@ -142,33 +142,35 @@ void frmDrucken::buildControls()
 void frmDrucken::load()
 {
     ErrorReport report(m_context, QStringLiteral("Form_Load (frmDrucken)"), [this] { done(Rejected); });
-    report.independentStep([this] { rptDrucken->setDestination(ReportDestination::Printer); });
-    report.independentStep([this] { centreOnScreen(this); });
-    const QDate today = m_context.clock.today();
-    report.independentStep([&] {
-        txtVon->setText(formatDate(firstOfMonth(today)));
-        txtBis->setText(formatDate(today));
-        txtPer->setText(formatDate(today));
+    report.run([&](HandlerSteps& step) {
+        step.independent([this] { rptDrucken->setDestination(ReportDestination::Printer); });
+        step.independent([this] { centreOnScreen(this); });
+        const QDate today = m_context.clock.today();
+        step.independent([&] {
+            txtVon->setText(formatDate(firstOfMonth(today)));
+            txtBis->setText(formatDate(today));
+            txtPer->setText(formatDate(today));
+        });
+        step.independent([&] {
+            cboMonat->clear();
+            for (const char* month : monthNames)
+                cboMonat->addItem(QString::fromUtf8(month));
+            cboMonat->setCurrentIndex(today.month() - 1);
+        });
+        step.independent([&] {
+            cboJahr->clear();
+            for (int year = today.year() - 2; year <= today.year() + 5; ++year)
+                cboJahr->addItem(QString::number(year));
+            cboJahr->setCurrentIndex(2);
+        });
+        step.independent([this] { fillAccountAndCategoryLists(this, m_context); });
+        step.independent([this] {
+            const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
+            if (!accounts.isEmpty())
+                fillNameList(cboKonto2, accounts);
+        });
+        txtVon->setFocus();
     });
-    report.independentStep([&] {
-        cboMonat->clear();
-        for (const char* month : monthNames)
-            cboMonat->addItem(QString::fromUtf8(month));
-        cboMonat->setCurrentIndex(today.month() - 1);
-    });
-    report.independentStep([&] {
-        cboJahr->clear();
-        for (int year = today.year() - 2; year <= today.year() + 5; ++year)
-            cboJahr->addItem(QString::number(year));
-        cboJahr->setCurrentIndex(2);
-    });
-    report.independentStep([this] { fillAccountAndCategoryLists(this, m_context); });
-    report.independentStep([this] {
-        const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
-        if (!accounts.isEmpty())
-            fillNameList(cboKonto2, accounts);
-    });
-    txtVon->setFocus();
 }
 
 PrintInputs frmDrucken::inputs() const
@@ -189,14 +191,16 @@ PrintInputs frmDrucken::inputs() const
 void frmDrucken::cmdDrucken_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdDrucken_Click (frmDrucken)"), [this] { done(Rejected); });
-    // No report inherits the inputs of an earlier run.
-    report.independentStep([this] {
-        for (int i = 0; i < 3; ++i)
-            rptDrucken->setFormula(i, QString());
-        rptDrucken->setSelectionFormula(QString());
-        rptDrucken->setHeadingNote(QString());
+    report.run([this](HandlerSteps& step) {
+        // No report inherits the inputs of an earlier run.
+        step.independent([this] {
+            for (int i = 0; i < 3; ++i)
+                rptDrucken->setFormula(i, QString());
+            rptDrucken->setSelectionFormula(QString());
+            rptDrucken->setHeadingNote(QString());
+        });
+        runChosenReport(step);
     });
-    runChosenReport(report);
     // However the command ended: the next "Drucken" goes to the printer.
     rptDrucken->setDestination(ReportDestination::Printer);
 }
@@ -216,7 +220,7 @@ bool frmDrucken::periodIsValid()
     return true;
 }
 
-void frmDrucken::runChosenReport(ErrorReport& report)
+void frmDrucken::runChosenReport(HandlerSteps& step)
 {
     ReportEngine& rpt = *rptDrucken;
     if (chkAuszug->isChecked()) {
@@ -226,7 +230,7 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         if (periodIsValid())
-            report.independentStep([&] { AuszugDrucken(m_context, rpt, inputs()); });
+            step.independent([&] { AuszugDrucken(m_context, rpt, inputs()); });
     } else if (chkAusEin->isChecked()) {
         if (cboRubrik->currentIndex() < 0) {
             m_context.messages.notice(texts::chooseCategory());
@@ -234,9 +238,9 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         if (periodIsValid())
-            report.independentStep([&] { AusgabenEinnahmenDrucken(m_context, rpt, inputs()); });
+            step.independent([&] { AusgabenEinnahmenDrucken(m_context, rpt, inputs()); });
     } else if (chkAktuell->isChecked()) {
-        report.independentStep([&] { AktuelleDrucken(m_context, rpt); });
+        step.independent([&] { AktuelleDrucken(m_context, rpt); });
     } else if (chkAllePer->isChecked()) {
         const auto per = parseDate(txtPer->text());
         if (!per) {
@@ -245,20 +249,20 @@ void frmDrucken::runChosenReport(ErrorReport& report)
             return;
         }
         txtPer->setText(formatDate(*per)); // the heading shows the date as dd.MM.yyyy
-        report.independentStep([&] { AllePerDrucken(m_context, rpt, inputs()); });
+        step.independent([&] { AllePerDrucken(m_context, rpt, inputs()); });
     } else if (chkZusammen->isChecked()) {
         if (cboKonto2->currentIndex() < 0) {
             m_context.messages.notice(texts::chooseAccount());
             cboKonto2->setFocus();
             return;
         }
-        report.independentStep([&] { ZusammenstellungDrucken(m_context, rpt, inputs()); });
+        step.independent([&] { ZusammenstellungDrucken(m_context, rpt, inputs()); });
     } else if (chkKonto->isChecked()) {
-        report.independentStep([&] { KontoDrucken(m_context, rpt); });
+        step.independent([&] { KontoDrucken(m_context, rpt); });
     } else if (chkRubrik->isChecked()) {
-        report.independentStep([&] { RubrikDrucken(m_context, rpt); });
+        step.independent([&] { RubrikDrucken(m_context, rpt); });
     } else if (chkDauerbuchung->isChecked()) {
-        report.independentStep([&] { DauerbuchungDrucken(m_context, rpt); });
+        step.independent([&] { DauerbuchungDrucken(m_context, rpt); });
     }
 }
 

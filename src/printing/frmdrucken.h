@@ -18,7 +18,7 @@ class QRadioButton;
 namespace zelvin {
 
 struct Context;
-class ErrorReport;
+class HandlerSteps;
 
 // "Druckauswahl": the user picks one of eight reports, gives what it needs (a period, an account, a
 // category, a key date or a month) and prints it or shows it in the preview. Closed only by "Ende".
@@ -67,7 +67,7 @@ protected:
 private:
     void buildControls();
     void load();
-    void runChosenReport(ErrorReport& report);
+    void runChosenReport(HandlerSteps& step);
     bool periodIsValid();
     PrintInputs inputs() const;
 

@@ -147,18 +147,18 @@ void frmSuchergebnis::buildControls()
 void frmSuchergebnis::load(const SearchCriteria& criteria, QDialog* search)
 {
     ErrorReport report(m_context, routineLoad, [this] { done(Rejected); });
-    report.independentStep([this] { centreOnScreen(this); });
-    // Without its query the dialog lists nothing; the search dialog then stays open beneath it.
-    RecordSource source;
-    if (!report.requiredStep([&] { source = searchResultSource(criteria); }))
-        return;
-    report.independentStep([search] {
-        if (search)
-            search->done(Accepted);
+    report.run([&](HandlerSteps& step) {
+        step.independent([this] { centreOnScreen(this); });
+        // Without its query the dialog lists nothing; the search dialog then stays open beneath it.
+        RecordSource source;
+        step.required([&] { source = searchResultSource(criteria); });
+        step.independent([search] {
+            if (search)
+                search->done(Accepted);
+        });
+        step.required([&] { dtcSuchergebnis->setRecordSource(source); });
+        step.independent([this] { selectRow(0, 0); });
     });
-    if (!report.requiredStep([&] { dtcSuchergebnis->setRecordSource(source); }))
-        return;
-    report.independentStep([this] { selectRow(0, 0); });
 }
 
 std::optional<frmSuchergebnis::Row> frmSuchergebnis::currentRow() const
@@ -255,33 +255,33 @@ void frmSuchergebnis::cmdSpeichern_Click()
     if (!row)
         return; // an empty result: nothing to save
     ErrorReport report(m_context, routineSave, [this] { done(Rejected); });
-
-    const CorrectionEntry entry{txtDatum->text(), txtBetrag->text(), optAusgabe->isChecked()};
-    std::optional<CorrectionRefusal> refusal;
-    if (!report.requiredStep([&] { refusal = checkCorrection(m_context.db, entry); }))
-        return;
-    if (refusal) {
-        m_context.messages.notice(refusal->lines);
-        fieldFor(refusal->focus)->setFocus();
-        return;
-    }
-    if (txtBemerkung->text().isEmpty())
-        txtBemerkung->setText(QStringLiteral("-"));
-    const Correction corrected = correction(row->booking, entry, txtBemerkung->text(), chkOK->isChecked());
-    const int formerRow = dbgSuchergebnis->currentIndex().row();
-    // After a failed save the query still runs again, so that the fields show what is stored.
-    RowOutcome outcome = RowOutcome::Done;
-    report.independentStep([&] { outcome = saveCorrection(m_context.db, corrected); });
-    if (outcome == RowOutcome::Frozen) {
-        // Another ledger froze the month of the new date after the entry was checked.
-        m_context.messages.notice(texts::frozenPeriod());
-        txtDatum->setFocus();
-        return;
-    }
-    if (outcome == RowOutcome::Gone)
-        m_context.messages.notice(texts::bookingGone());
-    report.independentStep([&] { runQueryAgain(row->booking, formerRow); });
-    cmdSpeichern->setEnabled(false);
+    report.run([&](HandlerSteps& step) {
+        const CorrectionEntry entry{txtDatum->text(), txtBetrag->text(), optAusgabe->isChecked()};
+        std::optional<CorrectionRefusal> refusal;
+        step.required([&] { refusal = checkCorrection(m_context.db, entry); });
+        if (refusal) {
+            m_context.messages.notice(refusal->lines);
+            fieldFor(refusal->focus)->setFocus();
+            return;
+        }
+        if (txtBemerkung->text().isEmpty())
+            txtBemerkung->setText(QStringLiteral("-"));
+        const Correction corrected = correction(row->booking, entry, txtBemerkung->text(), chkOK->isChecked());
+        const int formerRow = dbgSuchergebnis->currentIndex().row();
+        // After a failed save the query still runs again, so that the fields show what is stored.
+        RowOutcome outcome = RowOutcome::Done;
+        step.independent([&] { outcome = saveCorrection(m_context.db, corrected); });
+        if (outcome == RowOutcome::Frozen) {
+            // Another ledger froze the month of the new date after the entry was checked.
+            m_context.messages.notice(texts::frozenPeriod());
+            txtDatum->setFocus();
+            return;
+        }
+        if (outcome == RowOutcome::Gone)
+            m_context.messages.notice(texts::bookingGone());
+        step.independent([&] { runQueryAgain(row->booking, formerRow); });
+        cmdSpeichern->setEnabled(false);
+    });
 }
 
 void frmSuchergebnis::cmdLoeschen_Click()
@@ -304,17 +304,19 @@ void frmSuchergebnis::cmdLoeschen_Click()
         return;
 
     ErrorReport report(m_context, routineDelete, [this] { done(Rejected); });
-    const int formerRow = dbgSuchergebnis->currentIndex().row();
-    // After a failed deletion the query still runs again; the notice only follows a deletion that was stored.
-    RowOutcome outcome = RowOutcome::Done;
-    const bool deleted = report.independentStep([&] { outcome = deleteBooking(m_context.db, row->booking); });
-    report.independentStep([&] { runQueryAgain(0, formerRow); });
-    if (!deleted || report.ended())
-        return;
-    if (outcome == RowOutcome::Gone)
-        m_context.messages.notice(texts::bookingGone());
-    else
-        m_context.messages.notice(QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!"));
+    report.run([&](HandlerSteps& step) {
+        const int formerRow = dbgSuchergebnis->currentIndex().row();
+        // After a failed deletion the query still runs again; the notice only follows a deletion that was stored.
+        RowOutcome outcome = RowOutcome::Done;
+        const bool deleted = step.independent([&] { outcome = deleteBooking(m_context.db, row->booking); });
+        step.independent([&] { runQueryAgain(0, formerRow); });
+        if (!deleted)
+            return;
+        if (outcome == RowOutcome::Gone)
+            m_context.messages.notice(texts::bookingGone());
+        else
+            m_context.messages.notice(QStringLiteral("Buchung und eventuelle Gegenbuchung gelöscht!"));
+    });
 }
 
 void frmSuchergebnis::cmdNeueSuche_Click()

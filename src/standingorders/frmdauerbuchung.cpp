@@ -274,73 +274,70 @@ QWidget* frmDauerbuchung::fieldFor(EntryField field) const
 void frmDauerbuchung::cmdEinrichten_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdEinrichten_Click (frmDauerbuchung)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        NewStandingOrder order;
+        order.zahlweise = zahlweise();
 
-    NewStandingOrder order;
-    order.zahlweise = zahlweise();
+        // The checks, the values of the standing order and the write each depend on the step before:
+        // after a failure the handler stops, also on "Ja", so that nothing unchecked or half-read is written.
+        std::optional<EntryRefusal> refusal;
+        const BookingEntry entry{txtErste->text(),
+                                 cboKonto->currentText(),
+                                 cboRubrik->currentText(),
+                                 chkGegenbuchung->isChecked(),
+                                 cboGegenkonto->currentText(),
+                                 txtBetrag->text()};
+        step.required([&] { refusal = Eingabefehler(m_context.db, entry); });
+        if (refusal) {
+            m_context.messages.notice(refusal->lines);
+            fieldFor(refusal->focus)->setFocus();
+            return;
+        }
 
-    // The checks, the values of the standing order and the write each depend on the step before:
-    // after a failure the handler stops, also on "Ja", so that nothing unchecked or half-read is written.
-    std::optional<EntryRefusal> refusal;
-    const BookingEntry entry{txtErste->text(),
-                             cboKonto->currentText(),
-                             cboRubrik->currentText(),
-                             chkGegenbuchung->isChecked(),
-                             cboGegenkonto->currentText(),
-                             txtBetrag->text()};
-    if (!report.requiredStep([&] { refusal = Eingabefehler(m_context.db, entry); }))
-        return;
-    if (refusal) {
-        m_context.messages.notice(refusal->lines);
-        fieldFor(refusal->focus)->setFocus();
-        return;
-    }
+        // The list of last dates may still belong to an earlier first date or interval (Enter pressed in
+        // txtErste): only a date offered for these entries is taken.
+        order.first = *parseDate(txtErste->text());
+        order.last = cboLetzte->currentData().toDate();
+        const QList<QDate> offered = zelvin::LetztesDatum(order.first, *intervalMonths(order.zahlweise));
+        if (offered.isEmpty()) {
+            // Too close to the open end for a second booking.
+            m_context.messages.notice(QStringLiteral("Nach dem ersten Datum ist bis zum %1 keine weitere Buchung möglich.")
+                                          .arg(formatDate(openEndDate())));
+            txtErste->setFocus();
+            return;
+        }
+        if (!offered.contains(order.last)) {
+            txtErste->setText(formatDate(order.first));
+            LetztesDatum();
+            cboLetzte->setFocus();
+            return;
+        }
 
-    // The list of last dates may still belong to an earlier first date or interval (Enter pressed in
-    // txtErste): only a date offered for these entries is taken.
-    order.first = *parseDate(txtErste->text());
-    order.last = cboLetzte->currentData().toDate();
-    const QList<QDate> offered = zelvin::LetztesDatum(order.first, *intervalMonths(order.zahlweise));
-    if (offered.isEmpty()) {
-        // Too close to the open end for a second booking.
-        m_context.messages.notice(QStringLiteral("Nach dem ersten Datum ist bis zum %1 keine weitere Buchung möglich.")
-                                      .arg(formatDate(openEndDate())));
-        txtErste->setFocus();
-        return;
-    }
-    if (!offered.contains(order.last)) {
-        txtErste->setText(formatDate(order.first));
-        LetztesDatum();
-        cboLetzte->setFocus();
-        return;
-    }
-
-    const bool prepared = report.requiredStep([&] {
-        order.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
-                                   optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
-                           .value();
-        if (txtBemerkung->text().isEmpty())
-            txtBemerkung->setText(QStringLiteral("-"));
-        order.remark = txtBemerkung->text();
-        // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-        order.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
-        order.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
-        order.withCounterAccount = chkGegenbuchung->isChecked();
-        if (order.withCounterAccount)
-            order.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+        step.required([&] {
+            order.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
+                                       optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
+                               .value();
+            if (txtBemerkung->text().isEmpty())
+                txtBemerkung->setText(QStringLiteral("-"));
+            order.remark = txtBemerkung->text();
+            // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
+            order.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+            order.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
+            order.withCounterAccount = chkGegenbuchung->isChecked();
+            if (order.withCounterAccount)
+                order.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+        });
+        // The tests another ledger on the file can undo are made again with the write. The success notice
+        // only follows a standing order that was stored with all its bookings.
+        std::optional<EntryRefusal> refusedNow;
+        step.required([&] { refusedNow = setUpIfStillAllowed(m_context.db, order, m_context.clock.now()); });
+        if (refusedNow) {
+            m_context.messages.notice(refusedNow->lines);
+            fieldFor(refusedNow->focus)->setFocus();
+            return;
+        }
+        m_context.messages.show({{QStringLiteral("Dauerbuchung wurde eingerichtet.")}, MessageIcon::Information});
     });
-    if (!prepared)
-        return;
-    // The tests another ledger on the file can undo are made again with the write. The success notice
-    // only follows a standing order that was stored with all its bookings.
-    std::optional<EntryRefusal> refusedNow;
-    if (!report.requiredStep([&] { refusedNow = setUpIfStillAllowed(m_context.db, order, m_context.clock.now()); }))
-        return;
-    if (refusedNow) {
-        m_context.messages.notice(refusedNow->lines);
-        fieldFor(refusedNow->focus)->setFocus();
-        return;
-    }
-    m_context.messages.show({{QStringLiteral("Dauerbuchung wurde eingerichtet.")}, MessageIcon::Information});
 }
 
 void frmDauerbuchung::cmdEnde_Click()

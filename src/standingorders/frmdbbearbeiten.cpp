@@ -252,55 +252,53 @@ void frmDBBearbeiten::cmdSpeichern_Click()
     if (!changeUnderWay() || !orderSelected())
         return;
     ErrorReport report(m_context, QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        // Reading the selected order and deciding between shortening and extending are required steps;
+        // the write is the last one (its failure is rolled back whole), after which the list is read
+        // again and the dialog returns to idle as after success.
+        std::optional<StandingOrder> order;
+        step.required([&] {
+            order = readStandingOrder(m_context.db, txtDBID->text().toLongLong());
+            if (!order)
+                throw ownError(OwnError::NoCurrentRecord);
+        });
 
-    // Reading the selected order and deciding between shortening and extending are required steps;
-    // the write is the last one (its failure is rolled back whole), after which the list is read
-    // again and the dialog returns to idle as after success.
-    std::optional<StandingOrder> order;
-    const bool found = report.requiredStep([&] {
-        order = readStandingOrder(m_context.db, txtDBID->text().toLongLong());
-        if (!order)
-            throw ownError(OwnError::NoCurrentRecord);
-    });
-    if (!found)
-        return;
-
-    if (!cmdBemerkungAendern->isEnabled()) {
-        report.independentStep([&] { changeStandingOrderRemark(m_context.db, *order, txtBemerkung->text()); });
-    } else if (cboLetzte->count() > 0) {
-        const QDate newLast = cboLetzte->currentData().toDate();
-        LastDateChange change = LastDateChange::Extend;
-        if (!report.requiredStep([&] { change = lastDateChange(m_context.db, *order, newLast); }))
-            return;
-        if (change == LastDateChange::Shorten) {
-            // Ask first, then write: no transaction is open while the question is on the screen.
-            const Answer answer = m_context.messages.show({{QStringLiteral("Alle Buchungen nach dem von Ihnen eingegebenen Datum"),
-                                                            QStringLiteral("werden gelöscht.")},
-                                                           MessageIcon::Exclamation,
-                                                           MessageButtons::OkCancel});
-            if (answer != Answer::Ok) {
-                cmdAbbruch_Click();
-                return;
-            }
-            report.independentStep([&] { shortenStandingOrder(m_context.db, *order, newLast); });
-        } else {
-            Extension extension;
-            report.independentStep([&] { extension = extendStandingOrder(m_context.db, *order, newLast); });
-            if (extension.outcome == ExtensionOutcome::FrozenPeriod) {
-                // The chosen date itself may well lie after the freeze date: what is refused is the
-                // first booking the extension would write.
-                m_context.messages.notice(
-                    {QStringLiteral("Die erste neue Buchung am %1 fiele in den").arg(formatDate(extension.firstNew)),
-                     QStringLiteral("festgeschriebenen Zeitraum vor dem %1.").arg(formatDate(extension.freezeDate)),
-                     QStringLiteral("Eine Verlängerung ist daher nicht möglich.")});
-                cboLetzte->setFocus();
-                return;
+        if (!cmdBemerkungAendern->isEnabled()) {
+            step.independent([&] { changeStandingOrderRemark(m_context.db, *order, txtBemerkung->text()); });
+        } else if (cboLetzte->count() > 0) {
+            const QDate newLast = cboLetzte->currentData().toDate();
+            LastDateChange change = LastDateChange::Extend;
+            step.required([&] { change = lastDateChange(m_context.db, *order, newLast); });
+            if (change == LastDateChange::Shorten) {
+                // Ask first, then write: no transaction is open while the question is on the screen.
+                const Answer answer = m_context.messages.show({{QStringLiteral("Alle Buchungen nach dem von Ihnen eingegebenen Datum"),
+                                                                QStringLiteral("werden gelöscht.")},
+                                                               MessageIcon::Exclamation,
+                                                               MessageButtons::OkCancel});
+                if (answer != Answer::Ok) {
+                    cmdAbbruch_Click();
+                    return;
+                }
+                step.independent([&] { shortenStandingOrder(m_context.db, *order, newLast); });
+            } else {
+                Extension extension;
+                step.independent([&] { extension = extendStandingOrder(m_context.db, *order, newLast); });
+                if (extension.outcome == ExtensionOutcome::FrozenPeriod) {
+                    // The chosen date itself may well lie after the freeze date: what is refused is the
+                    // first booking the extension would write.
+                    m_context.messages.notice(
+                        {QStringLiteral("Die erste neue Buchung am %1 fiele in den").arg(formatDate(extension.firstNew)),
+                         QStringLiteral("festgeschriebenen Zeitraum vor dem %1.").arg(formatDate(extension.freezeDate)),
+                         QStringLiteral("Eine Verlängerung ist daher nicht möglich.")});
+                    cboLetzte->setFocus();
+                    return;
+                }
             }
         }
-    }
 
-    report.independentStep([&] { reread(order->id); });
-    cmdAbbruch_Click();
+        step.independent([&] { reread(order->id); });
+        cmdAbbruch_Click();
+    });
 }
 
 void frmDBBearbeiten::cmdNeuAnlegen_Click()

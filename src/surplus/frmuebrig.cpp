@@ -119,60 +119,61 @@ void frmUebrig::keyPressEvent(QKeyEvent* event)
 void frmUebrig::load()
 {
     ErrorReport report(m_context, QStringLiteral("Form_Load (frmÜbrig)"), [this] { done(Rejected); });
-    const QDate today = m_context.clock.today();
-    report.independentStep([this] { centreOnScreen(this); });
-    report.independentStep([&] {
-        cboMonat->clear();
-        cboMonat->addItems(monthNames());
-        cboMonat->setCurrentIndex(today.month() - 1);
-    });
-    report.independentStep([&] {
-        cboJahr->clear();
-        for (int year = today.year(); year < today.year() + 5; ++year)
-            cboJahr->addItem(QString::number(year));
-        cboJahr->setCurrentIndex(0);
-    });
-    report.independentStep([this] {
-        const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
-        if (!accounts.isEmpty())
-            fillNameList(cboKonto, accounts);
+    report.run([&](HandlerSteps& step) {
+        const QDate today = m_context.clock.today();
+        step.independent([this] { centreOnScreen(this); });
+        step.independent([&] {
+            cboMonat->clear();
+            cboMonat->addItems(monthNames());
+            cboMonat->setCurrentIndex(today.month() - 1);
+        });
+        step.independent([&] {
+            cboJahr->clear();
+            for (int year = today.year(); year < today.year() + 5; ++year)
+                cboJahr->addItem(QString::number(year));
+            cboJahr->setCurrentIndex(0);
+        });
+        step.independent([this] {
+            const QStringList accounts = liveNames(m_context.db, MasterTable::Konto, m_context.clock.now());
+            if (!accounts.isEmpty())
+                fillNameList(cboKonto, accounts);
+        });
     });
 }
 
 void frmUebrig::cmdRechnen_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdRechnen_Click (frmÜbrig)"), [this] { done(Rejected); });
-
-    int year = 0;
-    int month = 0;
-    std::optional<int> account;
-    const bool chosen = report.requiredStep([&] {
-        bool ok = false;
-        year = cboJahr->currentText().toInt(&ok);
-        month = cboMonat->currentIndex() + 1;
-        if (!ok || month < 1)
-            throw ownError(OwnError::TypeMismatch);
-        // The chosen live account by its ID: a deleted account of the same name is not summed in.
-        if (!cboKonto->currentText().isEmpty())
-            account = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
-    });
-    if (!chosen)
-        return;
-    report.independentStep([&] {
-        const MonthlySurplus surplus = monthlySurplus(m_context.db, account, year, month);
-        if (surplus.frozenUntil) {
-            // The month's figures are gone: no figure rather than a wrong one, and the reason.
-            for (QLabel* label : {lblEinnahmen, lblAusgaben, lblRest})
-                setValueLabel(label, QString());
-            m_context.messages.notice(texts::frozenMonth(formatDate(*surplus.frozenUntil)));
-            return;
-        }
-        setValueLabel(lblEinnahmen, formatAmount(surplus.income));
-        setValueLabel(lblAusgaben, formatAmount(surplus.expenses));
-        setValueLabel(lblRest, formatAmount(surplus.rest()));
-        QPalette palette = lblRest->palette();
-        palette.setColor(QPalette::WindowText, surplus.rest() < 0 ? Qt::red : Qt::black);
-        lblRest->setPalette(palette);
+    report.run([&](HandlerSteps& step) {
+        int year = 0;
+        int month = 0;
+        std::optional<int> account;
+        step.required([&] {
+            bool ok = false;
+            year = cboJahr->currentText().toInt(&ok);
+            month = cboMonat->currentIndex() + 1;
+            if (!ok || month < 1)
+                throw ownError(OwnError::TypeMismatch);
+            // The chosen live account by its ID: a deleted account of the same name is not summed in.
+            if (!cboKonto->currentText().isEmpty())
+                account = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
+        });
+        step.independent([&] {
+            const MonthlySurplus surplus = monthlySurplus(m_context.db, account, year, month);
+            if (surplus.frozenUntil) {
+                // The month's figures are gone: no figure rather than a wrong one, and the reason.
+                for (QLabel* label : {lblEinnahmen, lblAusgaben, lblRest})
+                    setValueLabel(label, QString());
+                m_context.messages.notice(texts::frozenMonth(formatDate(*surplus.frozenUntil)));
+                return;
+            }
+            setValueLabel(lblEinnahmen, formatAmount(surplus.income));
+            setValueLabel(lblAusgaben, formatAmount(surplus.expenses));
+            setValueLabel(lblRest, formatAmount(surplus.rest()));
+            QPalette palette = lblRest->palette();
+            palette.setColor(QPalette::WindowText, surplus.rest() < 0 ? Qt::red : Qt::black);
+            lblRest->setPalette(palette);
+        });
     });
 }
 
