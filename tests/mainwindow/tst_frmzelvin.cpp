@@ -80,6 +80,7 @@ private slots:
     void refusesViewWithoutChoice_data();
     void refusesViewWithoutChoice();
     void badPeriodGoesToTheErrorReport();
+    void failedViewKeepsTheGridReadingTheLedger();
     void noInErrorReportClosesTheDatabaseAndEnds();
     void enterRunsTheOverview();
     void gridFocusMovesToAnzeigen();
@@ -315,6 +316,36 @@ void tst_frmzelvin::badPeriodGoesToTheErrorReport()
     m_window->cmdAnzeigen->click();
     QCOMPARE(m_ledger->messages().shown.size(), 3);
     QVERIFY(m_ledger->db().isOpen());
+}
+
+void tst_frmzelvin::failedViewKeepsTheGridReadingTheLedger()
+{
+    m_window->start();
+    m_window->cmdAnzeigen->click();
+    const QStringList before = gridRows(*m_window);
+    QCOMPARE(before.size(), 3);
+    // The period holds no date: the query cannot be built, and "Ja" goes on.
+    m_window->txtVon->setText(QStringLiteral("31.02.1997"));
+    m_ledger->messages().script({Answer::Yes});
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines[1], QStringLiteral("cmdAnzeigen_Click (frmZelvin) aufgetreten:"));
+    QCOMPARE(gridRows(*m_window), before);
+
+    // The grid still runs what it showed: a booking made now appears in it.
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        choose(modal->findChild<QComboBox*>(QStringLiteral("cboKonto")), QStringLiteral("Bargeld"));
+        choose(modal->findChild<QComboBox*>(QStringLiteral("cboRubrik")), QStringLiteral("Gehalt"));
+        modal->findChild<QRadioButton*>(QStringLiteral("optEinnahme"))->click();
+        modal->findChild<QLineEdit*>(QStringLiteral("txtBetrag"))->setText(QStringLiteral("7"));
+        modal->findChild<QLineEdit*>(QStringLiteral("txtDatum"))->setText(QStringLiteral("10.05.1997"));
+        modal->findChild<QPushButton*>(QStringLiteral("cmdBuchen"))->click();
+        modal->findChild<QPushButton*>(QStringLiteral("cmdEnde"))->click(); // the recording service answers Ja
+    });
+    m_window->cmdBvornehmen->click();
+    QCOMPARE(m_ledger->countBuchungen(), 5);
+    QCOMPARE(gridRows(*m_window).size(), 4);
+    QVERIFY(gridRows(*m_window).contains(QStringLiteral("10.05.1997 | Bargeld | Gehalt | 7,00 | - | 5")));
 }
 
 void tst_frmzelvin::noInErrorReportClosesTheDatabaseAndEnds()

@@ -823,13 +823,17 @@ void tst_frmkonto::failuresGoToTheErrorReport_data()
     QTest::addColumn<QString>("routine");
     QTest::addColumn<QString>("after");
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("boxes");
     // After Ja: a failed list keeps what it showed; a failed look-up or save stops the handler and
-    // keeps the input; a failed deletion goes on and fills the list again.
-    QTest::newRow("filling the list") << "list" << "SucheBezeichnungen (frmKonto)" << "browsing" << "";
-    QTest::newRow("Edit") << "edit" << "cmdBearbeiten_Click (frmKonto)" << "browsing" << "";
-    QTest::newRow("Delete") << "delete" << "cmdLöschen_Click (frmKonto)" << "browsing" << "";
-    QTest::newRow("Save a new entry") << "create" << "cmdSpeichern_Click (frmKonto)" << "new" << "Neu";
-    QTest::newRow("Save an edited entry") << "change" << "cmdSpeichern_Click (frmKonto)" << "editing" << "Umbenannt";
+    // keeps the input; a failed deletion goes on and fills the list again. The boxes are the report
+    // and the question asked before it, if any: no later step ran into a second report.
+    QTest::newRow("filling the list") << "list" << "SucheBezeichnungen (frmKonto)" << "browsing" << "" << 1;
+    QTest::newRow("Edit") << "edit" << "cmdBearbeiten_Click (frmKonto)" << "browsing" << "" << 1;
+    QTest::newRow("Delete") << "delete" << "cmdLöschen_Click (frmKonto)" << "browsing" << "" << 2;
+    QTest::newRow("Save a new entry") << "create" << "cmdSpeichern_Click (frmKonto)" << "new" << "Neu" << 1;
+    QTest::newRow("Save, the name cannot be checked") << "check" << "cmdSpeichern_Click (frmKonto)" << "new" << "Neu" << 1;
+    QTest::newRow("Save restores a deleted entry") << "restore" << "cmdSpeichern_Click (frmKonto)" << "new" << "Alt" << 2;
+    QTest::newRow("Save an edited entry") << "change" << "cmdSpeichern_Click (frmKonto)" << "editing" << "Umbenannt" << 1;
 }
 
 void tst_frmkonto::failuresGoToTheErrorReport()
@@ -838,13 +842,14 @@ void tst_frmkonto::failuresGoToTheErrorReport()
     QFETCH(QString, routine);
     QFETCH(QString, after);
     QFETCH(QString, name);
+    QFETCH(int, boxes);
     Database& db = m_ledger->db();
     const QString fault = QStringLiteral("Datenträger voll");
     const auto refuse = [&](const char* statement) {
         db.run(QStringLiteral("CREATE TRIGGER Sperre BEFORE %1 ON Konto BEGIN SELECT RAISE(ABORT, '%2'); END")
                    .arg(QLatin1String(statement), fault));
     };
-    const bool tableGone = failing == u"list" || failing == u"edit";
+    const bool tableGone = failing == u"list" || failing == u"edit" || failing == u"check";
     if (failing == u"list")
         db.run(QStringLiteral("ALTER TABLE Konto RENAME TO KontoWeg"));
     frmKonto& d = open();
@@ -856,11 +861,16 @@ void tst_frmkonto::failuresGoToTheErrorReport()
         refuse("UPDATE");
         select(d, QStringLiteral("Bank"));
         d.cmdLoeschen->click(); // the question is answered Ja
-    } else if (failing == u"create") {
-        refuse("INSERT");
+    } else if (failing == u"create" || failing == u"check" || failing == u"restore") {
+        if (failing == u"create")
+            refuse("INSERT");
+        else if (failing == u"check")
+            db.run(QStringLiteral("ALTER TABLE Konto RENAME TO KontoWeg"));
+        else
+            refuse("UPDATE");
         d.cmdNeu->click();
         d.txtBezeichnung->setText(name);
-        d.cmdSpeichern->click();
+        d.cmdSpeichern->click(); // a deleted entry's name: the undo is answered Ja
     } else if (failing == u"change") {
         refuse("UPDATE");
         select(d, QStringLiteral("Bank"));
@@ -870,7 +880,7 @@ void tst_frmkonto::failuresGoToTheErrorReport()
     }
 
     const QList<Message>& shown = m_ledger->messages().shown;
-    QVERIFY(!shown.isEmpty());
+    QCOMPARE(shown.size(), boxes);
     const Message& report = shown.last();
     QCOMPARE(report.lines.size(), 6);
     QCOMPARE(report.lines[0], QStringLiteral("Es ist folgender Fehler im Modul"));

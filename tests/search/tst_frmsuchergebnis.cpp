@@ -95,6 +95,7 @@ private slots:
     void handBookingUnderSaldoIsWorkedLikeAnyOther();
     void failureLeavesTheRowsAsTheyWere_data();
     void failureLeavesTheRowsAsTheyWere();
+    void failedCheckKeepsTheInput();
     void loadFailureGoesToTheErrorReport();
     void emptyResultDoesNothing();
     void endAsksEveryTime_data();
@@ -619,6 +620,26 @@ void tst_frmsuchergebnis::failureLeavesTheRowsAsTheyWere()
     QVERIFY(m_ledger->exits.isEmpty());
     // The query ran again: the fields show what is stored.
     QCOMPARE(fields(*m_dialog), QStringLiteral("100 | Ausgabe | 05.05.1997 | Übertrag | offen | frei"));
+}
+
+void tst_frmsuchergebnis::failedCheckKeepsTheInput()
+{
+    open();
+    select(0);
+    // The frozen-period test of the new date cannot be made.
+    m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung RENAME COLUMN RubrikID TO Kategorie"));
+    const QStringList before = bookings(m_ledger->db());
+    m_dialog->txtBetrag->setText(QStringLiteral("80"));
+    m_ledger->messages().script({Answer::Yes});
+    m_dialog->cmdSpeichern->click();
+    // The report alone: after "Ja" nothing unchecked is saved, and no later step runs into a second report.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines[1], QStringLiteral("cmdSpeichern_Click (frmSuchergebnis) aufgetreten:"));
+    QCOMPARE(bookings(m_ledger->db()), before);
+    QVERIFY(!m_ledger->db().inTransaction());
+    QVERIFY(m_ledger->exits.isEmpty());
+    // The fields keep what the user typed.
+    QCOMPARE(fields(*m_dialog), QStringLiteral("80 | Ausgabe | 02.05.1997 | Miete | offen | frei"));
 }
 
 void tst_frmsuchergebnis::loadFailureGoesToTheErrorReport()

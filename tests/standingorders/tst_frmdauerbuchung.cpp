@@ -64,6 +64,8 @@ private slots:
     void setUpOfAnIncomeChosenFromTheList();
     void staleListAfterEnterInTheFirstDate();
     void failureHalfWayLeavesNothingAndNoSuccess();
+    void failedRequiredStepSetsUpNothing_data();
+    void failedRequiredStepSetsUpNothing();
     void endAsks_data();
     void endAsks();
     void escapeDoesNothing();
@@ -568,6 +570,35 @@ void tst_frmdauerbuchung::failureHalfWayLeavesNothingAndNoSuccess()
     QVERIFY2(report.lines[2].endsWith(QStringLiteral("(Datenträger voll)")), qPrintable(report.lines[2]));
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Dauerbuchung")), 0);
     QCOMPARE(m_ledger->countBuchungen(), 0);
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmdauerbuchung::failedRequiredStepSetsUpNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reported");
+    // The entry checks cannot finish: the frozen-period query fails.
+    QTest::newRow("entry check") << "ALTER TABLE Buchung RENAME COLUMN Datum TO Tag" << "10001 - ";
+    // The chosen account no longer bears its name: its ID cannot be found.
+    QTest::newRow("name gone") << "UPDATE Konto SET Bezeichnung = 'Portemonnaie' WHERE Bezeichnung = 'Girokonto'"
+                               << "3021 - Kein aktueller Datensatz.";
+}
+
+void tst_frmdauerbuchung::failedRequiredStepSetsUpNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reported);
+    fillIn(QStringLiteral("Girokonto"), QStringLiteral("Miete"), QStringLiteral("10"));
+    m_ledger->db().run(fault);
+    m_ledger->messages().script({Answer::Yes});
+    m_dialog->cmdEinrichten->click();
+    // One report, and after "Ja" neither a standing order nor a success notice.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY2(m_ledger->messages().shown.first().lines[2].startsWith(reported),
+             qPrintable(m_ledger->messages().shown.first().lines[2]));
+    QCOMPARE(count(m_ledger->db(), QStringLiteral("Dauerbuchung")), 0);
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 0);
+    QVERIFY(!m_ledger->db().inTransaction());
     QVERIFY(m_ledger->exits.isEmpty());
 }
 

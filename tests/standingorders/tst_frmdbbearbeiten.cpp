@@ -61,6 +61,8 @@ private slots:
     void extensionIntoFrozenPeriodIsRefused();
     void unknownIntervalOffersNothingAndSavesNothing();
     void failureLeavesNothingAndGoesToTheReport();
+    void failedRequiredStepChangesNothing_data();
+    void failedRequiredStepChangesNothing();
     void saveInIdleDoesNothing();
     void saveOnTheNewLineDoesNothing_data();
     void saveOnTheNewLineDoesNothing();
@@ -476,6 +478,48 @@ void tst_frmdbbearbeiten::failureLeavesNothingAndGoesToTheReport()
     // "Ja" goes on: the list is read again and the dialog is idle.
     QVERIFY(m_dialog->cmdLetzteAendern->isEnabled());
     QVERIFY(m_dialog->cboLetzte->isHidden());
+}
+
+void tst_frmdbbearbeiten::failedRequiredStepChangesNothing_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reported");
+    // Another ledger deleted the selected standing order: it can no longer be read.
+    QTest::newRow("order gone") << "DELETE FROM Dauerbuchung WHERE ID = :order" << "3021 - Kein aktueller Datensatz.";
+    // Whether the new date shortens or extends the order cannot be decided: its bookings cannot be read.
+    QTest::newRow("shorten or extend") << "ALTER TABLE Buchung RENAME COLUMN DauerbuchungID TO Serie" << "10001 - ";
+}
+
+void tst_frmdbbearbeiten::failedRequiredStepChangesNothing()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reported);
+    Database& db = m_ledger->db();
+    select(m_pair.order);
+    m_dialog->cmdLetzteAendern->click();
+    chooseLast(QStringLiteral("01.06.1997")); // shortens the order
+    db.run(fault.replace(QStringLiteral(":order"), QString::number(m_pair.order)));
+    const auto orders = [&db] {
+        return db.value(QStringLiteral("SELECT group_concat(ID || ' ' || Letzte, ', ') FROM Dauerbuchung")).toString();
+    };
+    const QString ordersBefore = orders();
+    const int bookingsBefore = m_ledger->countBuchungen();
+    m_ledger->messages().script({Answer::Yes});
+    m_dialog->cmdSpeichern->click();
+
+    // The report alone: after "Ja" no question, no write, and no second report of a later step.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    const Message report = m_ledger->messages().shown.first();
+    QCOMPARE(report.lines[1], QStringLiteral("cmdSpeichern_Click (frmDBBearbeiten) aufgetreten:"));
+    QVERIFY2(report.lines[2].startsWith(reported), qPrintable(report.lines[2]));
+    QCOMPARE(orders(), ordersBefore);
+    QCOMPARE(m_ledger->countBuchungen(), bookingsBefore);
+    QVERIFY(!db.inTransaction());
+    QVERIFY(m_ledger->exits.isEmpty());
+    // The chosen date stays, to be saved again or cancelled.
+    QVERIFY(!m_dialog->cboLetzte->isHidden());
+    QCOMPARE(m_dialog->cboLetzte->currentText(), QStringLiteral("01.06.1997"));
+    QVERIFY(!m_dialog->cmdLetzteAendern->isEnabled());
 }
 
 void tst_frmdbbearbeiten::saveInIdleDoesNothing()

@@ -48,6 +48,7 @@ private slots:
     void calculates();
     void frozenMonthSaysSoInsteadOfAFigure();
     void enterPressesOnlyAFocusedButton();
+    void failedCalculationKeepsTheValues_data();
     void failedCalculationKeepsTheValues();
     void failedLoadingGoesToTheErrorReport();
     void mainWindowOpensItFromTheMenu();
@@ -221,16 +222,27 @@ void tst_frmuebrig::enterPressesOnlyAFocusedButton()
     QVERIFY(!m_dialog->isVisible());
 }
 
+void tst_frmuebrig::failedCalculationKeepsTheValues_data()
+{
+    QTest::addColumn<QString>("table");
+    // The sums cannot be read; or, before them, the chosen account's ID cannot be looked up, and
+    // after "Ja" nothing is summed without it.
+    QTest::newRow("the sums") << "Buchung";
+    QTest::newRow("the account") << "Konto";
+}
+
 void tst_frmuebrig::failedCalculationKeepsTheValues()
 {
+    QFETCH(QString, table);
     choose(m_dialog->cboKonto, QStringLiteral("Girokonto"));
     m_dialog->cmdRechnen->click();
-    m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung RENAME TO Weg"));
+    m_ledger->db().run(QStringLiteral("ALTER TABLE %1 RENAME TO Weg").arg(table));
     choose(m_dialog->cboKonto, QStringLiteral("Omas 'Sparbuch'"));
+    m_ledger->messages().script({Answer::Yes});
     m_dialog->cmdRechnen->click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
     QCOMPARE(m_ledger->messages().shown.first().lines.mid(1, 1), QStringList{"cmdRechnen_Click (frmÜbrig) aufgetreten:"});
-    QVERIFY(m_ledger->messages().shown.first().lines.at(2).contains(QStringLiteral("no such table: Buchung")));
+    QVERIFY(m_ledger->messages().shown.first().lines.at(2).contains(QStringLiteral("no such table: ") + table));
     QCOMPARE(values(*m_dialog), (QStringList{"2.500,00", "-2.750,50", "-250,50"}));
     QVERIFY(m_ledger->exits.isEmpty());
 }
