@@ -652,6 +652,8 @@ void tst_frmsuchergebnis::loadFailureGoesToTheErrorReport()
     QCOMPARE(m_ledger->messages().shown.first().lines[1], QStringLiteral("Form_Load (frmSuchergebnis) aufgetreten:"));
     QVERIFY(!search.isVisible());
     QCOMPARE(m_dialog->dbgSuchergebnis->model()->rowCount(), 0);
+    // No row was chosen after the failed query either: there is nothing to save.
+    QVERIFY(!m_dialog->cmdSpeichern->isEnabled());
     m_dialog->cmdSpeichern_Click();
     m_dialog->cmdLoeschen_Click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
