@@ -1,6 +1,7 @@
 #include "backupfiles.h"
 
 #include "ledgercheck.h"
+#include "common/findfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -240,20 +241,6 @@ QString filePath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
-QString findFile(const QString& dir, const QString& name)
-{
-    const QString exact = filePath(dir, name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    // The same list in the same order as the ledger searches it, so both find the same file.
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return filePath(dir, entry);
-    }
-    return {};
-}
-
 bool exists(const QString& path)
 {
     if (path.isEmpty())
@@ -264,13 +251,14 @@ bool exists(const QString& path)
 
 QString databaseFile(const QString& appDir)
 {
-    const QString found = findFile(appDir, QLatin1String(databaseName));
+    // The very file the ledger opens: both look it up the same way.
+    const QString found = zelvin::findFileIgnoringCase(appDir, QLatin1String(databaseName));
     return found.isEmpty() ? filePath(appDir, QLatin1String(databaseName)) : found;
 }
 
 QString backupFile(const QString& backupDir)
 {
-    const QString found = findFile(backupDir, QLatin1String(backupName));
+    const QString found = zelvin::findFileIgnoringCase(backupDir, QLatin1String(backupName));
     return found.isEmpty() ? filePath(backupDir, QLatin1String(backupName)) : found;
 }
 
@@ -290,7 +278,7 @@ QString kilobytes(qint64 bytes)
 
 QString sizeLine(const QString& appDir)
 {
-    const QString database = findFile(appDir, QLatin1String(databaseName));
+    const QString database = zelvin::findFileIgnoringCase(appDir, QLatin1String(databaseName));
     if (!exists(database))
         return {};
     return QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!").arg(kilobytes(QFileInfo(database).size()));

@@ -18,10 +18,6 @@ inline constexpr auto backupName = "Zelvin.dat";
 // directory gives "/Zelvin.dat".
 QString filePath(const QString& dir, const QString& name);
 
-// The file called name in dir, matched without regard to letter case (an exact match wins); an empty
-// string when there is none.
-QString findFile(const QString& dir, const QString& name);
-
 // True when the file can be opened for reading (it is closed again at once); any trouble is false.
 bool exists(const QString& path);
 
@@ -29,6 +25,7 @@ bool exists(const QString& path);
 QString databaseFile(const QString& appDir);
 // The backup file in dir, in whatever letter case it has, or dir's "Zelvin.dat" when there is none.
 QString backupFile(const QString& backupDir);
+// (Both look the file up with findFileIgnoringCase, common/findfile.h, as the ledger does.)
 
 // bytes / 1024 in full, with a decimal comma and no thousands separator: 976,5625.
 QString kilobytes(qint64 bytes);

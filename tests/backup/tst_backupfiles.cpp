@@ -1,6 +1,6 @@
 #include "backupfiles.h"
 #include "backupfixture.h"
-#include "core/programfiles.h"
+#include "common/findfile.h"
 #include "testledger.h"
 
 #include <QFileInfo>
@@ -246,6 +246,19 @@ void tst_backupfiles::filesAreFoundInAnyLetterCase_data()
     QTest::newRow("two variants, neither the ledger's own")
         << QStringList{QStringLiteral("ZELVIN.MDB"), QStringLiteral("Zelvin.mdb")} << QStringLiteral("ZELVIN.MDB")
         << QStringLiteral("Zelvin.dat");
+    // The exact spelling wins wherever the other spellings stand in the folder's listing: before it
+    // in code point order (capitals first), or on both sides of it.
+    QTest::newRow("the exact spelling wins over capitals")
+        << QStringList{QStringLiteral("ZELVIN.MDB"), QStringLiteral("zelvin.mdb"), QStringLiteral("ZELVIN.DAT"), QStringLiteral("Zelvin.dat")}
+        << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
+    QTest::newRow("the exact spelling wins between others")
+        << QStringList{QStringLiteral("zelvin.dat"), QStringLiteral("Zelvin.dat"), QStringLiteral("ZELVIN.DAT"), QStringLiteral("zelvin.mdb"),
+                       QStringLiteral("ZELVIN.MDB"), QStringLiteral("Zelvin.mdb")}
+        << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
+    // Without the exact spelling, the first in code point order, however the folder lists them.
+    QTest::newRow("four variants, none the ledger's own")
+        << QStringList{QStringLiteral("zELVIN.mdb"), QStringLiteral("Zelvin.MDB"), QStringLiteral("ZeLvIn.MdB"), QStringLiteral("Zelvin.mdb")}
+        << QStringLiteral("ZeLvIn.MdB") << QStringLiteral("Zelvin.dat");
     QTest::newRow("a directory of that name is no file")
         << QStringList{QStringLiteral("ZELVIN.DAT/")} << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
 }
