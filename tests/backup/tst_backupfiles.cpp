@@ -63,6 +63,21 @@ private:
     int m_fd;
 };
 
+// The real file system, except that every folder has the given room; notes the folders asked.
+class SpaceProbe final : public FileSystem {
+public:
+    explicit SpaceProbe(qint64 free) : m_free(free) {}
+    std::optional<qint64> freeSpace(const QString& dir) override
+    {
+        asked << dir;
+        return m_free;
+    }
+    QStringList asked;
+
+private:
+    qint64 m_free;
+};
+
 QStringList temporaries(const QString& dir)
 {
     return BackupFolders::names(dir).filter(QRegularExpression(QStringLiteral("^\\.zezezu-")));
@@ -744,15 +759,11 @@ void tst_backupfiles::copyNeedsRoomForTheWholeFile()
     const QByteArray& source = backingUp ? database : backup;
     // The old file stays while the copy is written: its space does not count.
     const qint64 free = qMax<qint64>(0, source.size() + spare);
-    QStringList asked;
-    const FreeSpace probe = [&](const QString& dir) -> std::optional<qint64> {
-        asked << dir;
-        return free;
-    };
+    SpaceProbe probe(free);
 
     const Outcome problem = backingUp ? backUp(folders.app(), folders.backup(), probe) : restore(folders.app(), folders.backup(), probe);
 
-    QCOMPARE(asked, QStringList{backingUp ? folders.backup() : folders.app()});
+    QCOMPARE(probe.asked, QStringList{backingUp ? folders.backup() : folders.app()});
     if (copied) {
         QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
         QCOMPARE(BackupFolders::read(backingUp ? backupPath : databasePath), source);
