@@ -18,7 +18,7 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
 #include "core/widgets/datacontrol.h"
-#include "core/widgets/german.h"
+#include "common/german.h"
 #include "ledgergenerator.h"
 #include "processmemory.h"
 #include "mainwindow/frmzelvin.h"

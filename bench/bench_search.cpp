@@ -24,7 +24,7 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
-#include "core/widgets/german.h"
+#include "common/german.h"
 #include "floorstep.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"

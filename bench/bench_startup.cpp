@@ -13,7 +13,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
-#include "core/widgets/german.h"
+#include "common/german.h"
 #include "ledgergenerator.h"
 #include "mainwindow/frmzelvin.h"
 

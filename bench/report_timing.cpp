@@ -21,7 +21,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
-#include "core/widgets/german.h"
+#include "common/german.h"
 #include "ledgergenerator.h"
 #include "processmemory.h"
 #include "printing/engine/preparedreport.h"

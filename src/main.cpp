@@ -1,12 +1,13 @@
 // Das Mervandil: the household ledger.
 
+#include "common/findfile.h"
+#include "common/german.h"
+#include "common/messageboxservice.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "core/programfiles.h"
-#include "core/widgets/german.h"
-#include "core/widgets/messageboxservice.h"
 #include "mainwindow/frmzelvin.h"
 #include "mainwindow/inputtiming.h"
 

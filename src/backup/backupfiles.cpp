@@ -1,6 +1,8 @@
 #include "backupfiles.h"
 
+#include "filesystem.h"
 #include "ledgercheck.h"
+#include "common/findfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace zezezu {
@@ -45,19 +46,18 @@ QByteArray native(const QString& path)
 
 // Opens the database for the copy's lock. Read and write where allowed: on NFS an exclusive flock is a
 // write lock and needs a descriptor open for writing; read-only otherwise (a write-protected medium).
-int openDatabase(const QString& path)
+int openDatabase(FileSystem& files, const QString& path)
 {
-    const QByteArray name = native(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    const int fd = files.open(path, O_RDWR);
     if (fd >= 0 || (errno != EACCES && errno != EROFS && errno != EPERM))
         return fd;
-    return ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+    return files.open(path, O_RDONLY);
 }
 
 // The exclusive lock for a copy; the ledger holds a shared one on its database while it runs.
-Outcome lockForCopy(int fd, const QString& path)
+Outcome lockForCopy(FileSystem& files, int fd, const QString& path)
 {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (files.lock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EINTR)
             continue;
@@ -121,13 +121,13 @@ Outcome checkBackupAlone(const QString& backup)
 }
 
 // The destination needs room for the whole copy while the file it replaces is still there.
-Outcome checkSpace(int source, const QString& sourcePath, const QString& target, const FreeSpace& freeSpace)
+Outcome checkSpace(FileSystem& files, int source, const QString& sourcePath, const QString& target)
 {
     struct stat status {};
     if (::fstat(source, &status) != 0)
         return systemProblem(errno, sourcePath);
     const QString dir = QFileInfo(target).path();
-    const std::optional<qint64> free = freeSpace ? freeSpace(dir) : std::nullopt;
+    const std::optional<qint64> free = files.freeSpace(dir);
     if (!free || *free >= status.st_size)
         return {};
     return Problem{NotEnoughSpace,
@@ -150,21 +150,21 @@ mode_t modeFor(const QString& target, mode_t sourceMode)
 }
 
 // Temporary files whose copy was killed: nobody holds their lock any more.
-void removeStaleTemporaries(const QString& dir)
+void removeStaleTemporaries(FileSystem& files, const QString& dir)
 {
     const QStringList entries = QDir(dir).entryList({QLatin1String(temporaryPrefix) + u'*'}, QDir::Files | QDir::Hidden);
     for (const QString& entry : entries) {
-        const QByteArray path = native(filePath(dir, entry));
-        const Descriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
-        if (fd.isOpen() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.constData());
+        const QString path = filePath(dir, entry);
+        const Descriptor fd(files.open(path, O_RDONLY | O_NOFOLLOW));
+        if (fd.isOpen() && files.lock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            files.remove(path);
     }
 }
 
-bool writeAll(int fd, const char* data, size_t size)
+bool writeAll(FileSystem& files, int fd, const char* data, size_t size)
 {
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = files.write(fd, data, size);
         if (written < 0) {
             if (errno == EINTR)
                 continue;
@@ -178,7 +178,7 @@ bool writeAll(int fd, const char* data, size_t size)
 
 // Copies source (open for reading) to a temporary file beside target, flushes it, renames it over
 // target and flushes the directory. On failure the temporary file is gone and target is as it was.
-Outcome copyReplacing(int source, const QString& sourcePath, const QString& target)
+Outcome copyReplacing(FileSystem& files, int source, const QString& sourcePath, const QString& target)
 {
     struct stat sourceStatus {};
     if (::fstat(source, &sourceStatus) != 0)
@@ -186,16 +186,18 @@ Outcome copyReplacing(int source, const QString& sourcePath, const QString& targ
     const mode_t mode = modeFor(target, sourceStatus.st_mode);
 
     const QString dir = QFileInfo(target).path();
-    removeStaleTemporaries(dir);
-    QByteArray temporary =
-        native(filePath(dir, QLatin1String(temporaryPrefix) + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX")));
-    const Descriptor copy(::mkostemp(temporary.data(), O_CLOEXEC));
+    removeStaleTemporaries(files, dir);
+    QString temporary =
+        filePath(dir, QLatin1String(temporaryPrefix) + QFileInfo(target).fileName() + QStringLiteral("-XXXXXX"));
+    const Descriptor copy(files.createTemporary(temporary));
     if (!copy.isOpen())
         return systemProblem(errno, target);
-    // Held until the copy is renamed or removed: a file of this name without the lock is left over.
-    ::flock(copy.get(), LOCK_EX);
+    // Held until the copy is renamed or removed: a file of this name without the lock is left over,
+    // and another copy into this folder removes it. (Where the medium knows no locks, that other copy
+    // could remove this one's file; this copy's rename then fails and replaces nothing.)
+    files.lock(copy.get(), LOCK_EX);
     const auto fail = [&](int error, const QString& path) {
-        ::unlink(temporary.constData());
+        files.remove(temporary);
         return systemProblem(error, path);
     };
 
@@ -203,7 +205,7 @@ Outcome copyReplacing(int source, const QString& sourcePath, const QString& targ
         return fail(errno, sourcePath);
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(source, buffer.data(), buffer.size());
+        const ssize_t got = files.read(source, buffer.data(), buffer.size());
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -211,21 +213,24 @@ Outcome copyReplacing(int source, const QString& sourcePath, const QString& targ
         }
         if (got == 0)
             break;
-        if (!writeAll(copy.get(), buffer.data(), size_t(got)))
+        if (!writeAll(files, copy.get(), buffer.data(), size_t(got)))
             return fail(errno, target);
     }
-    if (::fchmod(copy.get(), mode) != 0)
+    if (files.setMode(copy.get(), mode) != 0)
         return fail(errno, target);
-    if (::fsync(copy.get()) != 0)
+    // The bytes are on the disk before the name points at them: a crash after the rename never
+    // leaves the name on a file that is cut short.
+    if (files.sync(copy.get()) != 0)
         return fail(errno, target);
-    if (::rename(temporary.constData(), native(target).constData()) != 0)
+    if (files.rename(temporary, target) != 0)
         return fail(errno, target);
 
-    const Descriptor folder(::open(native(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // The rename itself is on the disk once the folder is.
+    const Descriptor folder(files.open(dir, O_RDONLY | O_DIRECTORY));
     if (!folder.isOpen())
         return systemProblem(errno, dir);
     // Some file systems cannot flush a directory (EINVAL); the rename then is as safe as they allow.
-    if (::fsync(folder.get()) != 0 && errno != EINVAL)
+    if (files.sync(folder.get()) != 0 && errno != EINVAL)
         return systemProblem(errno, dir);
     return {};
 }
@@ -240,20 +245,6 @@ QString filePath(const QString& dir, const QString& name)
     return base + u'/' + name;
 }
 
-QString findFile(const QString& dir, const QString& name)
-{
-    const QString exact = filePath(dir, name);
-    if (QFileInfo(exact).isFile())
-        return exact;
-    // The same list in the same order as the ledger searches it, so both find the same file.
-    const QStringList entries = QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries) {
-        if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return filePath(dir, entry);
-    }
-    return {};
-}
-
 bool exists(const QString& path)
 {
     if (path.isEmpty())
@@ -264,13 +255,14 @@ bool exists(const QString& path)
 
 QString databaseFile(const QString& appDir)
 {
-    const QString found = findFile(appDir, QLatin1String(databaseName));
+    // The very file the ledger opens: both look it up the same way.
+    const QString found = zelvin::findFileIgnoringCase(appDir, QLatin1String(databaseName));
     return found.isEmpty() ? filePath(appDir, QLatin1String(databaseName)) : found;
 }
 
 QString backupFile(const QString& backupDir)
 {
-    const QString found = findFile(backupDir, QLatin1String(backupName));
+    const QString found = zelvin::findFileIgnoringCase(backupDir, QLatin1String(backupName));
     return found.isEmpty() ? filePath(backupDir, QLatin1String(backupName)) : found;
 }
 
@@ -290,18 +282,10 @@ QString kilobytes(qint64 bytes)
 
 QString sizeLine(const QString& appDir)
 {
-    const QString database = findFile(appDir, QLatin1String(databaseName));
+    const QString database = zelvin::findFileIgnoringCase(appDir, QLatin1String(databaseName));
     if (!exists(database))
         return {};
     return QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!").arg(kilobytes(QFileInfo(database).size()));
-}
-
-std::optional<qint64> systemFreeSpace(const QString& dir)
-{
-    struct statvfs status {};
-    if (::statvfs(native(dir).constData(), &status) != 0)
-        return std::nullopt;
-    return qint64(status.f_bavail) * qint64(status.f_frsize);
 }
 
 bool isUnfinishedJournal(const QString& path)
@@ -320,28 +304,28 @@ bool isUnfinishedJournal(const QString& path)
     return got == ssize_t(sizeof magic) && std::memcmp(start, magic, sizeof magic) == 0;
 }
 
-Outcome backUp(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace)
+Outcome backUp(const QString& appDir, const QString& backupDir, FileSystem& files)
 {
     const QString database = databaseFile(appDir);
-    const Descriptor source(openDatabase(database));
+    const Descriptor source(openDatabase(files, database));
     if (!source.isOpen())
         return systemProblem(errno, database);
-    if (Outcome problem = lockForCopy(source.get(), database))
+    if (Outcome problem = lockForCopy(files, source.get(), database))
         return problem;
     if (Outcome problem = checkNoJournal(database))
         return problem;
     if (Outcome problem = checkLedger(source.get(), database, FileRole::Database))
         return problem;
     const QString backup = backupFile(backupDir);
-    if (Outcome problem = checkSpace(source.get(), database, backup, freeSpace))
+    if (Outcome problem = checkSpace(files, source.get(), database, backup))
         return problem;
-    return copyReplacing(source.get(), database, backup);
+    return copyReplacing(files, source.get(), database, backup);
 }
 
-Outcome restore(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace)
+Outcome restore(const QString& appDir, const QString& backupDir, FileSystem& files)
 {
     const QString backup = backupFile(backupDir);
-    const Descriptor source(::open(native(backup).constData(), O_RDONLY | O_CLOEXEC));
+    const Descriptor source(files.open(backup, O_RDONLY));
     if (!source.isOpen())
         return systemProblem(errno, backup);
     if (Outcome problem = checkBackupAlone(backup))
@@ -349,20 +333,20 @@ Outcome restore(const QString& appDir, const QString& backupDir, const FreeSpace
 
     // The current database stays locked until the restored file has replaced it.
     const QString database = databaseFile(appDir);
-    const Descriptor current(openDatabase(database));
+    const Descriptor current(openDatabase(files, database));
     if (!current.isOpen() && errno != ENOENT)
         return systemProblem(errno, database);
     if (current.isOpen()) {
-        if (Outcome problem = lockForCopy(current.get(), database))
+        if (Outcome problem = lockForCopy(files, current.get(), database))
             return problem;
     }
     if (Outcome problem = checkNoJournal(database))
         return problem;
     if (Outcome problem = checkLedger(source.get(), backup, FileRole::Backup))
         return problem;
-    if (Outcome problem = checkSpace(source.get(), backup, database, freeSpace))
+    if (Outcome problem = checkSpace(files, source.get(), backup, database))
         return problem;
-    return copyReplacing(source.get(), backup, database);
+    return copyReplacing(files, source.get(), backup, database);
 }
 
 } // namespace zezezu

@@ -1,11 +1,9 @@
 #pragma once
 
+#include "filesystem.h"
 #include "problem.h"
 
 #include <QString>
-
-#include <functional>
-#include <optional>
 
 namespace zezezu {
 
@@ -18,10 +16,6 @@ inline constexpr auto backupName = "Zelvin.dat";
 // directory gives "/Zelvin.dat".
 QString filePath(const QString& dir, const QString& name);
 
-// The file called name in dir, matched without regard to letter case (an exact match wins); an empty
-// string when there is none.
-QString findFile(const QString& dir, const QString& name);
-
 // True when the file can be opened for reading (it is closed again at once); any trouble is false.
 bool exists(const QString& path);
 
@@ -29,6 +23,7 @@ bool exists(const QString& path);
 QString databaseFile(const QString& appDir);
 // The backup file in dir, in whatever letter case it has, or dir's "Zelvin.dat" when there is none.
 QString backupFile(const QString& backupDir);
+// (Both look the file up with findFileIgnoringCase, common/findfile.h, as the ledger does.)
 
 // bytes / 1024 in full, with a decimal comma and no thousands separator: 976,5625.
 QString kilobytes(qint64 bytes);
@@ -37,21 +32,19 @@ QString kilobytes(qint64 bytes);
 // none.
 QString sizeLine(const QString& appDir);
 
-// The bytes a copy may still write into dir; nothing when the file system does not say.
-using FreeSpace = std::function<std::optional<qint64>(const QString& dir)>;
-std::optional<qint64> systemFreeSpace(const QString& dir);
-
 // Copies the database to the backup file; restores the backup file as the database. Each writes the
 // copy under a unique temporary name in the destination directory, flushes it to the disk and only
 // then renames it over the destination, so a failure or a crash at any moment leaves the old file
-// complete; the destination must have room for the whole copy beside the old file (freeSpace).
+// complete; the destination must have room for the whole copy beside the old file.
 // The database is held with an exclusive flock for the copy: while the ledger has it open (its shared
 // flock) or another copy runs, both refuse. Both refuse while the database has an unfinished journal
 // or a WAL beside it. The file to be copied must be a readable ledger (checkLedger), and a backup file
 // with a journal, WAL or shared-memory file beside it is refused: it was copied in the middle of a
 // write.
-Outcome backUp(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace = systemFreeSpace);
-Outcome restore(const QString& appDir, const QString& backupDir, const FreeSpace& freeSpace = systemFreeSpace);
+// Every call that opens, reads, writes, locks, flushes, renames or removes a file goes through files:
+// the system's, unless a test hands in its own.
+Outcome backUp(const QString& appDir, const QString& backupDir, FileSystem& files = FileSystem::system());
+Outcome restore(const QString& appDir, const QString& backupDir, FileSystem& files = FileSystem::system());
 
 // Whether the rollback journal at path holds pages of an unfinished commit: it starts with the
 // journal header's magic bytes. SQLite writes them only once the commit begins; a journal left before

@@ -1,7 +1,7 @@
 #include "frminfo.h"
 
-#include "centring.h"
 #include "pictures.h"
+#include "common/centring.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -61,7 +61,7 @@ frmInfo::frmInfo(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWi
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     adjustSize();
-    centreOnScreen(this);
+    zelvin::centreOnScreen(this);
 }
 
 } // namespace zezezu

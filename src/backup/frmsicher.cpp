@@ -1,13 +1,14 @@
 #include "frmsicher.h"
 
 #include "backupfiles.h"
-#include "centring.h"
 #include "drives.h"
 #include "frminfo.h"
-#include "messages.h"
 #include "pickers.h"
 #include "pictures.h"
-#include "core/widgets/optiongroup.h"
+#include "common/centring.h"
+#include "common/findfile.h"
+#include "common/messages.h"
+#include "common/optiongroup.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -19,6 +20,10 @@
 #include <QRadioButton>
 
 namespace zezezu {
+
+using zelvin::Answer;
+using zelvin::MessageButtons;
+using zelvin::MessageIcon;
 
 namespace {
 
@@ -210,7 +215,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     connect(cmdEnde, &QPushButton::clicked, this, &frmSicher::cmdEnde_Click);
 
     adjustSize();
-    centreOnScreen(this);
+    zelvin::centreOnScreen(this);
     showSize();
     cmdOK->setFocus();
 }
@@ -242,8 +247,7 @@ void frmSicher::cmdOK_Click()
                           QStringLiteral("'Das Mervandil' befindet, darf nicht mit dem "),
                           QStringLiteral("Verzeichnis identisch sein, auf welchem die"),
                           QStringLiteral("Sicherungskopie gespeichert werden soll.")},
-                         MessageKind::Information,
-                         QStringLiteral("Falsche Auswahl")});
+                         MessageIcon::Information, MessageButtons::Ok, QStringLiteral("Falsche Auswahl")});
         return;
     }
 
@@ -262,9 +266,10 @@ void frmSicher::cmdOK_Click()
 
 void frmSicher::backUp(const QString& appDir, const QString& backupDir)
 {
-    if (exists(findFile(backupDir, QLatin1String(backupName)))) {
+    if (exists(zelvin::findFileIgnoringCase(backupDir, QLatin1String(backupName)))) {
         const Answer answer =
-            m_messages.show({{QStringLiteral("Soll die bestehende Datei überschrieben werden?")}, MessageKind::Question});
+            m_messages.show({{QStringLiteral("Soll die bestehende Datei überschrieben werden?")}, MessageIcon::Question,
+                             MessageButtons::YesNo});
         if (answer != Answer::Yes) {
             m_messages.show({{QStringLiteral("Bitte wechseln Sie den Datenträger oder"),
                               QStringLiteral("wählen Sie ein anderes Ziel aus.")}});
@@ -279,15 +284,15 @@ void frmSicher::backUp(const QString& appDir, const QString& backupDir)
     if (problem)
         showProblem(*problem);
     else
-        m_messages.show({{QStringLiteral("Datei erfolgreich gesichert.")}, MessageKind::Information});
+        m_messages.show({{QStringLiteral("Datei erfolgreich gesichert.")}, MessageIcon::Information});
 }
 
 void frmSicher::restore(const QString& appDir, const QString& backupDir)
 {
-    if (exists(findFile(backupDir, QLatin1String(backupName)))) {
+    if (exists(zelvin::findFileIgnoringCase(backupDir, QLatin1String(backupName)))) {
         const Answer answer = m_messages.show({{QStringLiteral("Die Datei wurde gefunden. Eine Wiederherstellung"),
                                                 QStringLiteral("löscht die aktuellen Daten. Wollen Sie fortfahren?")},
-                                               MessageKind::Question});
+                                               MessageIcon::Question, MessageButtons::YesNo});
         if (answer != Answer::Yes) {
             m_messages.show({{QStringLiteral("Wiederherstellung wurde nicht durchgeführt!")}});
             return;
@@ -302,7 +307,7 @@ void frmSicher::restore(const QString& appDir, const QString& backupDir)
     if (problem)
         showProblem(*problem);
     else
-        m_messages.show({{QStringLiteral("Datei erfolgreich wiederhergestellt.")}, MessageKind::Information});
+        m_messages.show({{QStringLiteral("Datei erfolgreich wiederhergestellt.")}, MessageIcon::Information});
 }
 
 void frmSicher::showProblem(const Problem& problem)

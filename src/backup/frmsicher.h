@@ -7,12 +7,18 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
+namespace zelvin {
+class MessageService;
+}
+
 namespace zezezu {
+
+// The tool's message boxes go through the service both programs share.
+using zelvin::MessageService;
 
 class ClickablePicture;
 class DirectoryPicker;
 class DrivePicker;
-class MessageService;
 struct Problem;
 
 // "Sicherungsprogramm": copies the ledger's database from the application directory (right) to the

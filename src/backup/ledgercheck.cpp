@@ -1,6 +1,6 @@
 #include "ledgercheck.h"
 
-#include "core/ledgertables.h"
+#include "common/ledgertables.h"
 
 #include <QFile>
 #include <QStringList>

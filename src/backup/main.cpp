@@ -1,33 +1,19 @@
 // Zezezu: backs up the ledger's database file and restores it.
 
 #include "frmsicher.h"
-#include "messages.h"
+#include "common/german.h"
+#include "common/messageboxservice.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QLibraryInfo>
-#include <QLocale>
-#include <QTranslator>
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    zelvin::installGerman(app);
     QApplication::setApplicationName(QStringLiteral("Zezezu"));
 
-    // German numbers and Qt's own buttons in German, the 8-point sans serif of the ledger.
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QLocale::setDefault(german);
-    QTranslator translator;
-    if (translator.load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
-                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&translator);
-    QFont font = QApplication::font();
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
-    font.setPointSize(8);
-    QApplication::setFont(font);
-
-    zezezu::MessageBoxService messages;
+    zelvin::MessageBoxService messages(QStringLiteral("Zezezu"));
     zezezu::frmSicher dialog(messages, QDir::currentPath());
     QObject::connect(&dialog, &QDialog::finished, &app, &QCoreApplication::quit);
     dialog.show();

@@ -10,7 +10,7 @@
 #include "core/texts.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/optiongroup.h"
+#include "common/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
 

@@ -3,7 +3,7 @@
 #include "checkmark.h"
 #include "errors.h"
 #include "germancollation.h"
-#include "ledgertables.h"
+#include "common/ledgertables.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "context.h"
 #include "errors.h"
-#include "messages.h"
+#include "common/messages.h"
 
 #include <QString>
 

@@ -1,14 +1,10 @@
 #pragma once
 
-#include <QString>
-
 namespace zelvin {
 
+// The ledger's files in the program directory, as the ledger spells them; they are found there
+// without regard to letter case (findFileIgnoringCase, common/findfile.h).
 inline constexpr auto ledgerFileName = "zelvin.mdb";
 inline constexpr auto helpFileName = "zelvin.hlp";
-
-// The path of the file called name in dir, matched without regard to letter case (an exact match
-// wins); an empty string when there is none.
-QString findFileIgnoringCase(const QString& dir, const QString& name);
 
 } // namespace zelvin

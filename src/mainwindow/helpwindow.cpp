@@ -1,7 +1,8 @@
 #include "helpwindow.h"
 
+#include "common/findfile.h"
+#include "common/messages.h"
 #include "core/context.h"
-#include "core/messages.h"
 #include "core/programfiles.h"
 #include "core/widgets/dialogs.h"
 

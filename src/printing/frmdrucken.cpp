@@ -8,7 +8,7 @@
 #include "core/names.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/optiongroup.h"
+#include "common/optiongroup.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
 

@@ -3,10 +3,10 @@
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportpreview.h"
+#include "common/findfile.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/programfiles.h"
 #include "core/widgets/dialogs.h"
 
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errors.h"
-#include "core/messages.h"
+#include "common/messages.h"
 #include "core/names.h"
 #include "core/texts.h"
 

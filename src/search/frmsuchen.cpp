@@ -4,7 +4,7 @@
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
-#include "core/messages.h"
+#include "common/messages.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"

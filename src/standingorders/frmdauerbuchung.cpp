@@ -9,7 +9,7 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
-#include "core/widgets/optiongroup.h"
+#include "common/optiongroup.h"
 #include "standingorders/occurrences.h"
 #include "standingorders/standingorder.h"
 

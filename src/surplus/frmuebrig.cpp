@@ -4,7 +4,7 @@
 #include "core/context.h"
 #include "core/errorreport.h"
 #include "core/dates.h"
-#include "core/messages.h"
+#include "common/messages.h"
 #include "core/names.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"

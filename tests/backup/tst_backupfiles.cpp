@@ -1,6 +1,6 @@
 #include "backupfiles.h"
 #include "backupfixture.h"
-#include "core/programfiles.h"
+#include "common/findfile.h"
 #include "testledger.h"
 
 #include <QFileInfo>
@@ -61,6 +61,21 @@ public:
 
 private:
     int m_fd;
+};
+
+// The real file system, except that every folder has the given room; notes the folders asked.
+class SpaceProbe final : public FileSystem {
+public:
+    explicit SpaceProbe(qint64 free) : m_free(free) {}
+    std::optional<qint64> freeSpace(const QString& dir) override
+    {
+        asked << dir;
+        return m_free;
+    }
+    QStringList asked;
+
+private:
+    qint64 m_free;
 };
 
 QStringList temporaries(const QString& dir)
@@ -246,6 +261,19 @@ void tst_backupfiles::filesAreFoundInAnyLetterCase_data()
     QTest::newRow("two variants, neither the ledger's own")
         << QStringList{QStringLiteral("ZELVIN.MDB"), QStringLiteral("Zelvin.mdb")} << QStringLiteral("ZELVIN.MDB")
         << QStringLiteral("Zelvin.dat");
+    // The exact spelling wins wherever the other spellings stand in the folder's listing: before it
+    // in code point order (capitals first), or on both sides of it.
+    QTest::newRow("the exact spelling wins over capitals")
+        << QStringList{QStringLiteral("ZELVIN.MDB"), QStringLiteral("zelvin.mdb"), QStringLiteral("ZELVIN.DAT"), QStringLiteral("Zelvin.dat")}
+        << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
+    QTest::newRow("the exact spelling wins between others")
+        << QStringList{QStringLiteral("zelvin.dat"), QStringLiteral("Zelvin.dat"), QStringLiteral("ZELVIN.DAT"), QStringLiteral("zelvin.mdb"),
+                       QStringLiteral("ZELVIN.MDB"), QStringLiteral("Zelvin.mdb")}
+        << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
+    // Without the exact spelling, the first in code point order, however the folder lists them.
+    QTest::newRow("four variants, none the ledger's own")
+        << QStringList{QStringLiteral("zELVIN.mdb"), QStringLiteral("Zelvin.MDB"), QStringLiteral("ZeLvIn.MdB"), QStringLiteral("Zelvin.mdb")}
+        << QStringLiteral("ZeLvIn.MdB") << QStringLiteral("Zelvin.dat");
     QTest::newRow("a directory of that name is no file")
         << QStringList{QStringLiteral("ZELVIN.DAT/")} << QStringLiteral("zelvin.mdb") << QStringLiteral("Zelvin.dat");
 }
@@ -731,15 +759,11 @@ void tst_backupfiles::copyNeedsRoomForTheWholeFile()
     const QByteArray& source = backingUp ? database : backup;
     // The old file stays while the copy is written: its space does not count.
     const qint64 free = qMax<qint64>(0, source.size() + spare);
-    QStringList asked;
-    const FreeSpace probe = [&](const QString& dir) -> std::optional<qint64> {
-        asked << dir;
-        return free;
-    };
+    SpaceProbe probe(free);
 
     const Outcome problem = backingUp ? backUp(folders.app(), folders.backup(), probe) : restore(folders.app(), folders.backup(), probe);
 
-    QCOMPARE(asked, QStringList{backingUp ? folders.backup() : folders.app()});
+    QCOMPARE(probe.asked, QStringList{backingUp ? folders.backup() : folders.app()});
     if (copied) {
         QVERIFY2(!problem, problem ? qPrintable(problem->text) : "");
         QCOMPARE(BackupFolders::read(backingUp ? backupPath : databasePath), source);

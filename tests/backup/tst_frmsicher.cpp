@@ -3,14 +3,14 @@
 #include "drives.h"
 #include "frminfo.h"
 #include "frmsicher.h"
-#include "messages.h"
 #include "pickers.h"
 #include "pictures.h"
+#include "common/messages.h"
 #include "driving.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,6 +24,10 @@
 #include <unistd.h>
 
 using namespace zezezu;
+using zelvin::Answer;
+using zelvin::Message;
+using zelvin::MessageButtons;
+using zelvin::MessageIcon;
 
 namespace {
 
@@ -41,7 +45,7 @@ public:
         shown.append({message, (ok && ok->isEnabled()) || (ende && ende->isEnabled())});
         if (!answers.isEmpty())
             return answers.takeFirst();
-        return message.kind == MessageKind::Question ? Answer::Yes : Answer::Ok;
+        return message.buttons == MessageButtons::YesNo ? Answer::Yes : Answer::Ok;
     }
 
     // Each box as "title|kind|line 1/line 2/...".
@@ -49,21 +53,27 @@ public:
     {
         QStringList result;
         for (const Shown& box : shown)
-            result << box.message.title + u'|' + kindName(box.message.kind) + u'|' + box.message.lines.join(u'/');
+            result << titleOf(box.message) + u'|' + kindName(box.message) + u'|' + box.message.lines.join(u'/');
         return result;
     }
 
-    static QString kindName(MessageKind kind)
+    // The title in the box's title bar: its own, or the tool's, which the program's service shows.
+    static QString titleOf(const Message& message)
     {
-        switch (kind) {
-        case MessageKind::Plain:
+        return message.title.isEmpty() ? QStringLiteral("Zezezu") : message.title;
+    }
+
+    // The three kinds of box the tool shows: OK without icon, OK with the information icon, and a
+    // question with Yes and No.
+    static QString kindName(const Message& message)
+    {
+        if (message.icon == MessageIcon::None && message.buttons == MessageButtons::Ok)
             return QStringLiteral("plain");
-        case MessageKind::Information:
+        if (message.icon == MessageIcon::Information && message.buttons == MessageButtons::Ok)
             return QStringLiteral("info");
-        case MessageKind::Question:
+        if (message.icon == MessageIcon::Question && message.buttons == MessageButtons::YesNo)
             return QStringLiteral("question");
-        }
-        return {};
+        return QStringLiteral("another kind");
     }
 
     QList<Answer> answers;
@@ -349,8 +359,8 @@ void tst_frmsicher::failureShowsTheProblem()
     QCOMPARE(m_messages->shown.size(), questions.size() + 1);
     QCOMPARE(m_messages->texts().mid(0, questions.size()), questions);
     const Message& problem = m_messages->shown.last().message;
-    QCOMPARE(problem.title, QStringLiteral("Zezezu"));
-    QCOMPARE(problem.kind, MessageKind::Plain);
+    QCOMPARE(RecordingMessages::titleOf(problem), QStringLiteral("Zezezu"));
+    QCOMPARE(RecordingMessages::kindName(problem), QStringLiteral("plain"));
     QCOMPARE(problem.lines.size(), 4);
     QCOMPARE(problem.lines[0], QStringLiteral("Es ist folgendes Problem aufgetreten:"));
     QVERIFY2(problem.lines[1].startsWith(QStringLiteral("%1 - ").arg(number)), qPrintable(problem.lines[1]));
@@ -407,7 +417,7 @@ void tst_frmsicher::refusedCopyKeepsTheGoodFile()
     QCOMPARE(m_messages->shown.size(), 2);
     QCOMPARE(m_messages->texts().first(), backingUp ? overwriteQuestion : restoreQuestion);
     const Message& problem = m_messages->shown.last().message;
-    QCOMPARE(problem.kind, MessageKind::Plain);
+    QCOMPARE(RecordingMessages::kindName(problem), QStringLiteral("plain"));
     QCOMPARE(problem.lines.value(0), QStringLiteral("Es ist folgendes Problem aufgetreten:"));
     QVERIFY2(problem.lines.value(1).startsWith(QStringLiteral("%1 - ").arg(number)), qPrintable(problem.lines.value(1)));
     QVERIFY2(problem.lines.value(1).contains(reason), qPrintable(problem.lines.value(1)));
@@ -567,12 +577,6 @@ void tst_frmsicher::accessKeyPressesOKFromAPicker()
     QTRY_COMPARE(m_messages->texts(), QStringList{wrongChoice});
 }
 
-int main(int argc, char* argv[])
-{
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    tst_frmsicher test;
-    return QTest::qExec(&test, argc, argv);
-}
+ZELVIN_WIDGET_TEST_MAIN(tst_frmsicher)
 
 #include "tst_frmsicher.moc"

@@ -1,7 +1,7 @@
+#include "common/findfile.h"
 #include "bookings/posting.h"
 #include "core/database.h"
 #include "core/errors.h"
-#include "core/programfiles.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "testledger.h"
 

@@ -1,4 +1,4 @@
-#include "core/widgets/messageboxservice.h"
+#include "common/messageboxservice.h"
 #include "driving.h"
 #include "testmain.h"
 
@@ -18,6 +18,7 @@ private slots:
     void showsTheBox();
     void yesNoCannotBeEscaped();
     void escapeCancels();
+    void aBoxMayNameItsOwnTitle();
 };
 
 namespace {
@@ -113,6 +114,23 @@ void tst_messageboxes::escapeCancels()
     QCOMPARE(service.show({{QStringLiteral("Die Buchung wird nun storniert!")}, MessageIcon::Exclamation,
                            MessageButtons::OkCancel}),
              Answer::Cancel);
+}
+
+// The backup tool's same-directory message is titled "Falsche Auswahl"; its other boxes carry the
+// program's title.
+void tst_messageboxes::aBoxMayNameItsOwnTitle()
+{
+    MessageBoxService service(QStringLiteral("Zezezu"));
+    QStringList titles;
+    for (const QString& own : {QStringLiteral("Falsche Auswahl"), QString()}) {
+        zelvin::test::onNextModal([&](QWidget* modal) {
+            titles << look(modal).title;
+            QTest::keyClick(modal, Qt::Key_Return);
+        });
+        service.show({{QStringLiteral("Sicherungskopie gespeichert werden soll.")}, MessageIcon::Information,
+                      MessageButtons::Ok, own});
+    }
+    QCOMPARE(titles, (QStringList{QStringLiteral("Falsche Auswahl"), QStringLiteral("Zezezu")}));
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_messageboxes)

@@ -1,5 +1,5 @@
+#include "common/centring.h"
 #include "core/placement.h"
-#include "core/widgets/dialogs.h"
 #include "testmain.h"
 
 #include <QDialog>

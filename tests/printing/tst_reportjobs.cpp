@@ -2,7 +2,7 @@
 #include "printing/reportjobs.h"
 #include "core/dates.h"
 #include "core/errors.h"
-#include "core/messages.h"
+#include "common/messages.h"
 #include "core/names.h"
 #include "testledger.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/messages.h"
+#include "common/messages.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/widgets/german.h"
+#include "common/german.h"
 
 #include <QApplication>
 #include <QTest>

@@ -45,14 +45,6 @@ void placeTwips(QWidget* control, int left, int top, int width, int height)
                          height > 0 ? twips(control, height) : hint.height());
 }
 
-void centreOnScreen(QWidget* window)
-{
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    window->move(centredTopLeft(screen->geometry(), window->frameGeometry().size()));
-}
-
 void setTabChain(std::initializer_list<QWidget*> chain)
 {
     QWidget* previous = nullptr;

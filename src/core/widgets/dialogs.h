@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/centring.h" // centreOnScreen, which every dialog calls when it loads
 #include "core/names.h"
 
 #include <QString>
@@ -30,9 +31,6 @@ Control* named(Control* control, const QString& name)
 // control's own size in that direction.
 void placeTwips(QWidget* control, int left, int top, int width = 0, int height = 0);
 int twips(const QWidget* reference, int value);
-
-// Centres a window on its screen (negative coordinates for a window larger than the screen).
-void centreOnScreen(QWidget* window);
 
 // Sets the tab order of a window's controls: each one after the one before it in the list.
 void setTabChain(std::initializer_list<QWidget*> chain);

@@ -2,8 +2,8 @@
 
 #include "engineerrors.h"
 #include "reportdatabase.h"
+#include "common/findfile.h"
 #include "core/dates.h"
-#include "core/programfiles.h"
 
 #include <QFileInfo>
 

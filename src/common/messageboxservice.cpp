@@ -57,7 +57,8 @@ Answer MessageBoxService::show(const Message& message)
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent)
         parent = QApplication::activeWindow();
-    MessageBox box(boxIcon(message.icon), m_title, message.lines.join(u'\n'), QMessageBox::NoButton, parent);
+    const QString title = message.title.isEmpty() ? m_title : message.title;
+    MessageBox box(boxIcon(message.icon), title, message.lines.join(u'\n'), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     switch (message.buttons) {
     case MessageButtons::Ok:

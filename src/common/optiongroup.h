@@ -13,8 +13,6 @@ namespace zelvin {
 // arrow keys move the choice within it. Left alone, Qt joins every option of a window, those inside
 // frames included, into a single group with a single tab stop, so that a second group of the window
 // cannot be reached by Tab at all.
-//
-// Header only: the backup tool, which links nothing of the ledger, groups its options the same way.
 inline QButtonGroup* optionGroup(QWidget* owner, std::initializer_list<QAbstractButton*> options)
 {
     auto* group = new QButtonGroup(owner);

@@ -1,4 +1,4 @@
-#include "programfiles.h"
+#include "findfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,7 +10,9 @@ QString findFileIgnoringCase(const QString& dir, const QString& name)
     const QDir folder(dir);
     if (QFileInfo(folder.filePath(name)).isFile())
         return folder.filePath(name);
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    // QDir::Name without IgnoreCase: code point order, so that spellings that differ only in case come
+    // in a fixed order (ignoring case they would tie, and come in whatever order the folder holds them).
+    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return folder.filePath(entry);

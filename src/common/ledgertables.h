@@ -3,8 +3,7 @@
 #include <initializer_list>
 
 // The tables and fields the ledger relies on, read by both programs: the ledger checks its file at
-// start, the backup tool checks a file before it copies it. Plain C++, so that the backup tool
-// includes it without linking anything of the ledger. Field names compare without regard to case.
+// start, the backup tool checks a file before it copies it. Field names compare without regard to case.
 namespace zelvin {
 
 // What a field holds: whole numbers (ids, amounts in cents), ISO dates, or other text.

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "core/messages.h"
+#include "common/messages.h"
 
 namespace zelvin {
 
-// Real message boxes with the program's title, modal on top of the active window.
+// Real message boxes with the program's title (or the box's own), modal on top of the active window.
 class MessageBoxService final : public MessageService {
 public:
     explicit MessageBoxService(QString title) : m_title(std::move(title)) {}

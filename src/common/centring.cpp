@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-namespace zezezu {
+namespace zelvin {
 
 QPoint centredTopLeft(const QRect& screen, const QSize& window)
 {
@@ -20,4 +20,4 @@ void centreOnScreen(QWidget* window)
     window->move(centredTopLeft(screen->geometry(), window->frameGeometry().size()));
 }
 
-} // namespace zezezu
+} // namespace zelvin
