@@ -10,9 +10,29 @@ QString tableName(MasterTable table)
     return table == MasterTable::Konto ? QStringLiteral("Konto") : QStringLiteral("Rubrik");
 }
 
+namespace {
+
+// The live-entry rule on the end-date column bis.
+ResultPart liveCondition(const QString& bis, const QDateTime& now)
+{
+    return {QStringLiteral("(%1 IS NULL OR %1 >= ?)").arg(bis), {isoMoment(now)}};
+}
+
+} // namespace
+
 ResultPart liveEntry(const QDateTime& now)
 {
-    return {QStringLiteral("(bis IS NULL OR bis >= ?)"), {isoMoment(now)}};
+    return liveCondition(QStringLiteral("bis"), now);
+}
+
+ResultPart liveEntry(MasterTable table, const QDateTime& now)
+{
+    return liveCondition(tableName(table) + QStringLiteral(".bis"), now);
+}
+
+ResultPart listedForMaintenance(const QDateTime& now)
+{
+    return {QStringLiteral("bis >= ?"), {isoMoment(now)}};
 }
 
 RecordSource liveAccountsSource(const QDateTime& now)

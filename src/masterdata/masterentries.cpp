@@ -46,8 +46,9 @@ QString MasterEntries::sql(const char* text) const
 
 QStringList MasterEntries::listedNames(const QDateTime& now) const
 {
-    QSqlQuery query = m_db.run(sql("SELECT Bezeichnung FROM %1 WHERE bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH, ID"),
-                               {isoMoment(now)});
+    const ResultPart listed = listedForMaintenance(now);
+    QSqlQuery query = m_db.run(sql("SELECT Bezeichnung FROM %1 WHERE %2 ORDER BY Bezeichnung COLLATE DEUTSCH, ID").arg(listed.condition),
+                               listed.values);
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -56,9 +57,10 @@ QStringList MasterEntries::listedNames(const QDateTime& now) const
 
 std::optional<MasterEntry> MasterEntries::liveEntry(const QString& name, const QDateTime& now) const
 {
+    const ResultPart listed = listedForMaintenance(now);
     QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung, Bemerkung, bis FROM %1 "
-                                   "WHERE Bezeichnung = ? AND bis >= ? ORDER BY ID LIMIT 1"),
-                               {name, isoMoment(now)});
+                                   "WHERE Bezeichnung = ? AND %2 ORDER BY ID LIMIT 1").arg(listed.condition),
+                               QVariantList{name} + listed.values);
     if (!query.next())
         return std::nullopt;
     return entryOf(query);

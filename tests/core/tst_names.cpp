@@ -26,6 +26,7 @@ void tst_names::liveEntriesOnly_data()
     QTest::newRow("deleted today") << QVariant(QStringLiteral("1997-05-31")) << false;
     QTest::newRow("deleted earlier") << QVariant(QStringLiteral("1996-01-01")) << false;
     QTest::newRow("ends tomorrow") << QVariant(QStringLiteral("1997-06-01")) << true;
+    QTest::newRow("ends at this very moment") << QVariant(QStringLiteral("1997-05-31 12:00:00")) << true;
 }
 
 void tst_names::liveEntriesOnly()
