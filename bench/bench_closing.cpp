@@ -86,7 +86,10 @@ qint64 freezeDirectly(const QString& path, bool largeCache)
         check(db, sqlite3_prepare_v2(db, sql, -1, &statement, nullptr));
         return statement;
     };
-    sqlite3_stmt* accounts = prepare("SELECT ID FROM Konto WHERE bis IS NULL OR bis >= ? ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC");
+    const std::string liveAccounts = QStringLiteral("SELECT ID FROM Konto WHERE %1 ORDER BY Bezeichnung COLLATE DEUTSCH DESC, ID DESC")
+                                         .arg(liveEntry(now).condition)
+                                         .toStdString();
+    sqlite3_stmt* accounts = prepare(liveAccounts.c_str());
     sqlite3_stmt* sum = prepare("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
     sqlite3_stmt* remove = prepare("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
     sqlite3_stmt* insert = prepare("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, "

@@ -7,6 +7,7 @@
 #include "printing/reportpreview.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/names.h"
 #include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -86,6 +87,8 @@ private slots:
     void liveAccountsAndCategories();
     void entriesEndingTodayAreNotListed_data();
     void entriesEndingTodayAreNotListed();
+    void reportsTreatEndDatesAsTheListsDo_data();
+    void reportsTreatEndDatesAsTheListsDo();
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
     void previewPagesThroughAndSavesAsPdf();
@@ -508,6 +511,52 @@ void tst_reportrender::entriesEndingTodayAreNotListed()
         QVERIFY2(!text.contains(QString::fromLatin1(gone)), qPrintable(text));
 }
 
+void tst_reportrender::reportsTreatEndDatesAsTheListsDo_data()
+{
+    // The clock stands at 31.05.1997, 12:00. An entry deleted today or earlier has left every list;
+    // one without end date, or whose end lies at or after the present moment, is live.
+    QTest::addColumn<QVariant>("bis");
+    QTest::addColumn<bool>("live");
+    QTest::newRow("never ended") << QVariant() << true;
+    QTest::newRow("open end date") << QVariant(QStringLiteral("3999-12-31")) << true;
+    QTest::newRow("ends tomorrow") << QVariant(QStringLiteral("1997-06-01")) << true;
+    QTest::newRow("ends at this very moment") << QVariant(QStringLiteral("1997-05-31 12:00:00")) << true;
+    QTest::newRow("ended today") << QVariant(QStringLiteral("1997-05-31")) << false;
+    QTest::newRow("ended yesterday") << QVariant(QStringLiteral("1997-05-30")) << false;
+}
+
+void tst_reportrender::reportsTreatEndDatesAsTheListsDo()
+{
+    // The overviews of accounts and categories list what the account and category lists of the
+    // dialogs offer; today's balances list every live account, and a deleted one only while it
+    // holds money, marked as deleted.
+    QFETCH(QVariant, bis);
+    QFETCH(bool, live);
+    const int held = m_ledger->addKonto(QStringLiteral("Haushaltskasse"), bis);
+    m_ledger->addBuchung(held, m_miete, 100, QDate(1997, 5, 2));
+    m_ledger->addKonto(QStringLiteral("Leerkonto"), bis);
+    m_ledger->addRubrik(QStringLiteral("Urlaub"), bis);
+    const QString accounts = print([&] { KontoDrucken(m_ledger->context(), *m_rpt); });
+    QCOMPARE(linesWith(accounts, QStringLiteral("Haushaltskasse")).size(), live ? 1 : 0);
+    QCOMPARE(linesWith(accounts, QStringLiteral("Leerkonto")).size(), live ? 1 : 0);
+    QVERIFY2(accounts.contains(QStringLiteral("Girokonto")), qPrintable(accounts));
+
+    const QString categories = print([&] { RubrikDrucken(m_ledger->context(), *m_rpt); });
+    QCOMPARE(linesWith(categories, QStringLiteral("Urlaub")).size(), live ? 1 : 0);
+    QVERIFY2(categories.contains(QStringLiteral("Miete")), qPrintable(categories));
+
+    const QString balances = print([&] { AktuelleDrucken(m_ledger->context(), *m_rpt); });
+    QCOMPARE(linesWith(balances, QStringLiteral("Haushaltskasse")),
+             QStringList{live ? QStringLiteral("Haushaltskasse - 1,00") : QStringLiteral("Haushaltskasse (gelöscht) - 1,00")});
+    QCOMPARE(linesWith(balances, QStringLiteral("Leerkonto")), live ? QStringList{QStringLiteral("Leerkonto - 0,00")} : QStringList());
+    QCOMPARE(linesWith(balances, QStringLiteral("Summe")), QStringList{QStringLiteral("Summe aller Konten 1.064,28")});
+
+    // The account and category lists of the dialogs agree.
+    const QDateTime now = m_ledger->clock().now();
+    QCOMPARE(liveNames(m_ledger->db(), MasterTable::Konto, now).contains(QStringLiteral("Haushaltskasse")), live);
+    QCOMPARE(liveNames(m_ledger->db(), MasterTable::Rubrik, now).contains(QStringLiteral("Urlaub")), live);
+}
+
 void tst_reportrender::longReportRepeatsTheHeaderOnEveryPage()
 {
     Cents expected = 0;
@@ -648,6 +697,9 @@ void tst_reportrender::brokenLayoutsAreRefused_data()
         "totals": [{"label": "E", "figures": [{"column": "X", "field": "a", "plusOpening": true}]}]})") << 20501 << "Anfangszeile";
     QTest::newRow("query the database refuses") << QByteArray(R"({"title": "T", "database": "zelvin.mdb", "from": "Kunde",
         "fields": [{"name": "a", "sql": "Kunde.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20503 << "no such table";
+    QTest::newRow("live entries of a table that has none") << QByteArray(R"layout({"title": "T", "database": "zelvin.mdb",
+        "from": "Buchung", "where": "live(Buchung)", "fields": [{"name": "a", "sql": "Buchung.ID"}],
+        "columns": [{"title": "X", "field": "a"}]})layout") << 20501 << "„live(Buchung)“ nennt weder Konto noch Rubrik";
     QTest::newRow("no database beside it") << QByteArray(R"({"title": "T", "database": "andere.mdb", "from": "Konto",
         "fields": [{"name": "a", "sql": "Konto.ID"}], "columns": [{"title": "X", "field": "a"}]})") << 20502 << "andere.mdb";
 }

@@ -3,7 +3,7 @@
 #include "engineerrors.h"
 #include "reportdatabase.h"
 #include "common/findfile.h"
-#include "core/dates.h"
+#include "core/names.h"
 
 #include <QFileInfo>
 
@@ -54,23 +54,25 @@ struct Bound {
     }
 };
 
-// A layout's fragment with each :jetzt bound to the moment and {Auswahl} replaced by the selection's
-// condition (true when there is none), in the order they stand in the text.
+// A layout's fragment with each live(Konto) or live(Rubrik) replaced by the live-entry rule, its
+// present moment bound, and {Auswahl} by the selection's condition (true when there is none), in the
+// order they stand in the text. The layout's terms were checked when it was read.
 Bound bindFragment(const QString& fragment, const QDateTime& now, const SqlCondition& selection)
 {
-    static const QString moment = QStringLiteral(":jetzt");
     static const QString choice = QStringLiteral("{Auswahl}");
     Bound out;
     qsizetype at = 0;
     for (;;) {
-        const qsizetype m = fragment.indexOf(moment, at);
+        const QRegularExpressionMatch live = liveTerm().match(fragment, at);
+        const qsizetype m = live.hasMatch() ? live.capturedStart(0) : -1;
         const qsizetype c = fragment.indexOf(choice, at);
         if (m < 0 && c < 0)
             break;
         if (c < 0 || (m >= 0 && m < c)) {
-            out.add(fragment.sliced(at, m - at) + u'?');
-            out.values << isoMoment(now);
-            at = m + moment.size();
+            const ResultPart rule = liveEntry(*liveTable(live.capturedView(1)), now);
+            out.add(fragment.sliced(at, m - at));
+            out.add(Bound{rule.condition, rule.values});
+            at = live.capturedEnd(0);
         } else {
             out.add(fragment.sliced(at, c - at));
             if (selection.isEmpty())

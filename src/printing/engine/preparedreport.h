@@ -34,7 +34,7 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
                              const QStringList& formulaFieldSettings, const QDateTime& now,
                              const QString& headingNote = QString());
 
-// The SQL of a layout with a selection: the layout's own restriction (its :jetzt bound to now) and
+// The SQL of a layout with a selection: the layout's own restriction (its live terms bound to now) and
 // the formula's condition, each in parentheses. The opening line sums what the selection gives
 // when each lower bound of its date field is turned round (>= d becomes < d, > d becomes <= d,
 // = d becomes < d) and its upper bounds are left out: the rows before the first day. A selection

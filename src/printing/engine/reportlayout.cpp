@@ -65,6 +65,21 @@ int indexOf(const QList<QueryField>& fields, const QString& name)
 
 } // namespace
 
+const QRegularExpression& liveTerm()
+{
+    static const QRegularExpression term(QStringLiteral("\\blive\\(([^)]*)\\)"));
+    return term;
+}
+
+std::optional<MasterTable> liveTable(QStringView named)
+{
+    if (named == tableName(MasterTable::Konto))
+        return MasterTable::Konto;
+    if (named == tableName(MasterTable::Rubrik))
+        return MasterTable::Rubrik;
+    return std::nullopt;
+}
+
 ReportLayout loadLayout(const QString& path)
 {
     QFile file(path);
@@ -129,6 +144,17 @@ ReportLayout loadLayout(const QString& path)
     }
     if (layout.fields.isEmpty())
         reader.fail(QStringLiteral("Der Bericht liest keine Felder."));
+
+    QStringList queryParts{layout.from, layout.where, layout.having};
+    for (const QueryField& field : layout.fields)
+        queryParts << field.sql;
+    for (const QString& part : queryParts) {
+        for (auto it = liveTerm().globalMatch(part); it.hasNext();) {
+            const QRegularExpressionMatch live = it.next();
+            if (!liveTable(live.capturedView(1)))
+                reader.fail(QStringLiteral("„%1“ nennt weder Konto noch Rubrik.").arg(live.captured(0)));
+        }
+    }
 
     const auto fieldIndex = [&](const QJsonObject& entry) {
         const QString name = reader.text(entry, "field");

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "formulas.h"
+#include "core/names.h"
 
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -72,8 +75,10 @@ struct OpeningLine {
 //
 // "where" is the layout's own restriction. The selection formula's condition joins it there, or,
 // where "from" says {Auswahl}, takes that place (e.g. in the ON of an outer join, so that rows
-// without a match stay). Fields, "from", "where" and "having" may name the present moment as
-// :jetzt (bound). A column with "wrap": true shows its whole text, on as many lines as it needs.
+// without a match stay). Fields, "from", "where" and "having" may name the rule of the live
+// entries of a table as live(Konto) or live(Rubrik): the engine puts the condition of liveEntry
+// there, with the present moment bound. A column with "wrap": true shows its whole text, on as many
+// lines as it needs.
 // The selection formula of a run may only name the fields listed under "selectable".
 struct ReportLayout {
     QString path;
@@ -88,6 +93,12 @@ struct ReportLayout {
     std::optional<OpeningLine> opening;
     QList<TotalLine> totals;
 };
+
+// The term live(...) in a layout's SQL; the first capture is what stands between the parentheses.
+const QRegularExpression& liveTerm();
+
+// The table a live(...) term names; nothing for anything but Konto or Rubrik.
+std::optional<MasterTable> liveTable(QStringView named);
 
 // Reads a layout file. A missing file is EngineError::LayoutMissing; one that cannot be read or is
 // not a complete layout is EngineError::LayoutDamaged, with the reason in German.
