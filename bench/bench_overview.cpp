@@ -15,6 +15,7 @@
 #include "core/dates.h"
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
+#include "core/keyedquery.h"
 #include "floorstep.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"
@@ -63,12 +64,14 @@ struct Ledger {
 };
 const Ledger* ledger = nullptr; // open while main() runs the benchmarks
 
-// A record source as plain SQLite takes it: UTF-8 text, every value bound as text (as the program
-// binds its dates and names).
+// A record source as plain SQLite takes it, its whole result as one query (plainQuery): UTF-8 text,
+// every value bound as text (as the program binds its dates and names).
 struct PlainStatement {
-    explicit PlainStatement(const RecordSource& source) : sql(source.sql.toStdString())
+    explicit PlainStatement(const RecordSource& source)
     {
-        for (const QVariant& value : source.values)
+        const RecordSource plain = plainQuery(*ledger->db, source);
+        sql = plain.sql.toStdString();
+        for (const QVariant& value : plain.values)
             values.push_back(value.toString().toStdString());
     }
     std::string sql;

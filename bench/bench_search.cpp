@@ -25,6 +25,7 @@
 #include "core/formattedquerymodel.h"
 #include "core/germancollation.h"
 #include "common/german.h"
+#include "core/keyedquery.h"
 #include "floorstep.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"
@@ -144,9 +145,10 @@ void registerSearch(const SearchCase& search)
     const std::string name = std::string("Search/") + search.name;
     benchmark::RegisterBenchmark((name + "/floor").c_str(), [source](benchmark::State& state) {
         guarded(state, [&] {
+            const RecordSource plain = plainQuery(*ledger->db, source);
             int rows = 0;
             for (auto _ : state)
-                rows = stepThrough(ledger->plain->db, source, screenful);
+                rows = stepThrough(ledger->plain->db, plain, screenful);
             state.counters["rows"] = rows;
         });
     })->Unit(benchmark::kMicrosecond);
@@ -260,7 +262,7 @@ void printPlans()
     for (const SearchCase& search : searches()) {
         const RecordSource source = searchResultSource(searchCriteria(search.entry));
         std::printf("%s\n", search.name);
-        sqlite3_stmt* statement = prepare(ledger->plain->db, source, "EXPLAIN QUERY PLAN ");
+        sqlite3_stmt* statement = prepare(ledger->plain->db, plainQuery(*ledger->db, source), "EXPLAIN QUERY PLAN ");
         std::map<int, int> depth;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             const int id = sqlite3_column_int(statement, 0);

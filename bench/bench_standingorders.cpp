@@ -23,6 +23,7 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/keyedquery.h"
 #include "core/names.h"
 #include "gridwalks.h"
 #include "ledgergenerator.h"
@@ -259,9 +260,9 @@ std::unique_ptr<Database> ledgerWithManyOrders(const QTemporaryDir& dir)
 
 void listFloor(benchmark::State& state)
 {
-    const RecordSource source = standingOrderListSource();
+    const RecordSource source = plainQuery(*listLedger, standingOrderListSource());
     for (auto _ : state) {
-        QSqlQuery q = listLedger->run(source.sql + QStringLiteral(" LIMIT ?"), {screenful});
+        QSqlQuery q = listLedger->run(source.sql + QStringLiteral(" LIMIT ?"), source.values + QVariantList{screenful});
         int rows = 0;
         while (q.next()) {
             for (int column = 0; column < orderColumnCount; ++column)

@@ -38,9 +38,9 @@ struct KeyedResult {
     std::function<QList<ResultPart>(const Database&)> parts;
 };
 
-// A query with its bound values: what a data control runs and re-runs on refresh. sql is the whole
-// query; a grid reads it in windows of LIMIT/OFFSET. Where keyed is given, the grid reads the same
-// result through it instead, by seeking from a key.
+// What a data control runs and re-runs on refresh: either a query with its bound values, which a
+// grid reads in windows of LIMIT/OFFSET, or a keyed result, which it reads by seeking from a key (sql
+// stays empty; plainQuery in keyedquery.h gives the same rows as one query).
 struct RecordSource {
     QString sql;
     QVariantList values;

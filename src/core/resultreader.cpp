@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "errors.h"
+#include "keyedquery.h"
 
 #include <sqlite3.h>
 
@@ -179,8 +180,7 @@ public:
         : m_db(db), m_result(std::move(result)), m_rowsPerMark(std::max(1, rowsPerMark))
     {
         m_headings = headingsOf(Statement(db, m_result->select, {}));
-        const QList<ResultPart> parts = m_result->parts ? m_result->parts(db) : QList<ResultPart>{ResultPart{}};
-        for (const ResultPart& part : parts)
+        for (const ResultPart& part : partsOf(db, *m_result))
             m_parts.push_back({part, 0, 0, {}, false});
     }
 
@@ -213,7 +213,7 @@ public:
         for (int step = 0; step < stretches && m_marking < int(m_parts.size()); ++step) {
             Part& part = m_parts[size_t(m_marking)];
             const QString& sortKey = m_result->sortKey;
-            Range rest = whole(); // the rows after the last mark
+            KeyRange rest = whole(); // the rows after the last mark
             if (!part.marks.empty())
                 rest = {part.marks.back().sortValue, m_result->to, true, false};
             const QVariant value =
@@ -296,35 +296,16 @@ private:
     } m_counting;
     int m_marking = 0; // the part being marked
 
-    // A range of the sort key; each bound included unless open. Every query has exactly one bound on
-    // each side, so that the index is searched from the one and stops at the other.
-    struct Range {
-        QVariant lower, upper;
-        bool lowerOpen = false, upperOpen = false;
-    };
-    Range whole() const { return {m_result->from, m_result->to}; }
+    // Every query has exactly one bound of the sort key on each side, so that the index is searched
+    // from the one and stops at the other.
+    KeyRange whole() const { return {m_result->from, m_result->to}; }
 
-    // " WHERE <range of the sort key> AND <part's condition>"; a range without bounds leaves out only
-    // the rows without a sort value (and lets the engine count by reading the table straight through).
-    QString where(const Part& part, QVariantList& values, const Range& range) const
+    // " WHERE <range of the sort key> AND <part's condition>" (keyedCondition).
+    QString where(const Part& part, QVariantList& values, const KeyRange& range) const
     {
-        const QString& sortKey = m_result->sortKey;
-        QStringList conditions;
-        if (range.lower.isValid()) {
-            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.lowerOpen ? QStringLiteral(">") : QStringLiteral(">="));
-            values << range.lower;
-        }
-        if (range.upper.isValid()) {
-            conditions << QStringLiteral("%1 %2 ?").arg(sortKey, range.upperOpen ? QStringLiteral("<") : QStringLiteral("<="));
-            values << range.upper;
-        }
-        if (conditions.isEmpty())
-            conditions << QStringLiteral("%1 IS NOT NULL").arg(sortKey);
-        if (!part.part.condition.isEmpty()) {
-            conditions << QStringLiteral("(%1)").arg(part.part.condition);
-            values << part.part.values;
-        }
-        return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        const ResultPart rows = keyedCondition(*m_result, part.part, range);
+        values << rows.values;
+        return QStringLiteral(" WHERE ") + rows.condition;
     }
 
     // The seek on from a key: the range starts at the key's sort value, the row value settles ties.
@@ -336,7 +317,7 @@ private:
     }
 
     // A query over the indexed table alone: "SELECT what FROM table WHERE <range and condition> tail".
-    Statement keys(const Part& part, const Range& range, const QString& what, const QString& tail = {},
+    Statement keys(const Part& part, const KeyRange& range, const QString& what, const QString& tail = {},
                    const QVariantList& tailValues = {}) const
     {
         QVariantList values;

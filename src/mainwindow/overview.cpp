@@ -13,16 +13,10 @@ const auto overviewColumnsAndTables = QStringLiteral(
     " Buchung.Betrag AS [gebuchter Betrag], Buchung.Bemerkung AS Bemerkung, Buchung.ID AS ID"
     " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
     " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID");
-const auto overviewHead = overviewColumnsAndTables + QStringLiteral(" WHERE Buchung.Datum >= ? AND Buchung.Datum <= ?");
 
-// Within one date the bookings keep the order in which they were written.
-const auto byDate = QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
-// Accounts of the same name are listed one after the other, in the order they were made.
-const auto byAccountThenDate =
-    QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Konto.ID, Buchung.Datum, Buchung.ID");
-
-// The bookings of the period in the order (Datum, ID), read through the index on Buchung(Datum) or,
-// within one account or category, through (KontoID, Datum, ...) or (RubrikID, Datum, ...).
+// The bookings of the period in the order (Datum, ID): within one date they keep the order in which
+// they were written. Read through the index on Buchung(Datum) or, within one account or category,
+// through (KontoID, Datum, ...) or (RubrikID, Datum, ...).
 std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
 {
     auto keyed = std::make_shared<KeyedResult>();
@@ -55,33 +49,28 @@ Cents total(const Database& db, const RecordSource& source)
 RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mode, const QString& name,
                             OverviewOrder order)
 {
-    RecordSource source{overviewHead, {isoDate(from), isoDate(to)}};
     const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
     switch (mode) {
     case OverviewMode::AllBookings:
-        source.sql += order == OverviewOrder::ByAccountThenDate ? byAccountThenDate : byDate;
+        // Account by account in German name order; accounts of the same name one after the other,
+        // in the order they were made.
         if (order == OverviewOrder::ByAccountThenDate)
             keyed->parts = [](const Database& db) {
                 return partsByName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
             };
         break;
     case OverviewMode::Category:
-        source.sql += QStringLiteral(" AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)") + byDate;
-        source.values << name;
         keyed->parts = [name](const Database& db) {
             return withName(db, MasterTable::Rubrik, name);
         };
         break;
     case OverviewMode::Account:
-        source.sql += QStringLiteral(" AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)") + byDate;
-        source.values << name;
         keyed->parts = [name](const Database& db) {
             return withName(db, MasterTable::Konto, name);
         };
         break;
     }
-    source.keyed = keyed;
-    return source;
+    return {{}, {}, keyed};
 }
 
 QList<ColumnKind> overviewColumns()

@@ -16,8 +16,8 @@ const auto columnsAndTables = QStringLiteral(
     " FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
     " INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID");
 
-// The same result as the query, read by seeking on (Datum, ID) through whichever index of Buchung
-// suits the criteria: the conditions stand on Buchung alone, names become the IDs of their entries.
+// The bookings of the criteria, read by seeking on (Datum, ID) through whichever index of Buchung
+// suits them: the conditions stand on Buchung alone, names become the IDs of their entries.
 std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
 {
     auto keyed = std::make_shared<KeyedResult>();
@@ -59,29 +59,7 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
 
 RecordSource searchResultSource(const SearchCriteria& criteria)
 {
-    const ResultPart listed = allButBalanceBookings();
-    RecordSource source{columnsAndTables + QStringLiteral(" WHERE ") + listed.condition, listed.values};
-    const auto condition = [&source](const char* sql, const QVariant& value) {
-        source.sql += QLatin1String(sql);
-        source.values << value;
-    };
-    if (!criteria.account.isEmpty())
-        condition(" AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)", criteria.account);
-    if (!criteria.category.isEmpty())
-        condition(" AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)", criteria.category);
-    if (criteria.onlyUnchecked)
-        source.sql += QStringLiteral(" AND ") + uncheckedCondition();
-    if (criteria.from)
-        condition(" AND Buchung.Datum >= ?", isoDate(*criteria.from));
-    if (criteria.to)
-        condition(" AND Buchung.Datum <= ?", isoDate(*criteria.to));
-    if (criteria.minAmount)
-        condition(" AND Buchung.Betrag >= ?", *criteria.minAmount);
-    if (criteria.maxAmount)
-        condition(" AND Buchung.Betrag <= ?", *criteria.maxAmount);
-    source.sql += QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID");
-    source.keyed = keyedSearchResult(criteria);
-    return source;
+    return {{}, {}, keyedSearchResult(criteria)};
 }
 
 QList<ColumnKind> searchResultColumns()

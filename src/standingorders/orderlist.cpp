@@ -66,11 +66,8 @@ RecordSource standingOrderListSource()
         "Dauerbuchung.GegenbuchungID AS [ID1] "
         "FROM Dauerbuchung JOIN Konto ON Dauerbuchung.KontoID = Konto.ID "
         "JOIN Rubrik ON Dauerbuchung.RubrikID = Rubrik.ID");
-    // Accounts of the same name are listed one after the other, in the order they were made.
-    RecordSource source{columnsAndTables
-                            + QStringLiteral(" ORDER BY Konto.Bezeichnung COLLATE DEUTSCH, Konto.ID, Dauerbuchung.ID"),
-                        {}};
-    // The grid reads the same rows account by account, each account's orders in the order of their IDs.
+    // Account by account in German name order, accounts of the same name one after the other in the
+    // order they were made; each account's orders in the order of their IDs.
     auto keyed = std::make_shared<KeyedResult>();
     keyed->select = columnsAndTables;
     keyed->table = QStringLiteral("Dauerbuchung");
@@ -83,8 +80,7 @@ RecordSource standingOrderListSource()
     keyed->parts = [](const Database& db) {
         return partsByName(db, MasterTable::Konto, QStringLiteral("Dauerbuchung.KontoID"));
     };
-    source.keyed = keyed;
-    return source;
+    return {{}, {}, keyed};
 }
 
 QList<ColumnKind> standingOrderListColumns()

@@ -3,6 +3,7 @@
 #include "closing/freezing.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/keyedquery.h"
 #include "search/bookingcorrection.h"
 #include "search/searchresult.h"
 #include "testledger.h"
@@ -237,7 +238,7 @@ void tst_freezing::handBookingUnderSaldoCanBeTickedOffAndFrozen()
     SearchCriteria unchecked;
     unchecked.onlyUnchecked = true;
     unchecked.to = march31;
-    const RecordSource source = searchResultSource(unchecked);
+    const RecordSource source = plainQuery(db, searchResultSource(unchecked));
     QSqlQuery found = db.run(source.sql, source.values);
     QVERIFY(found.next());
     QCOMPARE(found.value(ColID3).toLongLong(), booking);

@@ -1,6 +1,7 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/formattedquerymodel.h"
+#include "core/keyedquery.h"
 #include "core/money.h"
 #include "mainwindow/overview.h"
 #include "testledger.h"
@@ -45,10 +46,11 @@ QList<qint64> idsShown(const FormattedQueryModel& model, int first, int count)
     return ids;
 }
 
-// The IDs of the whole result, as the query alone gives them.
+// The IDs of the whole result, as one query gives them in one go.
 QList<qint64> idsOf(Database& db, const RecordSource& source)
 {
-    QSqlQuery query = db.run(source.sql, source.values);
+    const RecordSource plain = plainQuery(db, source);
+    QSqlQuery query = db.run(plain.sql, plain.values);
     QList<qint64> ids;
     while (query.next())
         ids << query.value(query.record().count() - 1).toLongLong();

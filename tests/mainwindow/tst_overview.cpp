@@ -1,5 +1,7 @@
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/formattedquerymodel.h"
+#include "core/keyedquery.h"
 #include "mainwindow/overview.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "testledger.h"
@@ -12,16 +14,32 @@ using zelvin::test::TestLedger;
 
 namespace {
 
-// The overview's rows as "date account category amount remark".
+// The overview's rows as "date account category amount remark": as the grid reads them, by seeking
+// through the keyed result, and as its plain query gives them in one go, which must agree.
 QStringList rows(Database& db, const RecordSource& source)
 {
-    QSqlQuery query = db.run(source.sql, source.values);
+    const RecordSource plain = plainQuery(db, source);
+    QSqlQuery query = db.run(plain.sql, plain.values);
     QStringList result;
     while (query.next()) {
         result << QStringList{query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
                               QString::number(query.value(3).toLongLong()), query.value(4).toString()}
                       .join(u' ');
     }
+
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll();
+    QStringList shown;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        shown << QStringList{model.index(row, 0).data(Qt::EditRole).toString(), model.index(row, 1).data().toString(),
+                             model.index(row, 2).data().toString(),
+                             QString::number(model.index(row, 3).data(Qt::EditRole).toLongLong()),
+                             model.index(row, 4).data().toString()}
+                     .join(u' ');
+    }
+    if (shown != result)
+        return {QStringLiteral("the grid shows"), shown.join(u'|'), QStringLiteral("the query gives"), result.join(u'|')};
     return result;
 }
 
@@ -84,7 +102,7 @@ void tst_overview::init()
 
 void tst_overview::columnsAreTheFixedHeadings()
 {
-    const RecordSource source = overviewSource(march1, march31, OverviewMode::AllBookings);
+    const RecordSource source = plainQuery(m_ledger->db(), overviewSource(march1, march31, OverviewMode::AllBookings));
     const QSqlRecord record = m_ledger->db().run(source.sql, source.values).record();
     QStringList headings;
     for (int i = 0; i < record.count(); ++i)
@@ -273,7 +291,8 @@ void tst_overview::noFullScanOfBookings()
     queries << accountTotalSource(march1, march31, QStringLiteral("Girokonto"));
     queries << categoryTotalSource(march1, march31, QStringLiteral("Miete"));
     queries << uncheckedBookingsSource(QDate(1997, 2, 28));
-    for (const RecordSource& query : queries) {
+    for (const RecordSource& source : queries) {
+        const RecordSource query = plainQuery(db, source);
         const QStringList plan = planOf(db, query.sql, query.values);
         for (const QString& step : plan)
             QVERIFY2(!step.startsWith(QStringLiteral("SCAN Buchung")), qPrintable(query.sql + u'\n' + plan.join(u'\n')));

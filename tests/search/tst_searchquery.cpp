@@ -1,5 +1,6 @@
 #include "core/database.h"
 #include "core/formattedquerymodel.h"
+#include "core/keyedquery.h"
 #include "search/bookingcorrection.h"
 #include "search/searchcriteria.h"
 #include "search/searchresult.h"
@@ -15,11 +16,12 @@ using zelvin::test::TestLedger;
 namespace {
 
 // The remarks of the rows a source returns, in their order (each booking of the fixture has its own):
-// as the grid reads them, by seeking through the keyed result, and as the query gives them in one
-// go, which must agree.
+// as the grid reads them, by seeking through the keyed result, and as its plain query gives them in
+// one go, which must agree.
 QString remarks(Database& db, const RecordSource& source)
 {
-    QSqlQuery q = db.run(source.sql, source.values);
+    const RecordSource plain = plainQuery(db, source);
+    QSqlQuery q = db.run(plain.sql, plain.values);
     QStringList rows;
     while (q.next())
         rows << q.value(ColBemerkung).toString();
@@ -39,7 +41,8 @@ QString remarks(Database& db, const RecordSource& source)
 
 QStringList plan(Database& db, const RecordSource& source)
 {
-    QSqlQuery q = db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + source.sql, source.values);
+    const RecordSource plain = plainQuery(db, source);
+    QSqlQuery q = db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + plain.sql, plain.values);
     QStringList lines;
     while (q.next())
         lines << q.value(3).toString();
@@ -55,6 +58,8 @@ private slots:
     void cleanup();
     void findsTheBookingsOfTheCriteria_data();
     void findsTheBookingsOfTheCriteria();
+    void everyCriterionHoldsInTheGridAndTheQuery_data();
+    void everyCriterionHoldsInTheGridAndTheQuery();
     void everyBookingButABalanceBookingIsFound_data();
     void everyBookingButABalanceBookingIsFound();
     void uncheckedSearchGoesByTheTickMark_data();
@@ -149,6 +154,57 @@ void tst_searchquery::findsTheBookingsOfTheCriteria()
     QCOMPARE(remarks(m_ledger->db(), searchResultSource(searchCriteria(entry))), found);
 }
 
+void tst_searchquery::everyCriterionHoldsInTheGridAndTheQuery_data()
+{
+    // Every criterion given; then each one left out, which lets in the one booking only it keeps out.
+    QTest::addColumn<QString>("leftOut");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("none left out") << "" << "Treffer";
+    QTest::newRow("not ticked off") << "unchecked" << "Treffer abgehakt";
+    QTest::newRow("account") << "account" << "Treffer Sparbuch";
+    QTest::newRow("category") << "category" << "Treffer Gehalt";
+    QTest::newRow("from date") << "from" << "April Treffer";
+    QTest::newRow("to date") << "to" << "Treffer Juni";
+    QTest::newRow("lower amount") << "min" << "Treffer minus70";
+    QTest::newRow("upper amount") << "max" << "Treffer minus30";
+}
+
+void tst_searchquery::everyCriterionHoldsInTheGridAndTheQuery()
+{
+    QFETCH(QString, leftOut);
+    QFETCH(QString, found);
+    TestLedger l;
+    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int spar = l.addKonto(QStringLiteral("Sparbuch"));
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    // Each booking but the first fails exactly one criterion.
+    l.addBuchung(giro, miete, -5000, QDate(1997, 5, 10), QStringLiteral("Treffer"));
+    l.addBuchung(giro, miete, -5000, QDate(1997, 5, 11), QStringLiteral("abgehakt"), true);
+    l.addBuchung(spar, miete, -5000, QDate(1997, 5, 12), QStringLiteral("Sparbuch"));
+    l.addBuchung(giro, gehalt, -5000, QDate(1997, 5, 13), QStringLiteral("Gehalt"));
+    l.addBuchung(giro, miete, -7000, QDate(1997, 5, 14), QStringLiteral("minus70"));
+    l.addBuchung(giro, miete, -3000, QDate(1997, 5, 15), QStringLiteral("minus30"));
+    l.addBuchung(giro, miete, -5000, QDate(1997, 4, 30), QStringLiteral("April"));
+    l.addBuchung(giro, miete, -5000, QDate(1997, 6, 1), QStringLiteral("Juni"));
+
+    SearchCriteria criteria;
+    criteria.onlyUnchecked = leftOut != u"unchecked";
+    if (leftOut != u"account")
+        criteria.account = QStringLiteral("Girokonto");
+    if (leftOut != u"category")
+        criteria.category = QStringLiteral("Miete");
+    if (leftOut != u"from")
+        criteria.from = QDate(1997, 5, 1);
+    if (leftOut != u"to")
+        criteria.to = QDate(1997, 5, 31);
+    if (leftOut != u"min")
+        criteria.minAmount = -6000;
+    if (leftOut != u"max")
+        criteria.maxAmount = -4000;
+    QCOMPARE(remarks(l.db(), searchResultSource(criteria)), found);
+}
+
 void tst_searchquery::everyBookingButABalanceBookingIsFound_data()
 {
     QTest::addColumn<int>("category"); // 15: "Saldo"
@@ -212,7 +268,8 @@ void tst_searchquery::uncheckedSearchGoesByTheTickMark()
 
 void tst_searchquery::valuesAreBoundAndOnlyGivenCriteriaAddConditions()
 {
-    const RecordSource none = searchResultSource({});
+    Database& db = m_ledger->db();
+    const RecordSource none = plainQuery(db, searchResultSource({}));
     QVERIFY(!none.sql.contains(QStringLiteral("Bezeichnung =")));
     QVERIFY(!none.sql.contains(QStringLiteral("Buchung.Datum >")));
     QVERIFY(!none.sql.contains(QStringLiteral("gecheckt IS NULL")));
@@ -226,7 +283,7 @@ void tst_searchquery::valuesAreBoundAndOnlyGivenCriteriaAddConditions()
     all.to = QDate(1997, 12, 31);
     all.minAmount = -5000;
     all.maxAmount = 5000;
-    const RecordSource source = searchResultSource(all);
+    const RecordSource source = plainQuery(db, searchResultSource(all));
     QCOMPARE(source.values.size(), 7);
     QCOMPARE(source.sql.count(u'?'), 7);
     QVERIFY(!source.sql.contains(QStringLiteral("Oma")));

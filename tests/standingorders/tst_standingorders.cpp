@@ -2,6 +2,7 @@
 #include "closing/freezing.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "core/keyedquery.h"
 #include "core/money.h"
 #include "standingorderrows.h"
 #include "standingorders/occurrences.h"
@@ -686,7 +687,8 @@ void tst_standingorders::listSortsByAccountName()
     order(oldGiro, -3);
     order(aerzte, -4);
     const RecordSource source = standingOrderListSource();
-    QSqlQuery q = m_ledger->db().run(source.sql, source.values);
+    const RecordSource plain = plainQuery(m_ledger->db(), source);
+    QSqlQuery q = m_ledger->db().run(plain.sql, plain.values);
     QStringList rows;
     while (q.next())
         rows << QStringLiteral("%1 %2").arg(q.value(2).toString(), formatAmount(q.value(4).toLongLong()));
