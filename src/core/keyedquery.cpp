@@ -39,26 +39,26 @@ RecordSource plainQuery(const Database& db, const RecordSource& source)
         return source;
     const KeyedResult& result = *source.keyed;
     const QList<ResultPart> parts = partsOf(db, result);
-    const QString byKey = QStringLiteral("%1, %2").arg(result.sortKey, result.idKey);
-    if (parts.isEmpty())
-        return {result.select + QStringLiteral(" WHERE 0"), {}};
+    ResultPart any{QStringLiteral("0"), {}}; // the rows of any part; no part, no row
+    QString order = QStringLiteral("%1, %2").arg(result.sortKey, result.idKey);
+    QVariantList orderValues;
     if (parts.size() == 1) {
-        const ResultPart rows = keyedCondition(result, parts.first(), {result.from, result.to});
-        return {QStringLiteral("%1 WHERE %2 ORDER BY %3").arg(result.select, rows.condition, byKey), rows.values};
+        any = parts.first();
+    } else if (parts.size() > 1) {
+        // Each row in the place of the part it meets (the parts do not overlap).
+        QStringList anyOf, place;
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString condition = parts[i].condition.isEmpty() ? QStringLiteral("1") : parts[i].condition;
+            anyOf << QStringLiteral("(%1)").arg(condition);
+            any.values << parts[i].values;
+            place << QStringLiteral("WHEN (%1) THEN %2").arg(condition, QString::number(i));
+            orderValues << parts[i].values;
+        }
+        any.condition = anyOf.join(QStringLiteral(" OR "));
+        order = QStringLiteral("CASE %1 END, %2").arg(place.join(u' '), order);
     }
-    // The rows of any part, each row in the place of the part it meets (the parts do not overlap).
-    QStringList any, place;
-    QVariantList anyValues, placeValues;
-    for (int i = 0; i < parts.size(); ++i) {
-        const ResultPart rows = keyedCondition(result, parts[i], {result.from, result.to});
-        any << QStringLiteral("(%1)").arg(rows.condition);
-        anyValues << rows.values;
-        place << QStringLiteral("WHEN %1 THEN %2").arg(rows.condition, QString::number(i));
-        placeValues << rows.values;
-    }
-    return {QStringLiteral("%1 WHERE %2 ORDER BY CASE %3 END, %4")
-                .arg(result.select, any.join(QStringLiteral(" OR ")), place.join(u' '), byKey),
-            anyValues + placeValues};
+    const ResultPart rows = keyedCondition(result, any, {result.from, result.to});
+    return {QStringLiteral("%1 WHERE %2 ORDER BY %3").arg(result.select, rows.condition, order), rows.values + orderValues};
 }
 
 } // namespace zelvin
