@@ -316,9 +316,14 @@ void frmKonto::cmdSpeichern_Click()
                     txtBezeichnung->setFocus();
                     return;
                 }
-                step.required([&] { m_entries.restore(deleted->id); });
+                step.required([&] { taken = !m_entries.restore(deleted->id, now); });
             } else {
-                step.required([&] { m_entries.create(name, remark, now.date()); });
+                step.required([&] { taken = !m_entries.create(name, remark, now); });
+            }
+            // Another user may have taken the name since it was checked above.
+            if (taken) {
+                refuseTakenName();
+                return;
             }
         } else {
             ChangeResult result = ChangeResult::Changed;

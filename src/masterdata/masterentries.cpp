@@ -92,10 +92,15 @@ std::optional<MasterEntry> MasterEntries::deletedEntry(const QString& name, cons
     return std::nullopt;
 }
 
-int MasterEntries::create(const QString& name, const QString& remark, const QDate& today) const
+std::optional<int> MasterEntries::create(const QString& name, const QString& remark, const QDateTime& now) const
 {
-    return int(m_db.insert(sql("INSERT INTO %1 (Bezeichnung, Bemerkung, von, bis) VALUES (?, ?, ?, ?)"),
-                           {name, storedRemark(remark), isoDate(today), isoDate(openEndDate())}));
+    Transaction transaction(m_db);
+    if (isTaken(name, now))
+        return std::nullopt;
+    const int id = int(m_db.insert(sql("INSERT INTO %1 (Bezeichnung, Bemerkung, von, bis) VALUES (?, ?, ?, ?)"),
+                                   {name, storedRemark(remark), isoDate(now.date()), isoDate(openEndDate())}));
+    transaction.commit();
+    return id;
 }
 
 ChangeResult MasterEntries::change(const QString& editedName, const QString& name, const QString& remark,
@@ -117,9 +122,15 @@ void MasterEntries::remove(int id, const QDate& today) const
     m_db.run(sql("UPDATE %1 SET bis = ? WHERE ID = ?"), {isoDate(today), id});
 }
 
-void MasterEntries::restore(int id) const
+bool MasterEntries::restore(int id, const QDateTime& now) const
 {
+    Transaction transaction(m_db);
+    const QString name = m_db.value(sql("SELECT Bezeichnung FROM %1 WHERE ID = ?"), {id}).toString();
+    if (isTaken(name, now, id))
+        return false;
     m_db.run(sql("UPDATE %1 SET bis = ? WHERE ID = ?"), {isoDate(openEndDate()), id});
+    transaction.commit();
+    return true;
 }
 
 } // namespace zelvin

@@ -56,16 +56,19 @@ public:
     // The first deleted entry (bis before now) that bears the name in any letter case.
     std::optional<MasterEntry> deletedEntry(const QString& name, const QDateTime& now) const;
 
-    // Appends a live entry created today; returns its ID.
-    int create(const QString& name, const QString& remark, const QDate& today) const;
+    // Appends a live entry created today, unless a live entry bears the name by now (another user
+    // may have taken it since the dialog checked): the check and the write are one transaction.
+    // Returns the new entry's ID, or nothing when the name is taken.
+    std::optional<int> create(const QString& name, const QString& remark, const QDateTime& now) const;
 
     // Renames the listed entry editedName and sets its remark, unless another live entry bears the
     // new name (any letter case) or the edited entry is no longer listed.
     ChangeResult change(const QString& editedName, const QString& name, const QString& remark, const QDateTime& now) const;
 
-    // Deleting ends the entry today; undoing gives it the open end date again. Nothing else changes.
+    // Deleting ends the entry today; undoing gives it the open end date again, unless a live entry
+    // bears its name by now (checked in the same transaction; false then). Nothing else changes.
     void remove(int id, const QDate& today) const;
-    void restore(int id) const;
+    bool restore(int id, const QDateTime& now) const;
 
 private:
     QString sql(const char* text) const;

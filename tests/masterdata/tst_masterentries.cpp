@@ -170,7 +170,7 @@ void tst_masterentries::createWritesALiveEntry()
     QFETCH(QString, stored);
     for (MasterTable table : {MasterTable::Konto, MasterTable::Rubrik}) {
         const MasterEntries entries(m_ledger->db(), table);
-        const int id = entries.create(name, remark, m_now.date());
+        const int id = entries.create(name, remark, m_now).value();
         QCOMPARE(row(m_ledger->db(), table, id), stored);
         QVERIFY(entries.listedNames(m_now).contains(name));
         QVERIFY(entries.isTaken(name, m_now));
@@ -195,7 +195,7 @@ void tst_masterentries::removeEndsTheEntryTodayAndRestoreUndoesIt()
     QVERIFY(!categories.liveEntry(QStringLiteral("Urlaub"), m_now));
     QCOMPARE(categories.deletedEntry(QStringLiteral("urlaub"), m_now)->bis, QDate(1997, 5, 31));
 
-    categories.restore(urlaub);
+    QVERIFY(categories.restore(urlaub, m_now));
     QCOMPARE(row(l.db(), MasterTable::Rubrik, urlaub), QStringLiteral("Urlaub|Reisen|1990-01-02|3999-12-31"));
     QVERIFY(categories.listedNames(m_now).contains(QStringLiteral("Urlaub")));
     QCOMPARE(count(l.db(), MasterTable::Rubrik), rows); // nothing is ever removed

@@ -284,19 +284,26 @@ void tst_twousers::commandFailsCleanlyWhenTheOtherKeepsTheFile()
 
 void tst_twousers::renameMeetsTheOtherTakingTheName_data()
 {
+    QTest::addColumn<QString>("mine");      // what user 1 does: rename, create or restore
     QTest::addColumn<bool>("otherRenames"); // else the other makes a new account of that name
-    QTest::newRow("the other renames an account to it") << true;
-    QTest::newRow("the other makes a new account of it") << false;
+    for (const char* mine : {"rename", "create", "restore"}) {
+        QTest::addRow("%s, the other renames an account to it", mine) << QString::fromLatin1(mine) << true;
+        QTest::addRow("%s, the other makes a new account of it", mine) << QString::fromLatin1(mine) << false;
+    }
 }
 
 void tst_twousers::renameMeetsTheOtherTakingTheName()
 {
-    // User 1 is about to rename Girokonto to Sparbuch and sees that no account bears the name. User 2
-    // takes the name at that moment; its command is still being written when user 1 saves. User 1's
-    // rename must find the name taken: never two live accounts named Sparbuch.
+    // User 1 is about to rename Girokonto to Sparbuch (or make a new Sparbuch, or undo the deletion
+    // of an old one) and sees that no account bears the name. User 2 takes the name at that moment;
+    // its command is still being written when user 1 saves. User 1's command must find the name
+    // taken: never two live accounts named Sparbuch.
+    QFETCH(QString, mine);
     QFETCH(bool, otherRenames);
     const QDateTime now = m_ledger->clock().now();
     const MasterEntries accounts(m_ledger->db(), MasterTable::Konto);
+    const int oldSparbuch = m_ledger->addKonto(QStringLiteral("Sparbuch"));
+    accounts.remove(oldSparbuch, now.date().addDays(-1));
     QVERIFY(!accounts.isTaken(QStringLiteral("Sparbuch"), now));
 
     std::promise<void> taken;
@@ -310,7 +317,7 @@ void tst_twousers::renameMeetsTheOtherTakingTheName()
             if (otherRenames)
                 entries.change(QStringLiteral("Bargeld"), QStringLiteral("Sparbuch"), QStringLiteral("-"), now);
             else
-                entries.create(QStringLiteral("Sparbuch"), QStringLiteral("-"), now.date());
+                entries.create(QStringLiteral("Sparbuch"), QStringLiteral("-"), now);
             taken.set_value();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             command.commit();
@@ -327,7 +334,12 @@ void tst_twousers::renameMeetsTheOtherTakingTheName()
     std::optional<ChangeResult> result;
     QString failure;
     try {
-        result = accounts.change(QStringLiteral("Girokonto"), QStringLiteral("Sparbuch"), QStringLiteral("-"), now);
+        if (mine == QLatin1String("rename"))
+            result = accounts.change(QStringLiteral("Girokonto"), QStringLiteral("Sparbuch"), QStringLiteral("-"), now);
+        else if (mine == QLatin1String("create"))
+            result = accounts.create(QStringLiteral("Sparbuch"), QStringLiteral("-"), now) ? ChangeResult::Changed : ChangeResult::NameTaken;
+        else
+            result = accounts.restore(oldSparbuch, now) ? ChangeResult::Changed : ChangeResult::NameTaken;
     } catch (const Error& error) {
         failure = error.text();
     }
