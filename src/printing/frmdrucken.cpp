@@ -281,11 +281,8 @@ void frmDrucken::cmdEnde_Click()
 void frmDrucken::keyPressEvent(QKeyEvent* event)
 {
     // Without a control box the dialog is left only by "Ende"; Escape does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmDrucken::closeEvent(QCloseEvent* event)

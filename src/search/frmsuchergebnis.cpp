@@ -15,7 +15,6 @@
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -336,20 +335,10 @@ void frmSuchergebnis::cmdEnde_Click()
 
 void frmSuchergebnis::keyPressEvent(QKeyEvent* event)
 {
-    // "Ende" asks before the dialog is left: Escape does not leave it unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    // Enter presses a focused button; in a field it does nothing, since no button is the default.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (focused && focused->window() == this)
-            focused->animateClick();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // "Ende" asks before the dialog is left: Escape does not leave it unasked. Enter presses a focused
+    // button; in a field it does nothing, since no button is the default.
+    if (!keepOpenOnEscape(event) && !pressFocusedButtonOnEnter(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

@@ -356,11 +356,8 @@ bool frmDBBearbeiten::eventFilter(QObject* watched, QEvent* event)
 void frmDBBearbeiten::keyPressEvent(QKeyEvent* event)
 {
     // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin
