@@ -50,6 +50,12 @@ QLabel* heading(QWidget* parent, const QString& name, const QString& text)
     return label;
 }
 
+// The width of the two picker columns.
+int columnWidth(const QWidget* window)
+{
+    return window->fontMetrics().averageCharWidth() * 38;
+}
+
 bool samePath(const QString& a, const QString& b)
 {
     const QString canonicalA = QFileInfo(a).canonicalFilePath();
@@ -78,9 +84,65 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     setObjectName(QStringLiteral("frmSicher"));
     setWindowTitle(QStringLiteral("Sicherungsprogramm"));
 
-    const int columnWidth = fontMetrics().averageCharWidth() * 38;
-    const int pickerHeight = fontMetrics().height() * 14;
+    // Three columns: the backup on the left, the direction in the middle, the application on the
+    // right; the buttons below them.
+    auto* columns = new QGridLayout;
+    buildBackupColumn(columns);
+    buildDirectionColumn(columns);
+    buildApplicationColumn(columns);
+    columns->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addSpacing(fontMetrics().height());
+    layout->addLayout(buildButtons());
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    setTabOrder(cmdOK, cmdEnde);
+    setTabOrder(cmdEnde, dirSicher);
+    setTabOrder(dirSicher, drvSicher);
+    setTabOrder(drvSicher, drvAnwendung);
+    setTabOrder(drvAnwendung, dirAnwendung);
+    setTabOrder(dirAnwendung, optSichern);
+    setTabOrder(optSichern, optLaden);
+    setTabOrder(optLaden, Picture1);
+
+    startPickersAt(startDir);
+    connect(dirAnwendung, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
+    const auto directionText = [this](const QString& text) {
+        lblText->setText(text);
+        drvSicher->setAccessibleDescription(text);
+        dirSicher->setAccessibleDescription(text);
+    };
+    connect(optSichern, &QRadioButton::clicked, this, [directionText] { directionText(backUpText); });
+    connect(optLaden, &QRadioButton::clicked, this, [directionText] { directionText(restoreText); });
+    connect(Picture1, &ClickablePicture::clicked, this, &frmSicher::Picture1_Click);
+    connect(cmdOK, &QPushButton::clicked, this, &frmSicher::cmdOK_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &frmSicher::cmdEnde_Click);
+
+    adjustSize();
+    zelvin::centreOnScreen(this);
+    showSize();
+    cmdOK->setFocus();
+}
+
+// A column of drive and directory pickers under its heading, in the grid's rows 0, 2 and 3 to 7.
+void frmSicher::placePickerColumn(QGridLayout* columns, int column, QLabel* heading, DrivePicker* drives,
+                                  DirectoryPicker* directories)
+{
+    for (QWidget* picker : std::initializer_list<QWidget*>{drives, directories})
+        picker->setAccessibleDescription(heading->text());
+    for (QWidget* control : std::initializer_list<QWidget*>{heading, drives, directories})
+        control->setFixedWidth(columnWidth(this));
+    heading->setFixedHeight(fontMetrics().height() * 4);
+    directories->setFixedHeight(fontMetrics().height() * 14);
+    columns->addWidget(heading, 0, column);
+    columns->addWidget(drives, 2, column);
+    columns->addWidget(directories, 3, column, 5, 1);
+}
+
+// Where the copy goes to (or, when loading, comes from), with the room the copy needs.
+void frmSicher::buildBackupColumn(QGridLayout* columns)
+{
     lblText = heading(this, QStringLiteral("lblText"), backUpText);
     lblGroesse = named(new QLabel(this), QStringLiteral("lblGroesse"));
     lblGroesse->setAlignment(Qt::AlignCenter);
@@ -88,7 +150,18 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     lblGroesse->setAccessibleDescription(QStringLiteral("Benötigter Speicherplatz"));
     drvSicher = named(new DrivePicker(this), QStringLiteral("drvSicher"));
     dirSicher = named(new DirectoryPicker(this), QStringLiteral("dirSicher"));
+    // Accessible names: each picker's column heading tells what it is for.
+    drvSicher->setAccessibleName(QStringLiteral("Laufwerk der Sicherung"));
+    dirSicher->setAccessibleName(QStringLiteral("Verzeichnis der Sicherung"));
+    lblGroesse->setFixedWidth(columnWidth(this));
+    lblGroesse->setMinimumHeight(fontMetrics().height() * 3);
+    placePickerColumn(columns, 0, lblText, drvSicher, dirSicher);
+    columns->addWidget(lblGroesse, 1, 0);
+}
 
+// The logo, and the two directions of the copy, each with its arrow.
+void frmSicher::buildDirectionColumn(QGridLayout* columns)
+{
     Picture1 = named(new ClickablePicture(this), QStringLiteral("Picture1"));
     Picture1->setPixmap(zezezuLogo(QSize(64, 64)));
     Picture1->setAlignment(Qt::AlignCenter);
@@ -116,51 +189,34 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
     zelvin::optionGroup(this, {optSichern, optLaden});
 
+    columns->addWidget(Picture1, 0, 1, 2, 1);
+    columns->addWidget(optSichern, 2, 1, 2, 1, Qt::AlignBottom | Qt::AlignLeft);
+    columns->addWidget(imgPfeilSichern, 4, 1);
+    columns->addWidget(optLaden, 5, 1, Qt::AlignBottom | Qt::AlignLeft);
+    columns->addWidget(imgPfeilLaden, 6, 1);
+    columns->setRowStretch(7, 1);
+}
+
+// Where the ledger's database is.
+void frmSicher::buildApplicationColumn(QGridLayout* columns)
+{
     Label1 = heading(this, QStringLiteral("Label1"),
                      QStringLiteral("Bitte wählen Sie das Verzeichnis aus, in welchem sich die Anwendung "
                                     "\"Das Mervandil\" befindet."));
     drvAnwendung = named(new DrivePicker(this), QStringLiteral("drvAnwendung"));
     dirAnwendung = named(new DirectoryPicker(this), QStringLiteral("dirAnwendung"));
+    drvAnwendung->setAccessibleName(QStringLiteral("Laufwerk der Anwendung"));
+    dirAnwendung->setAccessibleName(QStringLiteral("Verzeichnis der Anwendung"));
+    placePickerColumn(columns, 2, Label1, drvAnwendung, dirAnwendung);
+}
 
+QHBoxLayout* frmSicher::buildButtons()
+{
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("cmdOK"));
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
     cmdOK->setDefault(true);
-
-    // Accessible names: each picker's column heading tells what it is for.
-    drvSicher->setAccessibleName(QStringLiteral("Laufwerk der Sicherung"));
-    dirSicher->setAccessibleName(QStringLiteral("Verzeichnis der Sicherung"));
-    drvAnwendung->setAccessibleName(QStringLiteral("Laufwerk der Anwendung"));
-    dirAnwendung->setAccessibleName(QStringLiteral("Verzeichnis der Anwendung"));
-    for (QWidget* picker : std::initializer_list<QWidget*>{drvSicher, dirSicher})
-        picker->setAccessibleDescription(lblText->text());
-    for (QWidget* picker : std::initializer_list<QWidget*>{drvAnwendung, dirAnwendung})
-        picker->setAccessibleDescription(Label1->text());
-
-    for (QWidget* column : std::initializer_list<QWidget*>{lblText, lblGroesse, drvSicher, dirSicher, Label1,
-                                                           drvAnwendung, dirAnwendung})
-        column->setFixedWidth(columnWidth);
-    dirSicher->setFixedHeight(pickerHeight);
-    dirAnwendung->setFixedHeight(pickerHeight);
-    const int headingHeight = fontMetrics().height() * 4;
-    lblText->setFixedHeight(headingHeight);
-    Label1->setFixedHeight(headingHeight);
-    lblGroesse->setMinimumHeight(fontMetrics().height() * 3);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(lblText, 0, 0);
-    grid->addWidget(lblGroesse, 1, 0);
-    grid->addWidget(drvSicher, 2, 0);
-    grid->addWidget(dirSicher, 3, 0, 5, 1);
-    grid->addWidget(Picture1, 0, 1, 2, 1);
-    grid->addWidget(optSichern, 2, 1, 2, 1, Qt::AlignBottom | Qt::AlignLeft);
-    grid->addWidget(imgPfeilSichern, 4, 1);
-    grid->addWidget(optLaden, 5, 1, Qt::AlignBottom | Qt::AlignLeft);
-    grid->addWidget(imgPfeilLaden, 6, 1);
-    grid->setRowStretch(7, 1);
-    grid->addWidget(Label1, 0, 2);
-    grid->addWidget(drvAnwendung, 2, 2);
-    grid->addWidget(dirAnwendung, 3, 2, 5, 1);
-    grid->setHorizontalSpacing(fontMetrics().averageCharWidth() * 2);
+    for (QPushButton* button : {cmdOK, cmdEnde})
+        button->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -168,25 +224,13 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     buttons->addSpacing(fontMetrics().averageCharWidth() * 4);
     buttons->addWidget(cmdEnde);
     buttons->addStretch();
-    for (QPushButton* button : {cmdOK, cmdEnde})
-        button->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
+    return buttons;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(grid);
-    layout->addSpacing(fontMetrics().height());
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
-    setTabOrder(cmdOK, cmdEnde);
-    setTabOrder(cmdEnde, dirSicher);
-    setTabOrder(dirSicher, drvSicher);
-    setTabOrder(drvSicher, drvAnwendung);
-    setTabOrder(drvAnwendung, dirAnwendung);
-    setTabOrder(dirAnwendung, optSichern);
-    setTabOrder(optSichern, optLaden);
-    setTabOrder(optLaden, Picture1);
-
-    // Both pickers start at the start directory, both drive pickers at its drive.
+// Both directory pickers start at the start directory, both drive pickers at its drive. A drive
+// chosen opens its current directory; a directory that cannot be read is reported.
+void frmSicher::startPickersAt(const QString& startDir)
+{
     const QString start = QFileInfo(startDir).absoluteFilePath();
     m_currentDirOfDrive.insert(driveOf(start), start);
     for (auto [drives, directories] : {std::pair{drvSicher, dirSicher}, std::pair{drvAnwendung, dirAnwendung}}) {
@@ -202,22 +246,6 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
             m_messages.show({{QStringLiteral("Das Verzeichnis „%1“ kann nicht gelesen werden.").arg(path)}});
         });
     }
-    connect(dirAnwendung, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
-    const auto directionText = [this](const QString& text) {
-        lblText->setText(text);
-        drvSicher->setAccessibleDescription(text);
-        dirSicher->setAccessibleDescription(text);
-    };
-    connect(optSichern, &QRadioButton::clicked, this, [directionText] { directionText(backUpText); });
-    connect(optLaden, &QRadioButton::clicked, this, [directionText] { directionText(restoreText); });
-    connect(Picture1, &ClickablePicture::clicked, this, &frmSicher::Picture1_Click);
-    connect(cmdOK, &QPushButton::clicked, this, &frmSicher::cmdOK_Click);
-    connect(cmdEnde, &QPushButton::clicked, this, &frmSicher::cmdEnde_Click);
-
-    adjustSize();
-    zelvin::centreOnScreen(this);
-    showSize();
-    cmdOK->setFocus();
 }
 
 void frmSicher::showSize()

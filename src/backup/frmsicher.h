@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QMap>
 
+class QGridLayout;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -53,6 +55,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildBackupColumn(QGridLayout* columns);
+    void buildDirectionColumn(QGridLayout* columns);
+    void buildApplicationColumn(QGridLayout* columns);
+    void placePickerColumn(QGridLayout* columns, int column, QLabel* heading, DrivePicker* drives,
+                           DirectoryPicker* directories);
+    QHBoxLayout* buildButtons();
+    void startPickersAt(const QString& startDir);
     void showSize();
     void chooseDrive(DrivePicker* drives, DirectoryPicker* directories, const QString& drive);
     void backUp(const QString& appDir, const QString& backupDir);

@@ -1,6 +1,7 @@
 #include "frmbuchungen.h"
 
 #include "bookings/entrycheck.h"
+#include "bookings/entryform.h"
 #include "bookings/posting.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -27,25 +28,6 @@
 
 namespace zelvin {
 
-namespace {
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = named(new QLabel(text, parent), name);
-    l->setWordWrap(true);
-    return l;
-}
-
-// Keeps a hidden control's place, so that showing it moves nothing.
-void keepPlaceWhenHidden(QWidget* control)
-{
-    QSizePolicy policy = control->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    control->setSizePolicy(policy);
-}
-
-} // namespace
-
 frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
@@ -55,108 +37,21 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     setWindowTitle(QStringLiteral("Buchungen"));
     setHelpTopic(this, HelpTopic::Booking);
 
-    auto* label1 = label(this, QStringLiteral("Label1"),
-                         QStringLiteral("Bitte markieren Sie, ob es sich um eine Einnahme oder um eine Ausgabe handelt:"));
-    optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
-    optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
-    optAusgabe->setChecked(true);
-    optionGroup(this, {optEinnahme, optAusgabe});
-    auto* label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Wählen Sie hier das betreffende Konto aus"));
-    cboKonto = named(new QComboBox(this), QStringLiteral("cboKonto"));
-    auto* label7 = label(this, QStringLiteral("Label7"), QStringLiteral("und hier die betreffende Rubrik"));
-    cboRubrik = named(new QComboBox(this), QStringLiteral("cboRubrik"));
-    chkGegenbuchung = named(new QCheckBox(QStringLiteral("Die Gegenbuchung soll auf einem von mir angelegten Konto erfolgen"), this),
-                            QStringLiteral("chkGegenbuchung"));
-    lblGegenbuchung = label(this, QStringLiteral("lblGegenbuchung"), QStringLiteral("Bitte hier das entsprechende Konto auswählen"));
-    cboGegenkonto = named(new QComboBox(this), QStringLiteral("cboGegenkonto"));
-    auto* label4 = label(this, QStringLiteral("Label4"), QStringLiteral("Welcher Betrag soll gebucht werden?"));
-    txtBetrag = named(new QLineEdit(this), QStringLiteral("txtBetrag"));
-    auto* label5 = label(this, QStringLiteral("Label5"), QStringLiteral("DM"));
-    auto* label6 = label(this, QStringLiteral("Label6"),
-                         QStringLiteral("Bitte geben Sie hier noch das Datum ein, unter welchem der Betrag gebucht werden soll"));
-    txtDatum = named(new QLineEdit(this), QStringLiteral("txtDatum"));
-    auto* label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Zusätzliche Bemerkung"));
-    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
-    cmdBuchen = named(new QPushButton(QStringLiteral("&Buchen"), this), QStringLiteral("cmdBuchen"));
-    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
-    txtKontoID = named(new QLineEdit(this), QStringLiteral("txtKontoID"));
-    txtRubrikID = named(new QLineEdit(this), QStringLiteral("txtRubrikID"));
-    txtGegenkontoID = named(new QLineEdit(this), QStringLiteral("txtGegenkontoID"));
-    for (QLineEdit* hidden : {txtKontoID, txtRubrikID, txtGegenkontoID})
-        hidden->hide();
-
-    // Accessible names: the text of the label beside each control.
-    cboKonto->setAccessibleName(label2->text());
-    cboRubrik->setAccessibleName(label7->text());
-    cboGegenkonto->setAccessibleName(lblGegenbuchung->text());
-    txtBetrag->setAccessibleName(label4->text());
-    txtBetrag->setAccessibleDescription(label5->text());
-    txtDatum->setAccessibleName(label6->text());
-    txtBemerkung->setAccessibleName(label3->text());
-
-    txtBetrag->setMaxLength(10);
-    txtDatum->setMaxLength(10);
-    limitLength(txtBemerkung, 50);
-    makeAmountField(txtBetrag);
-    makeDateField(txtDatum);
-    selectAllOnFocus(txtBemerkung);
-    const int fieldWidth = twips(this, 1500);
-    txtBetrag->setFixedWidth(fieldWidth);
-    txtDatum->setFixedWidth(fieldWidth);
-
-    keepPlaceWhenHidden(lblGegenbuchung);
-    keepPlaceWhenHidden(cboGegenkonto);
-    lblGegenbuchung->hide();
-    cboGegenkonto->hide();
-
-    cmdBuchen->setDefault(true); // Enter books, unless another button has the focus
-
-    auto* options = new QHBoxLayout;
-    options->addWidget(optEinnahme);
-    options->addWidget(optAusgabe);
-    options->addStretch();
-    auto* amount = new QHBoxLayout;
-    amount->addWidget(txtBetrag);
-    amount->addWidget(label5);
-    amount->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdBuchen);
-    buttons->addWidget(cmdEnde);
+    // One column, from the kind of booking at the top to the buttons at the bottom.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addLayout(options);
-    layout->addWidget(label2);
-    layout->addWidget(cboKonto);
-    layout->addWidget(label7);
-    layout->addWidget(cboRubrik);
-    layout->addWidget(chkGegenbuchung);
-    layout->addWidget(lblGegenbuchung);
-    layout->addWidget(cboGegenkonto);
-    layout->addWidget(label4);
-    layout->addLayout(amount);
-    layout->addWidget(label6);
-    layout->addWidget(txtDatum);
-    layout->addWidget(label3);
-    layout->addWidget(txtBemerkung);
+    buildKindRow(layout);
+    buildAccountRows(layout);
+    buildAmountRow(layout);
+    buildDateAndRemarkRows(layout);
     layout->addSpacing(twips(this, 120));
-    layout->addLayout(buttons);
+    buildButtons(layout);
+    buildIdFields();
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(twips(this, 6000));
 
     setTabChain({optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto,
                  txtBetrag, txtDatum, txtBemerkung, cmdBuchen, cmdEnde});
 
-    // A chosen name puts its ID into the hidden field (the live entry of that name first).
-    const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
-        connect(list, &QComboBox::activated, this, [this, list, table, idField] {
-            if (!list->currentText().isEmpty())
-                runShowingFailure(m_context, [&] { chosenId(m_context, list, table, idField); });
-        });
-    };
-    rememberId(cboKonto, MasterTable::Konto, txtKontoID);
-    rememberId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
-    rememberId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
     connect(chkGegenbuchung, &QCheckBox::clicked, this, &frmBuchungen::showCounterAccount);
     connect(cmdBuchen, &QPushButton::clicked, this, &frmBuchungen::cmdBuchen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmBuchungen::cmdEnde_Click);
@@ -168,9 +63,132 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     centreOnScreen(this);
 }
 
+// Income or expense.
+void frmBuchungen::buildKindRow(QVBoxLayout* layout)
+{
+    auto* label1 = wrappingLabel(this, QStringLiteral("Label1"),
+                                 QStringLiteral("Bitte markieren Sie, ob es sich um eine Einnahme oder um eine Ausgabe handelt:"));
+    optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
+    optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
+    optAusgabe->setChecked(true);
+    optionGroup(this, {optEinnahme, optAusgabe});
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(optEinnahme);
+    options->addWidget(optAusgabe);
+    options->addStretch();
+    layout->addWidget(label1);
+    layout->addLayout(options);
+}
+
+// The account, the category and the counter-account, which shows only while its box is ticked.
+void frmBuchungen::buildAccountRows(QVBoxLayout* layout)
+{
+    auto* label2 = wrappingLabel(this, QStringLiteral("Label2"), QStringLiteral("Wählen Sie hier das betreffende Konto aus"));
+    cboKonto = named(new QComboBox(this), QStringLiteral("cboKonto"));
+    auto* label7 = wrappingLabel(this, QStringLiteral("Label7"), QStringLiteral("und hier die betreffende Rubrik"));
+    cboRubrik = named(new QComboBox(this), QStringLiteral("cboRubrik"));
+    chkGegenbuchung = named(new QCheckBox(QStringLiteral("Die Gegenbuchung soll auf einem von mir angelegten Konto erfolgen"), this),
+                            QStringLiteral("chkGegenbuchung"));
+    lblGegenbuchung = wrappingLabel(this, QStringLiteral("lblGegenbuchung"), QStringLiteral("Bitte hier das entsprechende Konto auswählen"));
+    cboGegenkonto = named(new QComboBox(this), QStringLiteral("cboGegenkonto"));
+    cboKonto->setAccessibleName(label2->text());
+    cboRubrik->setAccessibleName(label7->text());
+    cboGegenkonto->setAccessibleName(lblGegenbuchung->text());
+    keepPlaceWhenHidden(lblGegenbuchung);
+    keepPlaceWhenHidden(cboGegenkonto);
+    lblGegenbuchung->hide();
+    cboGegenkonto->hide();
+
+    for (QWidget* row : std::initializer_list<QWidget*>{label2, cboKonto, label7, cboRubrik, chkGegenbuchung,
+                                                         lblGegenbuchung, cboGegenkonto})
+        layout->addWidget(row);
+}
+
+// The amount with its currency.
+void frmBuchungen::buildAmountRow(QVBoxLayout* layout)
+{
+    auto* label4 = wrappingLabel(this, QStringLiteral("Label4"), QStringLiteral("Welcher Betrag soll gebucht werden?"));
+    txtBetrag = named(new QLineEdit(this), QStringLiteral("txtBetrag"));
+    auto* label5 = wrappingLabel(this, QStringLiteral("Label5"), QStringLiteral("DM"));
+    txtBetrag->setAccessibleName(label4->text());
+    txtBetrag->setAccessibleDescription(label5->text());
+    txtBetrag->setMaxLength(10);
+    makeAmountField(txtBetrag);
+    txtBetrag->setFixedWidth(twips(this, 1500));
+
+    auto* amount = new QHBoxLayout;
+    amount->addWidget(txtBetrag);
+    amount->addWidget(label5);
+    amount->addStretch();
+    layout->addWidget(label4);
+    layout->addLayout(amount);
+}
+
+// The booking date and the remark.
+void frmBuchungen::buildDateAndRemarkRows(QVBoxLayout* layout)
+{
+    auto* label6 = wrappingLabel(this, QStringLiteral("Label6"),
+                                 QStringLiteral("Bitte geben Sie hier noch das Datum ein, unter welchem der Betrag gebucht werden soll"));
+    txtDatum = named(new QLineEdit(this), QStringLiteral("txtDatum"));
+    auto* label3 = wrappingLabel(this, QStringLiteral("Label3"), QStringLiteral("Zusätzliche Bemerkung"));
+    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
+    txtDatum->setAccessibleName(label6->text());
+    txtBemerkung->setAccessibleName(label3->text());
+    txtDatum->setMaxLength(10);
+    limitLength(txtBemerkung, 50);
+    makeDateField(txtDatum);
+    selectAllOnFocus(txtBemerkung);
+    txtDatum->setFixedWidth(twips(this, 1500));
+
+    for (QWidget* row : std::initializer_list<QWidget*>{label6, txtDatum, label3, txtBemerkung})
+        layout->addWidget(row);
+}
+
+void frmBuchungen::buildButtons(QVBoxLayout* layout)
+{
+    cmdBuchen = named(new QPushButton(QStringLiteral("&Buchen"), this), QStringLiteral("cmdBuchen"));
+    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    cmdBuchen->setDefault(true); // Enter books, unless another button has the focus
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdBuchen);
+    buttons->addWidget(cmdEnde);
+    layout->addLayout(buttons);
+}
+
+// The hidden fields that hold the IDs of the chosen names; a choice in a list fills its field (the
+// live entry of that name first).
+void frmBuchungen::buildIdFields()
+{
+    txtKontoID = named(new QLineEdit(this), QStringLiteral("txtKontoID"));
+    txtRubrikID = named(new QLineEdit(this), QStringLiteral("txtRubrikID"));
+    txtGegenkontoID = named(new QLineEdit(this), QStringLiteral("txtGegenkontoID"));
+    for (QLineEdit* hidden : {txtKontoID, txtRubrikID, txtGegenkontoID})
+        hidden->hide();
+    keepChosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+    keepChosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
+    keepChosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+}
+
 void frmBuchungen::showCounterAccount(bool ticked)
 {
     showCounterAccountList(m_context, cboGegenkonto, lblGegenbuchung, ticked);
+}
+
+EntryControls frmBuchungen::entryControls() const
+{
+    return {.optAusgabe = optAusgabe,
+            .cboKonto = cboKonto,
+            .txtKontoID = txtKontoID,
+            .cboRubrik = cboRubrik,
+            .txtRubrikID = txtRubrikID,
+            .chkGegenbuchung = chkGegenbuchung,
+            .cboGegenkonto = cboGegenkonto,
+            .txtGegenkontoID = txtGegenkontoID,
+            .txtBetrag = txtBetrag,
+            .txtBemerkung = txtBemerkung};
 }
 
 QWidget* frmBuchungen::fieldFor(EntryField field) const
@@ -212,18 +230,7 @@ void frmBuchungen::cmdBuchen_Click()
 
         Posting posting;
         step.required([&] {
-            posting.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
-                                         optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
-                                 .value();
-            if (txtBemerkung->text().isEmpty())
-                txtBemerkung->setText(QStringLiteral("-"));
-            posting.remark = txtBemerkung->text();
-            // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-            posting.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
-            posting.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
-            posting.withCounterBooking = chkGegenbuchung->isChecked();
-            if (posting.withCounterBooking)
-                posting.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+            posting = enteredBooking(m_context, entryControls());
             posting.date = parseDate(txtDatum->text()).value();
         });
         // The checks another ledger on the file can undo are made again with the write. The success
@@ -253,11 +260,8 @@ void frmBuchungen::cmdEnde_Click()
 void frmBuchungen::keyPressEvent(QKeyEvent* event)
 {
     // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

@@ -11,11 +11,13 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace zelvin {
 
 struct Context;
 class DataControl;
+struct EntryControls;
 
 // "Buchungen": enters one booking (income or expense, optionally with its counter-booking on another
 // own account) and stays open for the next one.
@@ -50,7 +52,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildKindRow(QVBoxLayout* layout);
+    void buildAccountRows(QVBoxLayout* layout);
+    void buildAmountRow(QVBoxLayout* layout);
+    void buildDateAndRemarkRows(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* layout);
+    void buildIdFields();
     void showCounterAccount(bool ticked);
+    EntryControls entryControls() const;
     QWidget* fieldFor(EntryField field) const;
 
     Context& m_context;

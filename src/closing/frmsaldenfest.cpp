@@ -33,13 +33,6 @@ QStringList monthNames()
             QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = named(new QLabel(text, parent), name);
-    l->setWordWrap(true);
-    return l;
-}
-
 // The busy cursor for as long as a freezing works, also when it fails.
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -58,62 +51,10 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Kontostände festschreiben"));
     setHelpTopic(this, HelpTopic::Freezing);
 
-    // The warning in a red frame.
-    Shape1 = named(new QFrame(this), QStringLiteral("Shape1"));
-    Shape1->setFrameShape(QFrame::Box);
-    Shape1->setFrameShadow(QFrame::Plain);
-    Shape1->setLineWidth(3);
-    QPalette red = Shape1->palette();
-    red.setColor(QPalette::WindowText, Qt::red);
-    Shape1->setPalette(red);
-    placeTwips(Shape1, 120, 120, 5760, 1260);
-    Label2 = label(this, QStringLiteral("Label2"),
-                   QStringLiteral("Achtung! Wenn die Kontostände festgeschrieben sind können Sie keine Änderungen mehr an "
-                                  "den Buchungen vornehmen. Auch eine Ausgabe der einzelnen Buchungen nach Rubrik oder "
-                                  "Konto ist dann nicht mehr möglich!"));
-    placeTwips(Label2, 270, 225, 5460, 1050);
-
-    Label1 = label(this, QStringLiteral("Label1"),
-                   QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge- schrieben werden?"));
-    placeTwips(Label1, 120, 1530, 5760, 480);
-    // The question breaks after its hyphen, as it was written.
-    Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(
-                              QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge-"))
-                          + twips(Label1, 60));
-
-    auto* label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Monat"));
-    cboMonat = named(new QComboBox(this), QStringLiteral("cboMonat"));
-    auto* label4 = label(this, QStringLiteral("Label4"), QStringLiteral("Jahr"));
-    cboJahr = named(new QComboBox(this), QStringLiteral("cboJahr"));
-    placeTwips(label3, 120, 2100, 2000, 285);
-    placeTwips(cboMonat, 120, 2385, 2000, 315);
-    placeTwips(label4, 2280, 2100, 1200, 285);
-    placeTwips(cboJahr, 2280, 2385, 1200, 315);
-    cboMonat->setAccessibleName(label3->text());
-    cboJahr->setAccessibleName(label4->text());
-
-    dtcKonto = named(new DataControl(m_context, QStringLiteral("Konto"), {ColumnKind::Text, ColumnKind::Text}, this),
-                     QStringLiteral("dtcKonto"));
-    placeTwips(dtcKonto, 120, 2880, 3840, 300);
-    dbgKonto = named(new GridView(this), QStringLiteral("dbgKonto"));
-    placeTwips(dbgKonto, 120, 3180, 3840, 1830);
-    dtcKonto->setView(dbgKonto);
-    dbgKonto->setAccessibleName(QStringLiteral("Konto"));
-    dbgKonto->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgKonto->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgKonto->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgKonto->verticalHeader()->hide();
-    dbgKonto->verticalHeader()->setDefaultSectionSize(dbgKonto->fontMetrics().height() + 6);
-    // The account's name is what the list is for: it gets more room than in the booking grids.
-    fitColumns(dbgKonto, {ColumnShows::Name, ColumnShows::Remark}, 1600);
-
-    cmdFestschreiben = named(new QPushButton(QStringLiteral("&Festschreiben"), this), QStringLiteral("cmdFestschreiben"));
-    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
-    placeTwips(cmdFestschreiben, 4200, 2880, 1680, 375);
-    placeTwips(cmdEnde, 4200, 3360, 1680, 375);
-    // No default button: Enter in a list must not freeze. Enter on a focused button presses it.
-    cmdFestschreiben->setAutoDefault(false);
-    cmdEnde->setAutoDefault(false);
+    buildWarning();
+    buildMonthChoice();
+    buildAccountList();
+    buildButtons();
 
     setTabChain({cboMonat, cboJahr, dbgKonto, cmdFestschreiben, cmdEnde});
 
@@ -133,6 +74,77 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
 
     setFixedSize(twips(this, 6000), twips(this, 5130));
     centreOnScreen(this);
+}
+
+// The warning in a red frame.
+void frmSaldenFest::buildWarning()
+{
+    Shape1 = named(new QFrame(this), QStringLiteral("Shape1"));
+    Shape1->setFrameShape(QFrame::Box);
+    Shape1->setFrameShadow(QFrame::Plain);
+    Shape1->setLineWidth(3);
+    QPalette red = Shape1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Shape1->setPalette(red);
+    placeTwips(Shape1, 120, 120, 5760, 1260);
+    Label2 = wrappingLabel(this, QStringLiteral("Label2"),
+                           QStringLiteral("Achtung! Wenn die Kontostände festgeschrieben sind können Sie keine Änderungen mehr an "
+                                          "den Buchungen vornehmen. Auch eine Ausgabe der einzelnen Buchungen nach Rubrik oder "
+                                          "Konto ist dann nicht mehr möglich!"));
+    placeTwips(Label2, 270, 225, 5460, 1050);
+}
+
+// The question, and the month and year to freeze up to.
+void frmSaldenFest::buildMonthChoice()
+{
+    Label1 = wrappingLabel(this, QStringLiteral("Label1"),
+                           QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge- schrieben werden?"));
+    placeTwips(Label1, 120, 1530, 5760, 480);
+    // The question breaks after its hyphen, as it was written.
+    Label1->setFixedWidth(Label1->fontMetrics().horizontalAdvance(
+                              QStringLiteral("Bis zu welchem Monat sollen die Kontostände festge-"))
+                          + twips(Label1, 60));
+
+    auto* label3 = wrappingLabel(this, QStringLiteral("Label3"), QStringLiteral("Monat"));
+    cboMonat = named(new QComboBox(this), QStringLiteral("cboMonat"));
+    auto* label4 = wrappingLabel(this, QStringLiteral("Label4"), QStringLiteral("Jahr"));
+    cboJahr = named(new QComboBox(this), QStringLiteral("cboJahr"));
+    placeTwips(label3, 120, 2100, 2000, 285);
+    placeTwips(cboMonat, 120, 2385, 2000, 315);
+    placeTwips(label4, 2280, 2100, 1200, 285);
+    placeTwips(cboJahr, 2280, 2385, 1200, 315);
+    cboMonat->setAccessibleName(label3->text());
+    cboJahr->setAccessibleName(label4->text());
+}
+
+// The live accounts that a freezing works on.
+void frmSaldenFest::buildAccountList()
+{
+    dtcKonto = named(new DataControl(m_context, QStringLiteral("Konto"), {ColumnKind::Text, ColumnKind::Text}, this),
+                     QStringLiteral("dtcKonto"));
+    placeTwips(dtcKonto, 120, 2880, 3840, 300);
+    dbgKonto = named(new GridView(this), QStringLiteral("dbgKonto"));
+    placeTwips(dbgKonto, 120, 3180, 3840, 1830);
+    dtcKonto->setView(dbgKonto);
+    dbgKonto->setAccessibleName(QStringLiteral("Konto"));
+    dbgKonto->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgKonto->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgKonto->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgKonto->verticalHeader()->hide();
+    dbgKonto->verticalHeader()->setDefaultSectionSize(dbgKonto->fontMetrics().height() + 6);
+    // The account's name is what the list is for: it gets more room than in the booking grids.
+    fitColumns(dbgKonto, {ColumnShows::Name, ColumnShows::Remark}, 1600);
+}
+
+void frmSaldenFest::buildButtons()
+{
+    cmdFestschreiben = named(new QPushButton(QStringLiteral("&Festschreiben"), this), QStringLiteral("cmdFestschreiben"));
+    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    placeTwips(cmdFestschreiben, 4200, 2880, 1680, 375);
+    placeTwips(cmdEnde, 4200, 3360, 1680, 375);
+    // No default button: Enter in a list must not freeze. Enter on a focused button presses it.
+    cmdFestschreiben->setAutoDefault(false);
+    cmdEnde->setAutoDefault(false);
 }
 
 void frmSaldenFest::cmdFestschreiben_Click()

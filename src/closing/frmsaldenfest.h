@@ -40,6 +40,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildWarning();
+    void buildMonthChoice();
+    void buildAccountList();
+    void buildButtons();
+
     Context& m_context;
 };
 

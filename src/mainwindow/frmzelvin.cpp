@@ -95,6 +95,25 @@ void frmZelvin::buildControls()
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
+    buildPeriodFrame(client);
+    buildModeChoice(client);
+    buildTotalsAndLogo(client);
+    buildGrid(client);
+    buildButtons(client);
+    txtKontoRubrik = named(new QLineEdit(client), QStringLiteral("txtKontoRubrik"));
+    txtKontoRubrik->hide();
+
+    // The tab order follows the window from top left to bottom right.
+    setTabChain({txtVon, txtBis, optAlleUmsaetze, chkKonten, optRubrikUmsaetze, optKontoUmsaetze,
+                 cboRubrik, cboKonto, cmdRubrikBearbeiten, cmdKontoBearbeiten, cmdBvornehmen,
+                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde});
+
+    client->setFixedSize(twips(client, 8835), twips(client, 5685));
+}
+
+// The period in its frame at the top left.
+void frmZelvin::buildPeriodFrame(QWidget* client)
+{
     auto* shape1 = named(new QFrame(client), QStringLiteral("Shape1"));
     shape1->setFrameShape(QFrame::Box);
     shape1->setLineWidth(2);
@@ -113,7 +132,11 @@ void frmZelvin::buildControls()
     txtBis->setAccessibleName(QStringLiteral("bis"));
     makeDateField(txtVon);
     makeDateField(txtBis);
+}
 
+// What the grid shows: all bookings, those of a category or those of an account (with their lists).
+void frmZelvin::buildModeChoice(QWidget* client)
+{
     optAlleUmsaetze = named(new QRadioButton(QStringLiteral("Alle Umsätze anzeigen"), client),
                             QStringLiteral("optAlleUmsätze"));
     optRubrikUmsaetze = named(new QRadioButton(QStringLiteral("Umsätze der Rubrik"), client),
@@ -144,7 +167,11 @@ void frmZelvin::buildControls()
         errorReport("cboRubrik_Click").run(
             [this](HandlerSteps& step) { step.independent([this] { chooseMode(optRubrikUmsaetze); }); });
     });
+}
 
+// The sum and the balance of what the grid shows, and the logo above them.
+void frmZelvin::buildTotalsAndLogo(QWidget* client)
+{
     auto* label1 = named(new QLabel(QStringLiteral("Summe:"), client), QStringLiteral("Label1"));
     lblSumme = named(new QLabel(client), QStringLiteral("lblSumme"));
     auto* label4 = named(new QLabel(QStringLiteral("Saldo:"), client), QStringLiteral("Label4"));
@@ -164,7 +191,11 @@ void frmZelvin::buildControls()
     placeTwips(picture1, 6750, 90, 1995, 735);
     picture1->setPixmap(zelvinLogo(picture1->size()));
     picture1->setAccessibleName(QStringLiteral("Logo"));
+}
 
+// The data control above the grid, the grid across the middle of the window.
+void frmZelvin::buildGrid(QWidget* client)
+{
     dtcAnzeige = named(new DataControl(m_context, QStringLiteral("Anzeige"), overviewColumns(), client),
                        QStringLiteral("dtcAnzeige"));
     placeTwips(dtcAnzeige, 4410, 90, 1545, 300);
@@ -187,7 +218,11 @@ void frmZelvin::buildControls()
     // The grid is for looking only: a click hands the focus on (eventFilter), and Tab passes it by,
     // so that Tab walks through every control of the window and comes round again.
     DBGrid1->setFocusPolicy(Qt::ClickFocus);
+}
 
+// The eight buttons in two rows along the bottom.
+void frmZelvin::buildButtons(QWidget* client)
+{
     const auto button = [client](const QString& text, const QString& name, int left, int top, int width) {
         auto* b = named(new QPushButton(text, client), name);
         b->setAutoDefault(false);
@@ -213,16 +248,6 @@ void frmZelvin::buildControls()
     connect(cmdDBBearbeiten, &QPushButton::clicked, this, &frmZelvin::openStandingOrderMaintenance);
     connect(cmdAnzeigen, &QPushButton::clicked, this, &frmZelvin::cmdAnzeigen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QWidget::close);
-
-    txtKontoRubrik = named(new QLineEdit(client), QStringLiteral("txtKontoRubrik"));
-    txtKontoRubrik->hide();
-
-    // The tab order follows the window from top left to bottom right.
-    setTabChain({txtVon, txtBis, optAlleUmsaetze, chkKonten, optRubrikUmsaetze, optKontoUmsaetze,
-                 cboRubrik, cboKonto, cmdRubrikBearbeiten, cmdKontoBearbeiten, cmdBvornehmen,
-                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde});
-
-    client->setFixedSize(twips(client, 8835), twips(client, 5685));
 }
 
 void frmZelvin::buildMenus()

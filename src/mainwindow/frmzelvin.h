@@ -95,6 +95,11 @@ protected:
 private:
     ErrorReport errorReport(const char* routine);
     void buildControls();
+    void buildPeriodFrame(QWidget* client);
+    void buildModeChoice(QWidget* client);
+    void buildTotalsAndLogo(QWidget* client);
+    void buildGrid(QWidget* client);
+    void buildButtons(QWidget* client);
     void buildMenus();
     void load();
     void unload();

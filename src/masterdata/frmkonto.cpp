@@ -375,21 +375,10 @@ void frmKonto::SucheBezeichnungen()
 
 void frmKonto::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // No default button: Enter presses the focused button, and nothing elsewhere.
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->animateClick();
-        event->accept();
-        return;
-    case Qt::Key_Escape:
-        // No cancel button either: Escape leaves nothing unasked.
-        event->accept();
-        return;
-    default:
+    // No default button: Enter presses the focused button, and nothing elsewhere. No cancel button
+    // either: Escape leaves nothing unasked.
+    if (!pressFocusedButtonOnEnter(event) && !keepOpenOnEscape(event))
         QDialog::keyPressEvent(event);
-    }
 }
 
 } // namespace zelvin

@@ -55,6 +55,30 @@ void frmDrucken::buildControls()
                    QStringLiteral("Label1"));
     placeTwips(Label1, 120, 120, 7320, 285);
 
+    buildPeriodFrame();
+    buildReportChoices();
+    // The three date fields keep the focus until they hold a date (eventFilter).
+    for (QLineEdit* field : {txtVon, txtBis, txtPer}) {
+        field->setMaxLength(10);
+        makeDateField(field);
+        field->installEventFilter(this);
+    }
+    buildButtons();
+
+    connect(cmdDrucken, &QPushButton::clicked, this, &frmDrucken::cmdDrucken_Click);
+    connect(cmdDruckenV, &QPushButton::clicked, this, &frmDrucken::cmdDruckenV_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &frmDrucken::cmdEnde_Click);
+
+    setTabChain({txtVon, txtBis, chkAuszug, chkAusEin, chkAktuell, chkAllePer, txtPer, chkZusammen,
+                 cboMonat, cboJahr, chkDauerbuchung, chkKonto, chkRubrik, cmdDruckenV, cmdDrucken, cmdEnde,
+                 cboKonto, cboRubrik, cboKonto2});
+
+    setFixedSize(twips(this, 7560), twips(this, 5280));
+}
+
+// The period of the statements, in a frame of its own.
+void frmDrucken::buildPeriodFrame()
+{
     Frame1 = named(new QGroupBox(this), QStringLiteral("Frame1"));
     placeTwips(Frame1, 120, 480, 7320, 600);
     auto* label3 = named(new QLabel(QStringLiteral("Für den Zeitraum vom"), Frame1), QStringLiteral("Label3"));
@@ -67,7 +91,11 @@ void frmDrucken::buildControls()
     placeTwips(txtBis, 3660, 165, 1095, 285);
     txtVon->setAccessibleName(label3->text());
     txtBis->setAccessibleName(label4->text());
+}
 
+// One option for each report, with the list or field it takes beside it.
+void frmDrucken::buildReportChoices()
+{
     const auto option = [this](const QString& text, const QString& name, int left, int top, int width) {
         auto* o = named(new QRadioButton(text, this), name);
         placeTwips(o, left, top, width, 285);
@@ -108,12 +136,15 @@ void frmDrucken::buildControls()
 
     optionGroup(this, {chkAuszug, chkAusEin, chkAktuell, chkAllePer, chkZusammen, chkDauerbuchung, chkKonto, chkRubrik});
 
-    for (QLineEdit* field : {txtVon, txtBis, txtPer}) {
-        field->setMaxLength(10);
-        makeDateField(field);
-        field->installEventFilter(this);
-    }
+    // Choosing in a list chooses the report that uses it.
+    connect(cboKonto, &QComboBox::activated, this, [this] { chkAuszug->setChecked(true); });
+    connect(cboRubrik, &QComboBox::activated, this, [this] { chkAusEin->setChecked(true); });
+    connect(cboKonto2, &QComboBox::activated, this, [this] { chkZusammen->setChecked(true); });
+}
 
+// The three buttons along the bottom.
+void frmDrucken::buildButtons()
+{
     const auto button = [this](const QString& text, const QString& name, int left) {
         auto* b = named(new QPushButton(text, this), name);
         placeTwips(b, left, 4740, 2280, 375);
@@ -123,20 +154,6 @@ void frmDrucken::buildControls()
     cmdDruckenV = button(QStringLiteral("Drucken mit &Vorschau"), QStringLiteral("cmdDruckenV"), 2640);
     cmdEnde = button(QStringLiteral("&Ende"), QStringLiteral("cmdEnde"), 5040);
     cmdDruckenV->setDefault(true);
-
-    // Choosing in a list chooses the report that uses it.
-    connect(cboKonto, &QComboBox::activated, this, [this] { chkAuszug->setChecked(true); });
-    connect(cboRubrik, &QComboBox::activated, this, [this] { chkAusEin->setChecked(true); });
-    connect(cboKonto2, &QComboBox::activated, this, [this] { chkZusammen->setChecked(true); });
-    connect(cmdDrucken, &QPushButton::clicked, this, &frmDrucken::cmdDrucken_Click);
-    connect(cmdDruckenV, &QPushButton::clicked, this, &frmDrucken::cmdDruckenV_Click);
-    connect(cmdEnde, &QPushButton::clicked, this, &frmDrucken::cmdEnde_Click);
-
-    setTabChain({txtVon, txtBis, chkAuszug, chkAusEin, chkAktuell, chkAllePer, txtPer, chkZusammen,
-                 cboMonat, cboJahr, chkDauerbuchung, chkKonto, chkRubrik, cmdDruckenV, cmdDrucken, cmdEnde,
-                 cboKonto, cboRubrik, cboKonto2});
-
-    setFixedSize(twips(this, 7560), twips(this, 5280));
 }
 
 void frmDrucken::load()
@@ -281,11 +298,8 @@ void frmDrucken::cmdEnde_Click()
 void frmDrucken::keyPressEvent(QKeyEvent* event)
 {
     // Without a control box the dialog is left only by "Ende"; Escape does nothing.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 void frmDrucken::closeEvent(QCloseEvent* event)

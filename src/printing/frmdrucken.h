@@ -66,6 +66,9 @@ protected:
 
 private:
     void buildControls();
+    void buildPeriodFrame();
+    void buildReportChoices();
+    void buildButtons();
     void load();
     void runChosenReport(HandlerSteps& step);
     bool periodIsValid();

@@ -15,7 +15,6 @@
 #include "core/widgets/helptopics.h"
 #include "search/searchresult.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -54,6 +53,29 @@ frmSuchergebnis::frmSuchergebnis(Context& context, const SearchCriteria& criteri
 
 void frmSuchergebnis::buildControls()
 {
+    buildGrid();
+    buildFields();
+    buildSignAndTick();
+    buildButtons();
+
+    setTabChain({dbgSuchergebnis, txtDatum, txtBetrag, txtBemerkung, optEinnahme, optAusgabe, chkOK,
+                 cmdSpeichern, cmdLoeschen, cmdNeueSuche, cmdEnde});
+
+    connect(dbgSuchergebnis->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        cmdSpeichern->setEnabled(true);
+        showRow();
+    });
+    connect(cmdSpeichern, &QPushButton::clicked, this, &frmSuchergebnis::cmdSpeichern_Click);
+    connect(cmdLoeschen, &QPushButton::clicked, this, &frmSuchergebnis::cmdLoeschen_Click);
+    connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
+    connect(cmdEnde, &QPushButton::clicked, this, &frmSuchergebnis::cmdEnde_Click);
+
+    setFixedSize(twips(this, 9255), twips(this, 4365));
+}
+
+// The bookings found, across the top of the window.
+void frmSuchergebnis::buildGrid()
+{
     dtcSuchergebnis = named(new DataControl(m_context, QStringLiteral("Suchergebnis"), searchResultColumns(), this),
                             QStringLiteral("dtcSuchergebnis"));
     dbgSuchergebnis = named(new GridView(this), QStringLiteral("dbgSuchergebnis"));
@@ -74,7 +96,11 @@ void frmSuchergebnis::buildControls()
     selector->setFixedWidth(twips(this, 240));
     fitColumns(dbgSuchergebnis, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Name, ColumnShows::Amount,
                                  ColumnShows::Flag, ColumnShows::Remark, ColumnShows::Id, ColumnShows::Id, ColumnShows::Id});
+}
 
+// Date, amount and remark of the current booking, each beside its caption.
+void frmSuchergebnis::buildFields()
+{
     const auto caption = [this](const QString& name, const QString& text, int top) {
         auto* l = named(new QLabel(text, this), name);
         placeTwips(l, 90, top, 1500, 285);
@@ -91,7 +117,11 @@ void frmSuchergebnis::buildControls()
     txtDatum = field(QStringLiteral("txtDatum"), caption(QStringLiteral("Label1"), QStringLiteral("Buchungsdatum"), 2340), 2340, 1365, 10);
     txtBetrag = field(QStringLiteral("txtBetrag"), caption(QStringLiteral("Label2"), QStringLiteral("Betrag"), 2790), 2790, 1365, 10);
     txtBemerkung = field(QStringLiteral("txtBemerkung"), caption(QStringLiteral("Label3"), QStringLiteral("Bemerkung"), 3240), 3240, 4155, 50);
+}
 
+// Income or expense, and "gecheckt" with its warning in a red frame.
+void frmSuchergebnis::buildSignAndTick()
+{
     optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
     optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
     placeTwips(optEinnahme, 4050, 2340, 1695, 285);
@@ -116,7 +146,11 @@ void frmSuchergebnis::buildControls()
     warning->setContentsMargins(6, 3, 6, 3);
     warning->addWidget(lblWarnung);
     chkOK->setAccessibleDescription(lblWarnung->text());
+}
 
+// The four buttons in a row along the bottom.
+void frmSuchergebnis::buildButtons()
+{
     const auto button = [this](const QString& text, const QString& name, int left) {
         auto* b = named(new QPushButton(text, this), name);
         b->setAutoDefault(false); // the dialog has no default button (see keyPressEvent)
@@ -128,20 +162,6 @@ void frmSuchergebnis::buildControls()
     cmdNeueSuche = button(QStringLiteral("&Neue Suche"), QStringLiteral("cmdNeueSuche"), 3690);
     cmdEnde = button(QStringLiteral("&Ende"), QStringLiteral("cmdEnde"), 5490);
     cmdSpeichern->setEnabled(false);
-
-    setTabChain({dbgSuchergebnis, txtDatum, txtBetrag, txtBemerkung, optEinnahme, optAusgabe, chkOK,
-                 cmdSpeichern, cmdLoeschen, cmdNeueSuche, cmdEnde});
-
-    connect(dbgSuchergebnis->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        cmdSpeichern->setEnabled(true);
-        showRow();
-    });
-    connect(cmdSpeichern, &QPushButton::clicked, this, &frmSuchergebnis::cmdSpeichern_Click);
-    connect(cmdLoeschen, &QPushButton::clicked, this, &frmSuchergebnis::cmdLoeschen_Click);
-    connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
-    connect(cmdEnde, &QPushButton::clicked, this, &frmSuchergebnis::cmdEnde_Click);
-
-    setFixedSize(twips(this, 9255), twips(this, 4365));
 }
 
 void frmSuchergebnis::load(const SearchCriteria& criteria, QDialog* search)
@@ -336,20 +356,10 @@ void frmSuchergebnis::cmdEnde_Click()
 
 void frmSuchergebnis::keyPressEvent(QKeyEvent* event)
 {
-    // "Ende" asks before the dialog is left: Escape does not leave it unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    // Enter presses a focused button; in a field it does nothing, since no button is the default.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
-        if (focused && focused->window() == this)
-            focused->animateClick();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // "Ende" asks before the dialog is left: Escape does not leave it unasked. Enter presses a focused
+    // button; in a field it does nothing, since no button is the default.
+    if (!keepOpenOnEscape(event) && !pressFocusedButtonOnEnter(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

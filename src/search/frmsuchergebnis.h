@@ -73,6 +73,10 @@ private:
     };
 
     void buildControls();
+    void buildGrid();
+    void buildFields();
+    void buildSignAndTick();
+    void buildButtons();
     void load(const SearchCriteria& criteria, QDialog* search);
     std::optional<Row> currentRow() const;
     void showRow(); // the current row into the edit fields, with the lock of a ticked-off booking

@@ -1,5 +1,6 @@
 #include "frmdauerbuchung.h"
 
+#include "bookings/entryform.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/dates.h"
@@ -28,25 +29,6 @@
 
 namespace zelvin {
 
-namespace {
-
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = named(new QLabel(text, parent), name);
-    l->setWordWrap(true);
-    return l;
-}
-
-// Keeps a hidden control's place, so that showing it moves nothing.
-void keepPlaceWhenHidden(QWidget* control)
-{
-    QSizePolicy policy = control->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    control->setSizePolicy(policy);
-}
-
-} // namespace
-
 frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
@@ -56,132 +38,22 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Dauerbuchungen"));
     setHelpTopic(this, HelpTopic::StandingOrder);
 
-    auto* label1 = label(this, QStringLiteral("Label1"),
-                         QStringLiteral("Bitte markieren Sie, ob es sich um eine dauerhafte Einnahme oder Ausgabe handelt:"));
-    optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
-    optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
-    optAusgabe->setChecked(true);
-    auto* label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Bitte wählen Sie das betreffende Konto aus:"));
-    cboKonto = named(new QComboBox(this), QStringLiteral("cboKonto"));
-    auto* label3 = label(this, QStringLiteral("Label3"), QStringLiteral("Unter welcher Rubrik soll die Buchung erfolgen?"));
-    cboRubrik = named(new QComboBox(this), QStringLiteral("cboRubrik"));
-    chkGegenbuchung = named(new QCheckBox(QStringLiteral("Die Gegenbuchung soll auf einem von mir angelegten Konto erfolgen."), this),
-                            QStringLiteral("chkGegenbuchung"));
-    lblGegenbuchung = label(this, QStringLiteral("lblGegenbuchung"), QStringLiteral("Bitte hier das entsprechende Gegenkonto auswählen"));
-    cboGegenkonto = named(new QComboBox(this), QStringLiteral("cboGegenkonto"));
-    auto* label4 = label(this, QStringLiteral("Label4"), QStringLiteral("Bitte geben Sie hier den zu buchenden Betrag ein"));
-    txtBetrag = named(new QLineEdit(this), QStringLiteral("txtBetrag"));
-    auto* label5 = label(this, QStringLiteral("Label5"), QStringLiteral("Wann soll die Buchung zum ersten Mal erfolgen?"));
-    txtErste = named(new QLineEdit(this), QStringLiteral("txtErste"));
-    auto* label6 = label(this, QStringLiteral("Label6"), QStringLiteral("und wann zum letzten Mal?"));
-    cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
-    Frame1 = named(new QGroupBox(QStringLiteral("Zahlweise"), this), QStringLiteral("Frame1"));
-    // The access keys are the letters of the intervals ("m", "v", "h", "j"); no other control of the
-    // dialog uses them.
-    optM = named(new QRadioButton(QStringLiteral("&monatlich"), Frame1), QStringLiteral("optM"));
-    optV = named(new QRadioButton(QStringLiteral("&vierteljährlich"), Frame1), QStringLiteral("optV"));
-    optH = named(new QRadioButton(QStringLiteral("&halbjährlich"), Frame1), QStringLiteral("optH"));
-    optJ = named(new QRadioButton(QStringLiteral("&jährlich"), Frame1), QStringLiteral("optJ"));
-    optM->setChecked(true);
-    optionGroup(this, {optEinnahme, optAusgabe});
-    optionGroup(this, {optM, optV, optH, optJ});
-    auto* label7 = label(this, QStringLiteral("Label7"), QStringLiteral("Bemerkung"));
-    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
-    cmdEinrichten = named(new QPushButton(QStringLiteral("&Einrichten"), this), QStringLiteral("cmdEinrichten"));
-    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
-    txtKontoID = named(new QLineEdit(this), QStringLiteral("txtKontoID"));
-    txtRubrikID = named(new QLineEdit(this), QStringLiteral("txtRubrikID"));
-    txtGegenkontoID = named(new QLineEdit(this), QStringLiteral("txtGegenkontoID"));
-    for (QLineEdit* hidden : {txtKontoID, txtRubrikID, txtGegenkontoID})
-        hidden->hide();
-
-    // Accessible names: the text of the label beside each control.
-    cboKonto->setAccessibleName(label2->text());
-    cboRubrik->setAccessibleName(label3->text());
-    cboGegenkonto->setAccessibleName(lblGegenbuchung->text());
-    txtBetrag->setAccessibleName(label4->text());
-    txtErste->setAccessibleName(label5->text());
-    cboLetzte->setAccessibleName(label6->text());
-    txtBemerkung->setAccessibleName(label7->text());
-    Frame1->setAccessibleName(Frame1->title());
-
-    txtBetrag->setMaxLength(10);
-    txtErste->setMaxLength(10);
-    limitLength(txtBemerkung, 100);
-    makeAmountField(txtBetrag);
-    makeDateField(txtErste);
-    selectAllOnFocus(txtBemerkung);
-    txtErste->installEventFilter(this);
-    const int fieldWidth = twips(this, 1500);
-    txtBetrag->setFixedWidth(fieldWidth);
-    txtErste->setFixedWidth(fieldWidth);
-    cboLetzte->setFixedWidth(twips(this, 1800));
-
-    keepPlaceWhenHidden(lblGegenbuchung);
-    keepPlaceWhenHidden(cboGegenkonto);
-    lblGegenbuchung->hide();
-    cboGegenkonto->hide();
-
-    cmdEinrichten->setDefault(true); // Enter sets up, unless another button has the focus
-
-    auto* options = new QHBoxLayout;
-    options->addWidget(optEinnahme);
-    options->addWidget(optAusgabe);
-    options->addStretch();
-    auto* intervals = new QVBoxLayout(Frame1);
-    intervals->addWidget(optM);
-    intervals->addWidget(optV);
-    intervals->addWidget(optH);
-    intervals->addWidget(optJ);
-    label5->setWordWrap(false);
-    label6->setWordWrap(false);
-    auto* dates = new QVBoxLayout;
-    dates->addWidget(label5);
-    dates->addWidget(txtErste);
-    dates->addWidget(label6);
-    dates->addWidget(cboLetzte);
-    dates->addStretch();
-    auto* datesAndInterval = new QHBoxLayout;
-    datesAndInterval->addLayout(dates);
-    datesAndInterval->addStretch();
-    datesAndInterval->addWidget(Frame1);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdEinrichten);
-    buttons->addWidget(cmdEnde);
+    // One column, from the kind of booking at the top to the buttons at the bottom.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addLayout(options);
-    layout->addWidget(label2);
-    layout->addWidget(cboKonto);
-    layout->addWidget(label3);
-    layout->addWidget(cboRubrik);
-    layout->addWidget(chkGegenbuchung);
-    layout->addWidget(lblGegenbuchung);
-    layout->addWidget(cboGegenkonto);
-    layout->addWidget(label4);
-    layout->addWidget(txtBetrag);
-    layout->addLayout(datesAndInterval);
-    layout->addWidget(label7);
-    layout->addWidget(txtBemerkung);
+    buildKindRow(layout);
+    buildAccountRows(layout);
+    buildAmountRow(layout);
+    buildDatesAndInterval(layout);
+    buildRemarkRow(layout);
     layout->addSpacing(twips(this, 120));
-    layout->addLayout(buttons);
+    buildButtons(layout);
+    buildIdFields();
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(twips(this, 6000));
 
     setTabChain({optEinnahme, optAusgabe, cboKonto, cboRubrik, chkGegenbuchung, cboGegenkonto, txtBetrag, txtErste,
                  cboLetzte, optM, optV, optH, optJ, txtBemerkung, cmdEinrichten, cmdEnde});
 
-    // A chosen name puts its ID into the hidden field (the live entry of that name first).
-    const auto rememberId = [this](QComboBox* list, MasterTable table, QLineEdit* idField) {
-        connect(list, &QComboBox::activated, this, [this, list, table, idField] {
-            if (!list->currentText().isEmpty())
-                runShowingFailure(m_context, [&] { chosenId(m_context, list, table, idField); });
-        });
-    };
-    rememberId(cboKonto, MasterTable::Konto, txtKontoID);
-    rememberId(cboRubrik, MasterTable::Rubrik, txtRubrikID);
-    rememberId(cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
     connect(chkGegenbuchung, &QCheckBox::clicked, this, &frmDauerbuchung::showCounterAccount);
     for (QRadioButton* interval : {optM, optV, optH, optJ})
         connect(interval, &QRadioButton::clicked, this, &frmDauerbuchung::LetztesDatum);
@@ -194,6 +66,141 @@ frmDauerbuchung::frmDauerbuchung(Context& context, QWidget* parent)
     LetztesDatum();
     adjustSize();
     centreOnScreen(this);
+}
+
+// Income or expense.
+void frmDauerbuchung::buildKindRow(QVBoxLayout* layout)
+{
+    auto* label1 = wrappingLabel(this, QStringLiteral("Label1"),
+                                 QStringLiteral("Bitte markieren Sie, ob es sich um eine dauerhafte Einnahme oder Ausgabe handelt:"));
+    optEinnahme = named(new QRadioButton(QStringLiteral("Einnahme"), this), QStringLiteral("optEinnahme"));
+    optAusgabe = named(new QRadioButton(QStringLiteral("Ausgabe"), this), QStringLiteral("optAusgabe"));
+    optAusgabe->setChecked(true);
+    optionGroup(this, {optEinnahme, optAusgabe});
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(optEinnahme);
+    options->addWidget(optAusgabe);
+    options->addStretch();
+    layout->addWidget(label1);
+    layout->addLayout(options);
+}
+
+// The account, the category and the counter-account, which shows only while its box is ticked.
+void frmDauerbuchung::buildAccountRows(QVBoxLayout* layout)
+{
+    auto* label2 = wrappingLabel(this, QStringLiteral("Label2"), QStringLiteral("Bitte wählen Sie das betreffende Konto aus:"));
+    cboKonto = named(new QComboBox(this), QStringLiteral("cboKonto"));
+    auto* label3 = wrappingLabel(this, QStringLiteral("Label3"), QStringLiteral("Unter welcher Rubrik soll die Buchung erfolgen?"));
+    cboRubrik = named(new QComboBox(this), QStringLiteral("cboRubrik"));
+    chkGegenbuchung = named(new QCheckBox(QStringLiteral("Die Gegenbuchung soll auf einem von mir angelegten Konto erfolgen."), this),
+                            QStringLiteral("chkGegenbuchung"));
+    lblGegenbuchung = wrappingLabel(this, QStringLiteral("lblGegenbuchung"),
+                                    QStringLiteral("Bitte hier das entsprechende Gegenkonto auswählen"));
+    cboGegenkonto = named(new QComboBox(this), QStringLiteral("cboGegenkonto"));
+    cboKonto->setAccessibleName(label2->text());
+    cboRubrik->setAccessibleName(label3->text());
+    cboGegenkonto->setAccessibleName(lblGegenbuchung->text());
+    keepPlaceWhenHidden(lblGegenbuchung);
+    keepPlaceWhenHidden(cboGegenkonto);
+    lblGegenbuchung->hide();
+    cboGegenkonto->hide();
+
+    for (QWidget* row : std::initializer_list<QWidget*>{label2, cboKonto, label3, cboRubrik, chkGegenbuchung,
+                                                         lblGegenbuchung, cboGegenkonto})
+        layout->addWidget(row);
+}
+
+void frmDauerbuchung::buildAmountRow(QVBoxLayout* layout)
+{
+    auto* label4 = wrappingLabel(this, QStringLiteral("Label4"), QStringLiteral("Bitte geben Sie hier den zu buchenden Betrag ein"));
+    txtBetrag = named(new QLineEdit(this), QStringLiteral("txtBetrag"));
+    txtBetrag->setAccessibleName(label4->text());
+    txtBetrag->setMaxLength(10);
+    makeAmountField(txtBetrag);
+    txtBetrag->setFixedWidth(twips(this, 1500));
+
+    layout->addWidget(label4);
+    layout->addWidget(txtBetrag);
+}
+
+// The first and the last date on the left, the interval in its frame on the right.
+void frmDauerbuchung::buildDatesAndInterval(QVBoxLayout* layout)
+{
+    auto* label5 = named(new QLabel(QStringLiteral("Wann soll die Buchung zum ersten Mal erfolgen?"), this), QStringLiteral("Label5"));
+    txtErste = named(new QLineEdit(this), QStringLiteral("txtErste"));
+    auto* label6 = named(new QLabel(QStringLiteral("und wann zum letzten Mal?"), this), QStringLiteral("Label6"));
+    cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
+    txtErste->setAccessibleName(label5->text());
+    cboLetzte->setAccessibleName(label6->text());
+    txtErste->setMaxLength(10);
+    makeDateField(txtErste);
+    txtErste->installEventFilter(this);
+    txtErste->setFixedWidth(twips(this, 1500));
+    cboLetzte->setFixedWidth(twips(this, 1800));
+
+    Frame1 = named(new QGroupBox(QStringLiteral("Zahlweise"), this), QStringLiteral("Frame1"));
+    // The access keys are the letters of the intervals ("m", "v", "h", "j"); no other control of the
+    // dialog uses them.
+    optM = named(new QRadioButton(QStringLiteral("&monatlich"), Frame1), QStringLiteral("optM"));
+    optV = named(new QRadioButton(QStringLiteral("&vierteljährlich"), Frame1), QStringLiteral("optV"));
+    optH = named(new QRadioButton(QStringLiteral("&halbjährlich"), Frame1), QStringLiteral("optH"));
+    optJ = named(new QRadioButton(QStringLiteral("&jährlich"), Frame1), QStringLiteral("optJ"));
+    optM->setChecked(true);
+    optionGroup(this, {optM, optV, optH, optJ});
+    Frame1->setAccessibleName(Frame1->title());
+
+    auto* intervals = new QVBoxLayout(Frame1);
+    for (QRadioButton* interval : {optM, optV, optH, optJ})
+        intervals->addWidget(interval);
+    auto* dates = new QVBoxLayout;
+    for (QWidget* row : std::initializer_list<QWidget*>{label5, txtErste, label6, cboLetzte})
+        dates->addWidget(row);
+    dates->addStretch();
+    auto* datesAndInterval = new QHBoxLayout;
+    datesAndInterval->addLayout(dates);
+    datesAndInterval->addStretch();
+    datesAndInterval->addWidget(Frame1);
+    layout->addLayout(datesAndInterval);
+}
+
+void frmDauerbuchung::buildRemarkRow(QVBoxLayout* layout)
+{
+    auto* label7 = wrappingLabel(this, QStringLiteral("Label7"), QStringLiteral("Bemerkung"));
+    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
+    txtBemerkung->setAccessibleName(label7->text());
+    limitLength(txtBemerkung, 100);
+    selectAllOnFocus(txtBemerkung);
+
+    layout->addWidget(label7);
+    layout->addWidget(txtBemerkung);
+}
+
+void frmDauerbuchung::buildButtons(QVBoxLayout* layout)
+{
+    cmdEinrichten = named(new QPushButton(QStringLiteral("&Einrichten"), this), QStringLiteral("cmdEinrichten"));
+    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    cmdEinrichten->setDefault(true); // Enter sets up, unless another button has the focus
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdEinrichten);
+    buttons->addWidget(cmdEnde);
+    layout->addLayout(buttons);
+}
+
+// The hidden fields that hold the IDs of the chosen names; a choice in a list fills its field (the
+// live entry of that name first).
+void frmDauerbuchung::buildIdFields()
+{
+    txtKontoID = named(new QLineEdit(this), QStringLiteral("txtKontoID"));
+    txtRubrikID = named(new QLineEdit(this), QStringLiteral("txtRubrikID"));
+    txtGegenkontoID = named(new QLineEdit(this), QStringLiteral("txtGegenkontoID"));
+    for (QLineEdit* hidden : {txtKontoID, txtRubrikID, txtGegenkontoID})
+        hidden->hide();
+    keepChosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
+    keepChosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
+    keepChosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
 }
 
 QString frmDauerbuchung::zahlweise() const
@@ -252,6 +259,20 @@ bool frmDauerbuchung::eventFilter(QObject* watched, QEvent* event)
 void frmDauerbuchung::showCounterAccount(bool ticked)
 {
     showCounterAccountList(m_context, cboGegenkonto, lblGegenbuchung, ticked);
+}
+
+EntryControls frmDauerbuchung::entryControls() const
+{
+    return {.optAusgabe = optAusgabe,
+            .cboKonto = cboKonto,
+            .txtKontoID = txtKontoID,
+            .cboRubrik = cboRubrik,
+            .txtRubrikID = txtRubrikID,
+            .chkGegenbuchung = chkGegenbuchung,
+            .cboGegenkonto = cboGegenkonto,
+            .txtGegenkontoID = txtGegenkontoID,
+            .txtBetrag = txtBetrag,
+            .txtBemerkung = txtBemerkung};
 }
 
 QWidget* frmDauerbuchung::fieldFor(EntryField field) const
@@ -314,18 +335,13 @@ void frmDauerbuchung::cmdEinrichten_Click()
         }
 
         step.required([&] {
-            order.amount = parseAmount(txtBetrag->text(), AmountStyle::Unsigned,
-                                       optAusgabe->isChecked() ? Sign::Negate : Sign::Keep)
-                               .value();
-            if (txtBemerkung->text().isEmpty())
-                txtBemerkung->setText(QStringLiteral("-"));
-            order.remark = txtBemerkung->text();
-            // The IDs of the names shown now, whatever an earlier choice left in the hidden fields.
-            order.account = chosenId(m_context, cboKonto, MasterTable::Konto, txtKontoID);
-            order.category = chosenId(m_context, cboRubrik, MasterTable::Rubrik, txtRubrikID);
-            order.withCounterAccount = chkGegenbuchung->isChecked();
-            if (order.withCounterAccount)
-                order.counterAccount = chosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
+            const Posting booking = enteredBooking(m_context, entryControls());
+            order.amount = booking.amount;
+            order.remark = booking.remark;
+            order.account = booking.account;
+            order.category = booking.category;
+            order.withCounterAccount = booking.withCounterBooking;
+            order.counterAccount = booking.counterAccount;
         });
         // The tests another ledger on the file can undo are made again with the write. The success notice
         // only follows a standing order that was stored with all its bookings.
@@ -352,11 +368,8 @@ void frmDauerbuchung::cmdEnde_Click()
 void frmDauerbuchung::keyPressEvent(QKeyEvent* event)
 {
     // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

@@ -12,10 +12,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace zelvin {
 
 struct Context;
+struct EntryControls;
 
 // "Dauerbuchungen": sets up a standing order (optionally with its partner on another own account)
 // and writes all of its bookings at once; stays open for the next one.
@@ -59,7 +61,15 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildKindRow(QVBoxLayout* layout);
+    void buildAccountRows(QVBoxLayout* layout);
+    void buildAmountRow(QVBoxLayout* layout);
+    void buildDatesAndInterval(QVBoxLayout* layout);
+    void buildRemarkRow(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* layout);
+    void buildIdFields();
     void showCounterAccount(bool ticked);
+    EntryControls entryControls() const;
     void txtErste_LostFocus();
     QWidget* fieldFor(EntryField field) const;
     QString zahlweise() const;

@@ -30,6 +30,18 @@
 
 namespace zelvin {
 
+namespace {
+
+// No button of the dialog presses itself on Enter: Enter in the grid edits a cell.
+QPushButton* button(QWidget* parent, const QString& text, const QString& name)
+{
+    auto* b = named(new QPushButton(text, parent), name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
 frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
@@ -39,74 +51,13 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     setWindowTitle(QStringLiteral("Dauerbuchung bearbeiten"));
     setHelpTopic(this, HelpTopic::StandingOrderMaintenance);
 
-    dtcDauerbuchung = named(new DataControl(context, QStringLiteral("Dauerbuchung"), standingOrderListColumns(), this),
-                            QStringLiteral("dtcDauerbuchung"));
-    dbgDauerbuchung = named(new GridView(this), QStringLiteral("dbgDauerbuchung"));
-    m_orderList = new OrderListModel(context, dtcDauerbuchung->model(), this);
-    dbgDauerbuchung->setModel(m_orderList); // the grid edits through the list, which shows the data control's rows
-    dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
-    dbgDauerbuchung->setSelectionBehavior(QAbstractItemView::SelectItems);
-    dbgDauerbuchung->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgDauerbuchung->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                     | QAbstractItemView::AnyKeyPressed);
-    dbgDauerbuchung->verticalHeader()->setDefaultSectionSize(dbgDauerbuchung->fontMetrics().height() + 6);
-    dbgDauerbuchung->installEventFilter(this);
-    fitColumns(dbgDauerbuchung, {ColumnShows::Date, ColumnShows::Date, ColumnShows::Name, ColumnShows::Name,
-                                 ColumnShows::Amount, ColumnShows::Remark, ColumnShows::Flag, ColumnShows::Id,
-                                 ColumnShows::Id});
-
-    cmdBemerkungAendern = named(new QPushButton(QStringLiteral("Be&merkung ändern"), this), QStringLiteral("cmdBemerkungÄndern"));
-    lblBemerkung = named(new QLabel(QStringLiteral("Bemerkung"), this), QStringLiteral("lblBemerkung"));
-    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
-    cmdLetzteAendern = named(new QPushButton(QStringLiteral("&Letztes Datum änd."), this), QStringLiteral("cmdLetzteÄndern"));
-    lblAenderung = named(new QLabel(QStringLiteral("Wann soll die letzte Buchung ausgeführt werden?"), this),
-                         QStringLiteral("lblÄnderung"));
-    cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
-    cmdSpeichern = named(new QPushButton(QStringLiteral("Änderung &speichern"), this), QStringLiteral("cmdSpeichern"));
-    cmdAbbruch = named(new QPushButton(QStringLiteral("&Abbruch"), this), QStringLiteral("cmdAbbruch"));
-    cmdNeuAnlegen = named(new QPushButton(QStringLiteral("&Neu anlegen"), this), QStringLiteral("cmdNeuAnlegen"));
-    cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
-    txtDBID = named(new QLineEdit(this), QStringLiteral("txtDBID"));
-    txtZahlweise = named(new QLineEdit(this), QStringLiteral("txtZahlweise"));
-    txtErste = named(new QLineEdit(this), QStringLiteral("txtErste"));
-    for (QLineEdit* hidden : {txtDBID, txtZahlweise, txtErste})
-        hidden->hide();
-
-    txtBemerkung->setAccessibleName(lblBemerkung->text());
-    cboLetzte->setAccessibleName(lblAenderung->text());
-    limitLength(txtBemerkung, 100);
-    selectAllOnFocus(txtBemerkung);
-    for (QWidget* hidden : std::initializer_list<QWidget*>{lblBemerkung, txtBemerkung, lblAenderung, cboLetzte}) {
-        QSizePolicy policy = hidden->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        hidden->setSizePolicy(policy);
-        hidden->hide();
-    }
-    // No button presses itself on Enter: Enter in the grid edits a cell.
-    for (QPushButton* button : {cmdBemerkungAendern, cmdLetzteAendern, cmdSpeichern, cmdAbbruch, cmdNeuAnlegen, cmdEnde})
-        button->setAutoDefault(false);
-
-    auto* remark = new QHBoxLayout;
-    remark->addWidget(cmdBemerkungAendern);
-    remark->addWidget(lblBemerkung);
-    remark->addWidget(txtBemerkung, 1);
-    auto* lastDate = new QHBoxLayout;
-    lastDate->addWidget(cmdLetzteAendern);
-    lastDate->addWidget(lblAenderung);
-    lastDate->addWidget(cboLetzte);
-    lastDate->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdSpeichern);
-    buttons->addWidget(cmdAbbruch);
-    buttons->addStretch();
-    buttons->addWidget(cmdNeuAnlegen);
-    buttons->addWidget(cmdEnde);
+    // The grid with its navigation bar on top, below it the two changes and the buttons.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(dbgDauerbuchung, 1);
-    layout->addWidget(dtcDauerbuchung);
-    layout->addLayout(remark);
-    layout->addLayout(lastDate);
-    layout->addLayout(buttons);
+    buildGrid(layout);
+    buildRemarkRow(layout);
+    buildLastDateRow(layout);
+    buildButtons(layout);
+    buildBoundFields();
     resize(twips(this, 14400), twips(this, 6000));
     setFixedSize(size());
 
@@ -119,8 +70,112 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     connect(cmdAbbruch, &QPushButton::clicked, this, &frmDBBearbeiten::cmdAbbruch_Click);
     connect(cmdNeuAnlegen, &QPushButton::clicked, this, &frmDBBearbeiten::cmdNeuAnlegen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmDBBearbeiten::cmdEnde_Click);
+    connectNavigationBar();
+    connectOrderList();
 
-    // The data control's navigation bar moves the grid's current row.
+    // Opening.
+    runShowingFailure(m_context, [this] {
+        dtcDauerbuchung->setRecordSource(standingOrderListSource());
+        reread(0);
+    });
+    centreOnScreen(this);
+}
+
+// The grid edits through the list of standing orders, which shows the data control's rows.
+void frmDBBearbeiten::buildGrid(QVBoxLayout* layout)
+{
+    dtcDauerbuchung = named(new DataControl(m_context, QStringLiteral("Dauerbuchung"), standingOrderListColumns(), this),
+                            QStringLiteral("dtcDauerbuchung"));
+    dbgDauerbuchung = named(new GridView(this), QStringLiteral("dbgDauerbuchung"));
+    m_orderList = new OrderListModel(m_context, dtcDauerbuchung->model(), this);
+    dbgDauerbuchung->setModel(m_orderList);
+    dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
+    dbgDauerbuchung->setSelectionBehavior(QAbstractItemView::SelectItems);
+    dbgDauerbuchung->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgDauerbuchung->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed);
+    dbgDauerbuchung->verticalHeader()->setDefaultSectionSize(dbgDauerbuchung->fontMetrics().height() + 6);
+    dbgDauerbuchung->installEventFilter(this);
+    fitColumns(dbgDauerbuchung, {ColumnShows::Date, ColumnShows::Date, ColumnShows::Name, ColumnShows::Name,
+                                 ColumnShows::Amount, ColumnShows::Remark, ColumnShows::Flag, ColumnShows::Id,
+                                 ColumnShows::Id});
+
+    layout->addWidget(dbgDauerbuchung, 1);
+    layout->addWidget(dtcDauerbuchung);
+}
+
+// "Bemerkung ändern" with the remark, which shows only while it is being changed.
+void frmDBBearbeiten::buildRemarkRow(QVBoxLayout* layout)
+{
+    cmdBemerkungAendern = button(this, QStringLiteral("Be&merkung ändern"), QStringLiteral("cmdBemerkungÄndern"));
+    lblBemerkung = named(new QLabel(QStringLiteral("Bemerkung"), this), QStringLiteral("lblBemerkung"));
+    txtBemerkung = named(new QLineEdit(this), QStringLiteral("txtBemerkung"));
+    txtBemerkung->setAccessibleName(lblBemerkung->text());
+    limitLength(txtBemerkung, 100);
+    selectAllOnFocus(txtBemerkung);
+    for (QWidget* hidden : std::initializer_list<QWidget*>{lblBemerkung, txtBemerkung}) {
+        keepPlaceWhenHidden(hidden);
+        hidden->hide();
+    }
+
+    auto* remark = new QHBoxLayout;
+    remark->addWidget(cmdBemerkungAendern);
+    remark->addWidget(lblBemerkung);
+    remark->addWidget(txtBemerkung, 1);
+    layout->addLayout(remark);
+}
+
+// "Letztes Datum ändern" with the list of last dates, which shows only while it is being changed.
+void frmDBBearbeiten::buildLastDateRow(QVBoxLayout* layout)
+{
+    cmdLetzteAendern = button(this, QStringLiteral("&Letztes Datum änd."), QStringLiteral("cmdLetzteÄndern"));
+    lblAenderung = named(new QLabel(QStringLiteral("Wann soll die letzte Buchung ausgeführt werden?"), this),
+                         QStringLiteral("lblÄnderung"));
+    cboLetzte = named(new QComboBox(this), QStringLiteral("cboLetzte"));
+    cboLetzte->setAccessibleName(lblAenderung->text());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{lblAenderung, cboLetzte}) {
+        keepPlaceWhenHidden(hidden);
+        hidden->hide();
+    }
+
+    auto* lastDate = new QHBoxLayout;
+    lastDate->addWidget(cmdLetzteAendern);
+    lastDate->addWidget(lblAenderung);
+    lastDate->addWidget(cboLetzte);
+    lastDate->addStretch();
+    layout->addLayout(lastDate);
+}
+
+// Saving and cancelling a change on the left, a new standing order and the end on the right.
+void frmDBBearbeiten::buildButtons(QVBoxLayout* layout)
+{
+    cmdSpeichern = button(this, QStringLiteral("Änderung &speichern"), QStringLiteral("cmdSpeichern"));
+    cmdAbbruch = button(this, QStringLiteral("&Abbruch"), QStringLiteral("cmdAbbruch"));
+    cmdNeuAnlegen = button(this, QStringLiteral("&Neu anlegen"), QStringLiteral("cmdNeuAnlegen"));
+    cmdEnde = button(this, QStringLiteral("&Ende"), QStringLiteral("cmdEnde"));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdSpeichern);
+    buttons->addWidget(cmdAbbruch);
+    buttons->addStretch();
+    buttons->addWidget(cmdNeuAnlegen);
+    buttons->addWidget(cmdEnde);
+    layout->addLayout(buttons);
+}
+
+// The hidden fields bound to the selected standing order.
+void frmDBBearbeiten::buildBoundFields()
+{
+    txtDBID = named(new QLineEdit(this), QStringLiteral("txtDBID"));
+    txtZahlweise = named(new QLineEdit(this), QStringLiteral("txtZahlweise"));
+    txtErste = named(new QLineEdit(this), QStringLiteral("txtErste"));
+    for (QLineEdit* hidden : {txtDBID, txtZahlweise, txtErste})
+        hidden->hide();
+}
+
+// The data control's navigation bar moves the grid's current row.
+void frmDBBearbeiten::connectNavigationBar()
+{
     const auto navigate = [this](const QString& button, auto target) {
         if (auto* control = dtcDauerbuchung->findChild<QAbstractButton*>(button))
             connect(control, &QAbstractButton::clicked, this, [this, target] { moveTo(target()); });
@@ -133,7 +188,11 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
         dtcDauerbuchung->model()->countAll();
         return m_orderList->rowCount() - 2; // the last standing order, before the new line
     });
+}
 
+// The bound fields follow the grid; what the grid stores, refuses or fails at is shown.
+void frmDBBearbeiten::connectOrderList()
+{
     connect(dbgDauerbuchung->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &frmDBBearbeiten::showSelected);
     connect(m_orderList, &QAbstractItemModel::modelReset, this, &frmDBBearbeiten::showSelected);
     // A grid edit is stored while the editor commits; the list is read again once the editor is gone.
@@ -141,13 +200,6 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
             Qt::QueuedConnection);
     connect(m_orderList, &OrderListModel::refused, this, [this](const QString& text) { m_context.messages.notice(text); });
     connect(m_orderList, &OrderListModel::failed, this, [this](const Error& error) { showFailure(m_context, error); });
-
-    // Opening.
-    runShowingFailure(m_context, [this] {
-        dtcDauerbuchung->setRecordSource(standingOrderListSource());
-        reread(0);
-    });
-    centreOnScreen(this);
 }
 
 void frmDBBearbeiten::moveTo(int row)
@@ -356,11 +408,8 @@ bool frmDBBearbeiten::eventFilter(QObject* watched, QEvent* event)
 void frmDBBearbeiten::keyPressEvent(QKeyEvent* event)
 {
     // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!keepOpenOnEscape(event))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace zelvin

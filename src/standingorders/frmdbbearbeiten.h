@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QVBoxLayout;
 
 namespace zelvin {
 
@@ -57,6 +58,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildGrid(QVBoxLayout* layout);
+    void buildRemarkRow(QVBoxLayout* layout);
+    void buildLastDateRow(QVBoxLayout* layout);
+    void buildButtons(QVBoxLayout* layout);
+    void buildBoundFields();
+    void connectNavigationBar();
+    void connectOrderList();
     bool changeUnderWay() const;
     // A standing order is selected: the current row is not the new line of the grid.
     bool orderSelected() const;

@@ -52,6 +52,7 @@ private slots:
     void remarkChangeReachesThePartnerButNoBooking();
     void modesExcludeEachOther();
     void abbruchReturnsToIdle();
+    void escapeKeepsTheChangeUnderWay();
     void lastDatesOfferedAsAtSetUp();
     void shortening_data();
     void shortening();
@@ -329,6 +330,23 @@ void tst_frmdbbearbeiten::abbruchReturnsToIdle()
     QVERIFY(m_dialog->cmdBemerkungAendern->isEnabled());
     QVERIFY(m_dialog->cmdLetzteAendern->isEnabled());
     m_dialog->cmdSpeichern->click();
+    QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->remark, QStringLiteral("Omas 'Miete'"));
+}
+
+void tst_frmdbbearbeiten::escapeKeepsTheChangeUnderWay()
+{
+    select(m_pair.order);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->cmdBemerkungAendern->click();
+    m_dialog->txtBemerkung->setFocus();
+    QTest::keyClicks(m_dialog->txtBemerkung, QStringLiteral("halb fertig"));
+    QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Escape);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    // The change is still under way with what was typed, and nothing is stored.
+    QVERIFY(!m_dialog->txtBemerkung->isHidden());
+    QCOMPARE(m_dialog->txtBemerkung->text(), QStringLiteral("halb fertig"));
     QCOMPARE(readStandingOrder(m_ledger->db(), m_pair.order)->remark, QStringLiteral("Omas 'Miete'"));
 }
 

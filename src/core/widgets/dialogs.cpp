@@ -33,6 +33,20 @@ double logicalDpi(const QWidget* widget)
 
 } // namespace
 
+QLabel* wrappingLabel(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* label = named(new QLabel(text, parent), name);
+    label->setWordWrap(true);
+    return label;
+}
+
+void keepPlaceWhenHidden(QWidget* control)
+{
+    QSizePolicy policy = control->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    control->setSizePolicy(policy);
+}
+
 int twips(const QWidget* reference, int value)
 {
     return twipsToPixels(value, logicalDpi(reference));
@@ -94,6 +108,14 @@ int chosenId(Context& context, const QComboBox* list, MasterTable table, QLineEd
     return *id;
 }
 
+void keepChosenId(Context& context, QComboBox* list, MasterTable table, QLineEdit* idField)
+{
+    QObject::connect(list, &QComboBox::activated, list, [&context, list, table, idField] {
+        if (!list->currentText().isEmpty())
+            runShowingFailure(context, [&] { chosenId(context, list, table, idField); });
+    });
+}
+
 void setValueLabel(QLabel* label, const QString& value)
 {
     // The label keeps its place; a value too wide for it is shown in a smaller type rather than cut.
@@ -108,6 +130,14 @@ void setValueLabel(QLabel* label, const QString& value)
     label->setFont(font);
     label->setText(value);
     label->setAccessibleName(value);
+}
+
+bool keepOpenOnEscape(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape)
+        return false;
+    event->accept();
+    return true;
 }
 
 bool pressFocusedButtonOnEnter(QKeyEvent* event)

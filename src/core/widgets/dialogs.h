@@ -27,6 +27,12 @@ Control* named(Control* control, const QString& name)
     return control;
 }
 
+// A caption that wraps its text onto further lines where it is too long for its place.
+QLabel* wrappingLabel(QWidget* parent, const QString& name, const QString& text);
+
+// Keeps a hidden control's place in its layout, so that showing it moves nothing.
+void keepPlaceWhenHidden(QWidget* control);
+
 // Places a control in twips, as the layouts of the windows are given; width or height 0 keeps the
 // control's own size in that direction.
 void placeTwips(QWidget* control, int left, int top, int width = 0, int height = 0);
@@ -53,6 +59,14 @@ int chosenId(Context& context, const QComboBox* list, MasterTable table, QLineEd
 // A label that shows a value (lblSaldo, lblSumme): its accessible name is the value, its
 // accessible description the caption beside it.
 void setValueLabel(QLabel* label, const QString& value);
+
+// A choice in the list puts the ID of the chosen name into the hidden ID field (as chosenId does);
+// a failure shows its text and the dialog stays open.
+void keepChosenId(Context& context, QComboBox* list, MasterTable table, QLineEdit* idField);
+
+// For a dialog without a cancel button: Escape neither closes it nor does anything else. True when
+// the key was Escape and is handled.
+bool keepOpenOnEscape(QKeyEvent* event);
 
 // For a dialog without a default button (its buttons not auto-default): Enter presses the focused
 // push button and does nothing elsewhere. True when the key was Enter and is handled.
