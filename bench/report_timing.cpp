@@ -1,6 +1,6 @@
 // zelvin_report_timing: the reports on a generated ledger, timed and weighed.
 //
-//   zelvin_report_timing [--ledger=FILE] [--plans] [repetitions]
+//   zelvin_report_timing [--ledger=FILE] [--plans] [--pdf] [--case=WORD] [--keep=FILE] [repetitions]
 //   zelvin_report_timing [--ledger=FILE] --memory=preview|pdf
 //
 // Runs three reports through their jobs as "Drucken mit Vorschau" does, on the ledger of a million
@@ -15,7 +15,11 @@
 // into the preview or into a PDF file, and reports the process's peak resident memory and how far
 // it rose above the resident memory before the run (one report per process, so that nothing earlier
 // hides in the heap).
-// --plans prints the query plan of each report's row query. Runs offscreen unless QT_QPA_PLATFORM says otherwise.
+// --plans prints the query plan of each report's row query; --pdf measures only the PDF files (with the
+// CPU time they took: the machine is shared, and the wall clock shows every other process too);
+// --case=WORD runs only the reports whose name contains WORD (e.g. --case=Lebensmittel); --keep=FILE
+// keeps the last PDF file written, to look at. Runs
+// offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "answeringmessages.h"
 #include "core/clock.h"
@@ -36,6 +40,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <sqlite3.h>
 
@@ -136,6 +142,15 @@ PrintInputs statement(const char* from, const char* to)
     return in;
 }
 
+// The CPU time of this process so far (user and system), in milliseconds.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -173,11 +188,20 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QString ledger = takeLedgerArgument(argc, argv);
     bool plans = false;
+    bool pdfOnly = false;
     int repetitions = 3;
     std::string memory;
+    std::string only;
+    QString keep;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--plans") == 0)
             plans = true;
+        else if (std::strcmp(argv[i], "--pdf") == 0)
+            pdfOnly = true;
+        else if (std::strncmp(argv[i], "--case=", 7) == 0)
+            only = argv[i] + 7;
+        else if (std::strncmp(argv[i], "--keep=", 7) == 0)
+            keep = QString::fromLocal8Bit(argv[i] + 7);
         else if (std::strncmp(argv[i], "--memory=", 9) == 0)
             memory = argv[i] + 9;
         else
@@ -200,7 +224,8 @@ int main(int argc, char* argv[])
     AnsweringMessages messages;
     FixedClock clock(QDateTime(QDate(2026, 12, 31), QTime(12, 0)));
     Context context{*db, messages, clock, programDir.path(), [](int status) { std::exit(status); }};
-    MeasuringEngine engine(QDir(programDir.path()).filePath(QStringLiteral("bericht.pdf")));
+    const QString pdf = QDir(programDir.path()).filePath(QStringLiteral("bericht.pdf"));
+    MeasuringEngine engine(pdf);
 
     const std::vector<Case> cases = {
         {"statement Girokonto 2025", [](Context& c, ReportEngine& e) { AuszugDrucken(c, e, statement("01.01.2025", "31.12.2025")); }},
@@ -241,18 +266,27 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    std::printf("%-34s %8s %8s %14s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "last page (ms)",
-                "PDF (ms)");
+    std::printf("%-34s %8s %8s %14s %14s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "last page (ms)",
+                "PDF (ms)", "PDF CPU (ms)");
     for (const Case& c : cases) {
-        std::vector<double> preview, pdf, last;
+        if (!only.empty() && !std::strstr(c.name, only.c_str()))
+            continue;
+        std::vector<double> preview{0}, pdf, pdfCpu, last{0};
+        if (!pdfOnly) {
+            preview.clear();
+            last.clear();
+        }
         for (int i = 0; i < repetitions; ++i) {
             for (Target target : {Target::Preview, Target::Pdf}) {
+                if (pdfOnly && target == Target::Preview)
+                    continue;
                 engine.target = target;
                 // As the selection dialog does before every job.
                 for (int f = 0; f < 3; ++f)
                     engine.setFormula(f, QString());
                 engine.setSelectionFormula(QString());
                 QElapsedTimer timer;
+                const double cpuBefore = cpuMs();
                 timer.start();
                 c.job(context, engine);
                 const double ms = timer.nsecsElapsed() / 1e6;
@@ -261,14 +295,19 @@ int main(int argc, char* argv[])
                     last.push_back(engine.lastPageMs);
                 } else {
                     pdf.push_back(ms);
+                    pdfCpu.push_back(cpuMs() - cpuBefore);
                 }
             }
         }
         engine.rows = countRows(engine.last);
-        std::printf("%-34s %8lld %8d %14.1f %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows), engine.pages,
-                    median(preview), median(last), median(pdf));
+        std::printf("%-34s %8lld %8d %14.1f %14.1f %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows),
+                    engine.pages, median(preview), median(last), median(pdf), median(pdfCpu));
         if (plans)
             printPlan(dbPath, engine.rowsSql, engine.values);
+    }
+    if (!keep.isEmpty()) {
+        QFile::remove(keep);
+        QFile::copy(pdf, keep);
     }
 
     return 0;
