@@ -1,12 +1,12 @@
 #include "reportrenderer.h"
 
 #include "engineerrors.h"
+#include "fontglyphs.h"
 #include "preparedreport.h"
 #include "reportdatabase.h"
 #include "core/dates.h"
 
-#include <QFontMetricsF>
-#include <QHash>
+#include <QGlyphRun>
 #include <QImage>
 #include <QRegularExpression>
 #include <QPageLayout>
@@ -96,46 +96,11 @@ QStringList paragraphsOf(const QString& text)
     return paragraphs;
 }
 
-// The width of a text as the sum of its characters' own widths, each measured once: wrapping
-// thousands of remarks stays cheap, and every device breaks the lines alike. Kerning only narrows
-// a line, so a line that fits by this measure fits when it is drawn.
-class TextWidth {
-public:
-    explicit TextWidth(const QFontMetricsF& metrics) : m_metrics(metrics) {}
-
-    double operator()(QStringView text) const
-    {
-        double width = 0;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t code = text[i].unicode();
-            if (code < m_latin.size()) {
-                double& known = m_latin[code];
-                if (known < 0)
-                    known = m_metrics.horizontalAdvance(QChar(code));
-                width += known;
-                continue;
-            }
-            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size();
-            const QString character = text.sliced(i, pair ? 2 : 1).toString();
-            auto known = m_other.find(character);
-            if (known == m_other.end())
-                known = m_other.insert(character, m_metrics.horizontalAdvance(character));
-            width += *known;
-            i += pair ? 1 : 0;
-        }
-        return width;
-    }
-
-private:
-    const QFontMetricsF& m_metrics;
-    mutable QList<double> m_latin = QList<double>(0x250, -1.0);
-    mutable QHash<QString, double> m_other;
-};
-
 // The text in lines no wider than room: at its own line breaks, then between words, and a word
 // that is wider than the room by itself between its characters.
-QStringList wrapText(const QString& text, const TextWidth& width, double room)
+QStringList wrapText(const QString& text, const FontGlyphs& font, double room)
 {
+    const auto width = [&font](QStringView part) { return font.width(part); };
     QStringList lines;
     const double blank = width(u" ");
     for (const QString& paragraph : paragraphsOf(text)) {
@@ -185,8 +150,7 @@ public:
         const int dotsPerMetre = int(std::lround(referenceDpi / 0.0254));
         m_reference.setDotsPerMeterX(dotsPerMetre);
         m_reference.setDotsPerMeterY(dotsPerMetre);
-        m_metrics.emplace(reportFont(9), &m_reference);
-        m_width.emplace(*m_metrics);
+        m_font.emplace(reportFont(9), &m_reference);
         const QList<double> widths = columnWidthsMm(m_layout);
         for (int i = 0; i < m_layout.columns.size(); ++i) {
             if (m_layout.columns[i].wrap)
@@ -203,10 +167,10 @@ public:
         for (const auto& [index, room] : m_wrapping) {
             if (index != column)
                 continue;
-            QStringList lines = wrapText(row.text(c.field), *m_width, room);
+            QStringList lines = wrapText(row.text(c.field), *m_font, room);
             if (lines.size() > m_maxLines) {
                 lines.resize(m_maxLines);
-                lines.last() = m_metrics->elidedText(lines.last() + QStringLiteral(" …"), Qt::ElideRight, room);
+                lines.last() = m_font->elided(lines.last() + QStringLiteral(" …"), room);
             }
             return lines;
         }
@@ -221,7 +185,7 @@ public:
             if (row.isNull(field))
                 continue;
             const QString text = row.text(field);
-            if (!text.contains(u'\n') && !text.contains(u'\r') && (*m_width)(text) <= room)
+            if (!text.contains(u'\n') && !text.contains(u'\r') && m_font->width(text) <= room)
                 continue; // most remarks are short: one line
             most = std::max(most, int(lines(row, index).size()));
         }
@@ -231,8 +195,7 @@ public:
 private:
     const ReportLayout& m_layout;
     QImage m_reference;
-    std::optional<QFontMetricsF> m_metrics;
-    std::optional<TextWidth> m_width;
+    std::optional<FontGlyphs> m_font;
     QList<QPair<int, double>> m_wrapping; // column, room in reference pixels
     int m_maxLines;
 };
@@ -294,6 +257,7 @@ private:
 };
 
 // Paints pages on one device: positions in the device's units, text at the device's resolution.
+// The cells of a row are drawn as one run of glyphs per font and colour.
 class PagePainter {
 public:
     PagePainter(const PreparedReport& report, QPainter& painter, int pages, const RowMeasure& measure, Cents opening,
@@ -301,8 +265,9 @@ public:
         : m_report(report), m_p(painter), m_pages(pages), m_measure(measure), m_opening(opening), m_sums(sums),
           m_mm(painter.device()->logicalDpiX() / 25.4), m_width(printableAreaMm().width() * m_mm),
           m_height(printableAreaMm().height() * m_mm), m_row(rowMm * m_mm), m_padding(paddingMm * m_mm),
-          m_bodyMetrics(m_body, painter.device()), m_boldMetrics(m_bold, painter.device()),
-          m_headerMetrics(m_header, painter.device())
+          m_title(reportFont(14, true), painter.device()), m_heading(reportFont(10), painter.device()),
+          m_footer(reportFont(8), painter.device()), m_body(reportFont(9), painter.device()),
+          m_bold(reportFont(9, true), painter.device())
     {
         m_tableTop = tableTopMm(report) * m_mm;
         m_firstRowTop = m_tableTop + m_row + 0.6 * m_mm;
@@ -319,38 +284,33 @@ public:
         m_page = page;
         m_top = m_firstRowTop;
         m_rowIndex = firstRow;
-        m_p.setPen(Qt::black);
-        m_p.setFont(m_title);
-        m_p.drawText(QRectF(0, 0, m_width, titleMm * m_mm), Qt::AlignLeft | Qt::AlignVCenter, m_report.layout.title);
-        m_p.setFont(m_heading);
+        place(m_title, QRectF(0, 0, m_width, titleMm * m_mm), m_report.layout.title, false);
         double y = titleMm * m_mm;
         for (const QString& line : m_report.heading) {
-            m_p.drawText(QRectF(0, y, m_width, headingMm * m_mm), Qt::AlignLeft | Qt::AlignVCenter, line);
+            place(m_heading, QRectF(0, y, m_width, headingMm * m_mm), line, false);
             y += headingMm * m_mm;
         }
-        use(m_header, m_headerMetrics);
+        m_font = &m_bold;
         const auto& columns = m_report.layout.columns;
         for (int i = 0; i < columns.size(); ++i)
             drawCell(i, m_tableTop, columns[i].title, columns[i].kind == CellKind::Amount);
+        flush();
         m_p.setPen(QPen(ruleGrey, 0.25 * m_mm));
         const double rule = m_tableTop + m_row + 0.2 * m_mm;
         m_p.drawLine(QPointF(0, rule), QPointF(m_width, rule));
-        m_p.setPen(Qt::black);
-        use(m_body, m_bodyMetrics);
+        m_font = &m_body;
     }
 
     void endPage()
     {
+        flush();
         const double top = m_height - footerMm * m_mm;
         m_p.setPen(QPen(ruleGrey, 0.15 * m_mm));
         m_p.drawLine(QPointF(0, top + 0.3 * m_mm), QPointF(m_width, top + 0.3 * m_mm));
-        m_p.setPen(Qt::black);
-        m_p.setFont(m_footer);
         const QRectF area(0, top + 0.8 * m_mm, m_width, (footerMm - 0.8) * m_mm);
-        m_p.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Gedruckt am %1").arg(formatDate(m_report.printedAt.date())));
-        m_p.drawText(area, Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("Seite %1 von %2").arg(m_page).arg(m_pages));
-        use(m_body, m_bodyMetrics);
+        place(m_footer, area, QStringLiteral("Gedruckt am %1").arg(formatDate(m_report.printedAt.date())), false);
+        place(m_footer, area, QStringLiteral("Seite %1 von %2").arg(m_page).arg(m_pages), true);
+        flush();
     }
 
     void drawRow(const ReportRow& row)
@@ -373,7 +333,7 @@ public:
             }
             switch (column.kind) {
             case CellKind::Text:
-                drawCell(i, top, paragraphsOf(row.text(column.field)).join(u' '), false);
+                drawCell(i, top, oneLine(row.text(column.field)), false);
                 break;
             case CellKind::Date:
                 drawCell(i, top, formatStoredDate(row.text(column.field)), false);
@@ -383,6 +343,7 @@ public:
                 break;
             }
         }
+        flush();
         m_top += height;
     }
 
@@ -390,10 +351,11 @@ public:
     void drawOpening()
     {
         const OpeningLine& line = *m_report.layout.opening;
-        use(m_bold, m_boldMetrics);
+        m_font = &m_bold;
         drawText(0, m_left[line.figure.column], m_top, line.label, false);
         drawAmount(line.figure.column, m_top, m_opening);
-        use(m_body, m_bodyMetrics);
+        flush();
+        m_font = &m_body;
         m_top += m_row;
     }
 
@@ -404,9 +366,8 @@ public:
         if (index == 0) {
             m_p.setPen(QPen(ruleGrey, 0.25 * m_mm));
             m_p.drawLine(QPointF(0, top + 0.1 * m_mm), QPointF(m_width, top + 0.1 * m_mm));
-            m_p.setPen(Qt::black);
         }
-        use(m_bold, m_boldMetrics);
+        m_font = &m_bold;
         // The label runs from the left edge up to the first figure.
         double labelRight = m_width;
         for (const TotalFigure& figure : line.figures)
@@ -414,15 +375,18 @@ public:
         drawText(0, labelRight, top, line.label, false);
         for (int i = 0; i < line.figures.size(); ++i)
             drawAmount(line.figures[i].column, top, m_sums[index][i]);
-        use(m_body, m_bodyMetrics);
+        flush();
+        m_font = &m_body;
         m_top += m_row;
     }
 
 private:
-    void use(const QFont& font, const QFontMetricsF& metrics)
+    // A text of a column without wrapping: its line breaks become blanks.
+    static QString oneLine(const QString& text)
     {
-        m_p.setFont(font);
-        m_metrics = &metrics;
+        if (!text.contains(u'\n') && !text.contains(u'\r'))
+            return text;
+        return paragraphsOf(text).join(u' ');
     }
 
     void drawCell(int column, double top, const QString& text, bool right, bool cut = true)
@@ -430,30 +394,53 @@ private:
         drawText(m_left[column], m_left[column] + m_widths[column], top, text, right, cut);
     }
 
-    // One line of text between left and right, cut with "…" where it is too long (unless told not
-    // to); drawn at a point, which is much cheaper than laying the text out in a rectangle.
+    // One line of text in the current font between left and right, each side padded.
     void drawText(double left, double right, double top, const QString& text, bool alignRight, bool cut = true)
     {
-        const QFontMetricsF& metrics = *m_metrics;
-        const double room = right - left - 2 * m_padding;
-        double advance = metrics.horizontalAdvance(text);
-        QString shown = text;
-        if (cut && advance > room) {
-            shown = metrics.elidedText(text, Qt::ElideRight, room);
-            advance = metrics.horizontalAdvance(shown);
+        place(*m_font, QRectF(left + m_padding, top, right - left - 2 * m_padding, m_row), text, alignRight, cut);
+    }
+
+    // One line of text at the left or right edge of the area and in the middle of its height, cut
+    // with "…" where it is too long (unless told not to). Its glyphs join the run of their font and
+    // colour; flush() draws the runs.
+    void place(const FontGlyphs& font, const QRectF& area, const QString& text, bool alignRight, bool cut = true)
+    {
+        const QString shown = cut ? font.elided(text, area.width()) : text;
+        const double x = alignRight ? area.right() - font.width(shown) : area.left();
+        const double baseline = area.top() + (area.height() + font.metrics().ascent() - font.metrics().descent()) / 2;
+        if (m_run.font != &font || m_run.colour != m_colour)
+            flush();
+        m_run.font = &font;
+        m_run.colour = m_colour;
+        if (!font.addGlyphs(shown, x, baseline, m_run.glyphs, m_run.positions)) {
+            // A character the font lacks: drawn with a font that has it.
+            flush();
+            m_p.setPen(m_colour);
+            m_p.setFont(font.font());
+            m_p.drawText(QPointF(x, baseline), shown);
         }
-        const double x = alignRight ? right - m_padding - advance : left + m_padding;
-        const double baseline = top + (m_row + metrics.ascent() - metrics.descent()) / 2;
-        m_p.drawText(QPointF(x, baseline), shown);
     }
 
     void drawAmount(int column, double top, Cents amount)
     {
-        if (amount < 0)
-            m_p.setPen(negativeRed);
+        m_colour = amount < 0 ? negativeRed : QColor(Qt::black);
         drawCell(column, top, formatAmount(amount), true);
-        if (amount < 0)
-            m_p.setPen(Qt::black);
+        m_colour = Qt::black;
+    }
+
+    // Draws the glyphs gathered since the last time.
+    void flush()
+    {
+        if (m_run.glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_run.font->rawFont());
+        run.setGlyphIndexes(m_run.glyphs);
+        run.setPositions(m_run.positions);
+        m_p.setPen(m_run.colour);
+        m_p.drawGlyphRun(QPointF(0, 0), run);
+        m_run.glyphs.clear();
+        m_run.positions.clear();
     }
 
     const PreparedReport& m_report;
@@ -462,16 +449,18 @@ private:
     const RowMeasure& m_measure;
     Cents m_opening;
     const QList<QList<Cents>>& m_sums;
-    QFont m_title = reportFont(14, true);
-    QFont m_heading = reportFont(10);
-    QFont m_header = reportFont(9, true);
-    QFont m_body = reportFont(9);
-    QFont m_bold = reportFont(9, true);
-    QFont m_footer = reportFont(8);
     double m_mm, m_width, m_height, m_row, m_padding;
     double m_tableTop = 0, m_firstRowTop = 0, m_top = 0;
-    QFontMetricsF m_bodyMetrics, m_boldMetrics, m_headerMetrics;
-    const QFontMetricsF* m_metrics = &m_bodyMetrics;
+    FontGlyphs m_title, m_heading, m_footer;
+    FontGlyphs m_body, m_bold; // the table's rows; its header row and the totals
+    const FontGlyphs* m_font = &m_body;
+    QColor m_colour = Qt::black;
+    struct {
+        const FontGlyphs* font = nullptr;
+        QColor colour;
+        QList<quint32> glyphs;
+        QList<QPointF> positions;
+    } m_run;
     QList<double> m_left, m_widths;
     int m_page = 0;
     qint64 m_rowIndex = 0;
