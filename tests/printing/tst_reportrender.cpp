@@ -93,6 +93,8 @@ private slots:
     void pagesPaintedAloneMatchThePrintedPages();
     void previewPagesThroughAndSavesAsPdf();
     void negativeAmountsAreRed();
+    void remarksInAnyScriptPrintAsTyped_data();
+    void remarksInAnyScriptPrintAsTyped();
     void layoutNameIgnoresLetterCase();
     void brokenLayoutsAreRefused_data();
     void brokenLayoutsAreRefused();
@@ -668,6 +670,33 @@ void tst_reportrender::negativeAmountsAreRed()
     m_in.bis = QStringLiteral("28.02.1997");
     print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); });
     QCOMPARE(redPixels(pdfPath(), m_ledger->dir()), 0);
+}
+
+void tst_reportrender::remarksInAnyScriptPrintAsTyped_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("German punctuation and the euro") << QStringLiteral("Brötchen „frisch“ – 2 € …");
+    QTest::newRow("a sign the report font lacks") << QStringLiteral("erledigt ✓ ok");
+    QTest::newRow("a combining mark") << QStringLiteral("Mu\u0308nchen Cafe\u0301");
+    QTest::newRow("right to left") << QStringLiteral("Geschenk שלום 12");
+    QTest::newRow("Greek and Cyrillic") << QStringLiteral("Ωμέγα Щука");
+}
+
+void tst_reportrender::remarksInAnyScriptPrintAsTyped()
+{
+    // Whatever the user typed as a remark, the statement shows it: a reader of the PDF (or a screen
+    // reader) finds each of its words again, in the row of its booking.
+    QFETCH(QString, remark);
+    m_ledger->addBuchung(m_bar, m_essen, -500, QDate(1997, 3, 20), remark);
+    m_in.konto = QStringLiteral("Bargeld");
+    m_in.von = QStringLiteral("20.03.1997");
+    m_in.bis = QStringLiteral("20.03.1997");
+    const QStringList rows = datedRows(print([&] { AuszugDrucken(m_ledger->context(), *m_rpt, m_in); }));
+    QCOMPARE(rows.size(), 1);
+    const QString row = rows.first().normalized(QString::NormalizationForm_C);
+    QVERIFY2(row.startsWith(QStringLiteral("20.03.1997 Lebensmittel ")) && row.endsWith(QStringLiteral(" -5,00")), qPrintable(row));
+    for (const QString& word : remark.normalized(QString::NormalizationForm_C).split(u' '))
+        QVERIFY2(row.contains(word), qPrintable(word + QStringLiteral(" fehlt in: ") + row));
 }
 
 void tst_reportrender::layoutNameIgnoresLetterCase()

@@ -6,6 +6,22 @@
 
 namespace zelvin::report {
 
+namespace {
+
+// A character drawn as its glyph, one after the other from left to right: the letters of the
+// left-to-right alphabets without combining marks (Latin, Greek, Cyrillic), and the dashes,
+// quotation marks, currency and letterlike signs. Every other text (right-to-left scripts, marks,
+// direction and control characters) goes through text layout.
+bool drawnAsItsGlyph(char16_t code)
+{
+    if (code < 0x0590)
+        return code >= 0x20 && code != 0x7f && !QChar::isMark(code);
+    return (code >= 0x2010 && code <= 0x2027) || (code >= 0x2030 && code <= 0x205e) || (code >= 0x20a0 && code <= 0x20cf)
+        || (code >= 0x2100 && code <= 0x214f);
+}
+
+} // namespace
+
 FontGlyphs::FontGlyphs(const QFont& font, QPaintDevice* device)
     : m_font(font, device), m_metrics(font, device), m_raw(QRawFont::fromFont(m_font))
 {
@@ -17,8 +33,10 @@ const FontGlyphs::Glyph& FontGlyphs::glyph(char16_t code) const
     if (known.width < 0) {
         const QChar character(code);
         known.width = m_metrics.horizontalAdvance(character);
-        const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(character));
-        known.index = indexes.size() == 1 ? indexes.first() : 0;
+        if (drawnAsItsGlyph(code)) {
+            const QList<quint32> indexes = m_raw.glyphIndexesForString(QString(character));
+            known.index = indexes.size() == 1 ? indexes.first() : 0;
+        }
     }
     return known;
 }

@@ -38,14 +38,15 @@ public:
 
     // Adds the glyphs of the text beginning at x on the baseline y (a blank leaves its room and no
     // glyph; readers of the file still see a gap between the words). False, and nothing added, when
-    // the font has no glyph of its own for one of its characters: such a text is drawn with
-    // QPainter::drawText, which finds another font for it.
+    // one of its characters is not simply its glyph (a right-to-left script, a combining mark, a
+    // control character) or the font has no glyph for it: such a text is drawn with
+    // QPainter::drawText, which lays it out and finds another font where needed.
     bool addGlyphs(QStringView text, double x, double y, QList<quint32>& glyphs, QList<QPointF>& positions) const;
 
 private:
     struct Glyph {
         double width = -1; // not yet looked up
-        quint32 index = 0; // 0: the font has none
+        quint32 index = 0; // 0: drawn through text layout
     };
     // A character of the Basic Multilingual Plane, not half of a pair.
     const Glyph& glyph(char16_t code) const;
