@@ -118,21 +118,39 @@ std::optional<Cents> parseAmount(QStringView text, AmountStyle style, Sign sign)
     return wholeCents(*amount, sign);
 }
 
+namespace {
+
+// The digits of a whole number with a point before every group of three from the right.
+QString grouped(unsigned long long number)
+{
+    const QString digits = QString::number(number);
+    QString text;
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            text += u'.';
+        text += digits[i];
+    }
+    return text;
+}
+
+unsigned long long magnitudeOf(qint64 number)
+{
+    return number < 0 ? 0ULL - static_cast<unsigned long long>(number) : static_cast<unsigned long long>(number);
+}
+
+} // namespace
+
 QString formatAmount(Cents amount)
 {
-    const bool negative = amount < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(amount)
-                                                  : static_cast<unsigned long long>(amount);
-    const QString whole = QString::number(magnitude / 100);
-    QString grouped;
-    for (qsizetype i = 0; i < whole.size(); ++i) {
-        if (i > 0 && (whole.size() - i) % 3 == 0)
-            grouped += u'.';
-        grouped += whole[i];
-    }
+    const unsigned long long magnitude = magnitudeOf(amount);
     const unsigned cents = magnitude % 100;
-    return (negative ? QStringLiteral("-") : QString()) + grouped + u','
+    return (amount < 0 ? QStringLiteral("-") : QString()) + grouped(magnitude / 100) + u','
         + QString::number(cents).rightJustified(2, u'0');
+}
+
+QString formatCount(qint64 count)
+{
+    return (count < 0 ? QStringLiteral("-") : QString()) + grouped(magnitudeOf(count));
 }
 
 QString formatPlainAmount(Cents amount)

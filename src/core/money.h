@@ -44,6 +44,9 @@ std::optional<Cents> parseAmount(QStringView text, AmountStyle style = AmountSty
 // "1.234,56", "-12,50", "0,00": the form of labels, grids and reports.
 QString formatAmount(Cents amount);
 
+// "3.753", "0": a whole number (pages, bookings) with the thousands points of the amounts.
+QString formatCount(qint64 count);
+
 // "12,5", "100", "1234,56": a plain number for an edit field, without thousands points or trailing zeros.
 QString formatPlainAmount(Cents amount);
 

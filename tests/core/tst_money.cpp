@@ -19,6 +19,8 @@ private slots:
     void format();
     void formatPlain_data();
     void formatPlain();
+    void formatCount_data();
+    void formatCount();
 };
 
 namespace {
@@ -147,6 +149,25 @@ void tst_money::format()
     QFETCH(Cents, cents);
     QFETCH(QString, text);
     QCOMPARE(formatAmount(cents), text);
+}
+
+void tst_money::formatCount_data()
+{
+    // Pages and bookings in a progress dialog: "Seite 12 von 3.753".
+    QTest::addColumn<qint64>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("zero") << qint64(0) << "0";
+    QTest::newRow("hundreds, no point") << qint64(999) << "999";
+    QTest::newRow("thousands") << qint64(3753) << "3.753";
+    QTest::newRow("a million") << qint64(1000000) << "1.000.000";
+    QTest::newRow("negative") << qint64(-12345) << "-12.345";
+}
+
+void tst_money::formatCount()
+{
+    QFETCH(qint64, count);
+    QFETCH(QString, text);
+    QCOMPARE(zelvin::formatCount(count), text);
 }
 
 void tst_money::formatPlain_data()
