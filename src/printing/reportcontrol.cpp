@@ -2,6 +2,7 @@
 
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
+#include "printing/reportoutput.h"
 #include "printing/reportpreview.h"
 #include "common/findfile.h"
 #include "core/clock.h"
@@ -102,14 +103,10 @@ void ReportControl::print(const report::PreparedReport& prepared)
         const QString file = askPdfFile(suggestion);
         if (file.isEmpty())
             return;
-        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        own->setOutputFormat(QPrinter::PdfFormat);
-        own->setOutputFileName(file);
-        printer = own.get();
+        savePdf(report::ReportPages(prepared), prepared.layout.title, file, m_parent);
+        return;
     }
-    report::useA4(*printer);
-    printer->setDocName(prepared.layout.title);
-    report::ReportPages(prepared).print(*printer);
+    printPages(report::ReportPages(prepared), prepared.layout.title, *printer, m_parent);
 }
 
 } // namespace zelvin

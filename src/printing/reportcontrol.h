@@ -22,6 +22,7 @@ struct PreparedReport;
 //  - to the printer: prints on the printer chosen in "Druckereinstellung" (or the system's default).
 //    When there is no printer at all, it offers to save the report as a PDF file instead; nothing is
 //    printed when that is cancelled.
+// Printing and saving show their progress and can be cancelled (reportoutput.h).
 class ReportControl final : public ReportEngine {
 public:
     // printer: the main window's printer, or nullptr for a printer of the run's own.

@@ -2,6 +2,7 @@
 
 #include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
+#include "printing/reportoutput.h"
 #include "core/widgets/dialogs.h"
 
 #include <QDir>
@@ -27,12 +28,17 @@ constexpr double screenDpi = 96;
 
 } // namespace
 
+QString previewTitle(const QString& reportTitle)
+{
+    return QStringLiteral("Druckvorschau: ") + reportTitle;
+}
+
 ReportPreview::ReportPreview(const report::PreparedReport& report, const report::ReportPages& pages, QPrinter& printer,
                              std::function<QString(const QString&)> askPdfFile, QWidget* parent)
     : QDialog(parent), m_report(report), m_pages(pages), m_printer(printer), m_askPdfFile(std::move(askPdfFile))
 {
     setObjectName(QStringLiteral("rptDruckenVorschau"));
-    setWindowTitle(QStringLiteral("Druckvorschau: ") + report.layout.title);
+    setWindowTitle(previewTitle(report.layout.title));
 
     const auto button = [this](const QString& text, const QString& name) {
         auto* b = named(new QPushButton(text, this), name);
@@ -167,8 +173,7 @@ void ReportPreview::print()
     dialog.setWindowTitle(QStringLiteral("Drucken"));
     if (runModal(dialog) != QDialog::Accepted)
         return;
-    report::useA4(m_printer);
-    m_pages.print(m_printer);
+    printPages(m_pages, m_report.layout.title, m_printer, this);
 }
 
 void ReportPreview::saveAsPdf()
@@ -176,12 +181,7 @@ void ReportPreview::saveAsPdf()
     const QString file = m_askPdfFile(QDir::home().filePath(m_report.layout.title + QStringLiteral(".pdf")));
     if (file.isEmpty())
         return;
-    QPrinter pdf(QPrinter::HighResolution);
-    pdf.setOutputFormat(QPrinter::PdfFormat);
-    pdf.setOutputFileName(file);
-    pdf.setDocName(m_report.layout.title);
-    report::useA4(pdf);
-    m_pages.print(pdf);
+    savePdf(m_pages, m_report.layout.title, file, this);
 }
 
 } // namespace zelvin

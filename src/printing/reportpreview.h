@@ -16,6 +16,9 @@ struct PreparedReport;
 class ReportPages;
 } // namespace report
 
+// The title of a report's preview window ("Druckvorschau: Kontoauszug"); its progress dialogs bear it too.
+QString previewTitle(const QString& reportTitle);
+
 // The preview window of a report: one page at a time, painted when it is shown, with buttons to
 // page through, to zoom, to print (printer dialog) and to save the report as a PDF file.
 class ReportPreview : public QDialog {

@@ -9,6 +9,9 @@ namespace zelvin::test {
 // beginning "pdftotext failed" when it cannot be read.
 QString pdfText(const QString& pdf);
 
+// The number of pages of a PDF file as pdfinfo reads it; -1 when it is no readable PDF file.
+int pdfPageCount(const QString& pdf);
+
 // The lines of the text that contain the word, without the blanks around them.
 QStringList linesWith(const QString& text, const QString& word);
 

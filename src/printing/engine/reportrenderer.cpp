@@ -558,7 +558,7 @@ void ReportPages::paintPage(int page, QPainter& painter) const
     pagePainter.endPage();
 }
 
-int ReportPages::print(QPagedPaintDevice& device) const
+int ReportPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
 {
     QPainter painter;
     if (!painter.begin(&device)) {
@@ -577,7 +577,10 @@ int ReportPages::print(QPagedPaintDevice& device) const
     }
     // The rows follow the plan, never more than counted, so that the page numbers hold whatever
     // happens to the file.
-    for (int p = 0; p < pageCount(); ++p) {
+    int p = 0;
+    for (; p < pageCount(); ++p) {
+        if (progress && !progress(p + 1, pageCount()))
+            break;
         if (p > 0)
             device.newPage();
         const PageRows& plan = m_plan[p];
@@ -599,7 +602,7 @@ int ReportPages::print(QPagedPaintDevice& device) const
         page.endPage();
     }
     painter.end();
-    return pageCount();
+    return p;
 }
 
 int renderReport(const PreparedReport& report, QPagedPaintDevice& device)

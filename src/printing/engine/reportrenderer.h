@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "reportdatabase.h"
 
+#include <functional>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -15,6 +16,10 @@ class QPainter;
 namespace zelvin::report {
 
 struct PreparedReport;
+
+// Told before each page is printed: its number (from 1) and the number of pages. Answers false to
+// stop printing there.
+using PageProgress = std::function<bool(int page, int pages)>;
 
 // Sets the device to A4 portrait with the margins the reports are laid out for.
 void useA4(QPagedPaintDevice& device);
@@ -47,8 +52,9 @@ public:
     // its origin with its own resolution (fonts in points follow the device).
     void paintPage(int page, QPainter& painter) const;
 
-    // Prints every page on the device (set to A4 before) and returns the number of pages.
-    int print(QPagedPaintDevice& device) const;
+    // Prints every page on the device (set to A4 before) and returns the number of pages printed:
+    // all of them, or those before the page at which progress answered false.
+    int print(QPagedPaintDevice& device, const PageProgress& progress = {}) const;
 
     // The rows of one page: from the row of that index, so many.
     struct PageRows {
