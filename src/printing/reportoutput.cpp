@@ -4,51 +4,33 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportpreview.h"
 #include "core/money.h"
+#include "core/widgets/workprogress.h"
 
-#include <QElapsedTimer>
 #include <QPrinter>
-#include <QProgressDialog>
 
 namespace zelvin {
 
 namespace {
 
-// The progress dialog of one report going out: "Seite n von m wird <doing> ...".
+// The progress of pages going out: "Seite n von m wird <doing> ...".
 class PageProgressDialog {
 public:
-    PageProgressDialog(const QString& title, QString doing, int pages, QWidget* parent)
-        : m_dialog(parent), m_doing(std::move(doing))
+    PageProgressDialog(const QString& title, QString doing, QWidget* parent)
+        : m_progress(QStringLiteral("prgBericht"), previewTitle(title), parent), m_doing(std::move(doing))
     {
-        m_dialog.setObjectName(QStringLiteral("prgBericht"));
-        m_dialog.setWindowTitle(previewTitle(title));
-        m_dialog.setCancelButtonText(QStringLiteral("Abbrechen"));
-        m_dialog.setRange(0, pages);
-        m_dialog.setWindowModality(Qt::WindowModal);
-        m_dialog.setMinimumDuration(500);
-        m_dialog.setAutoClose(false);
-        m_dialog.setAutoReset(false);
-        m_dialog.setValue(0);
-        m_clock.start();
     }
 
-    // Before each page: shows which page is on its way and, once the dialog is shown, handles the
-    // events that came meanwhile (the dialog's own value change does). Nothing shows before half a
-    // second has passed, so that short work passes without a flicker. False once "Abbrechen" was
-    // chosen.
+    // Before each page; false once "Abbrechen" was chosen.
     bool onPage(int page, int pages)
     {
-        if (!m_dialog.isVisible() && m_clock.elapsed() < m_dialog.minimumDuration())
-            return true;
-        m_dialog.setLabelText(
-            QStringLiteral("Seite %1 von %2 wird %3 ...").arg(formatCount(page), formatCount(pages), m_doing));
-        m_dialog.setValue(page - 1);
-        return !m_dialog.wasCanceled();
+        return m_progress.report(
+            QStringLiteral("Seite %1 von %2 wird %3 ...").arg(formatCount(page), formatCount(pages), m_doing), page - 1,
+            pages);
     }
 
 private:
-    QProgressDialog m_dialog;
+    WorkProgress m_progress;
     QString m_doing;
-    QElapsedTimer m_clock;
 };
 
 } // namespace
@@ -61,7 +43,7 @@ void printPages(const report::ReportPages& pages, const QString& title, QPrinter
     }
     report::useA4(printer);
     printer.setDocName(title);
-    PageProgressDialog progress(title, QStringLiteral("gedruckt"), pages.pageCount(), parent);
+    PageProgressDialog progress(title, QStringLiteral("gedruckt"), parent);
     pages.print(printer, [&](int page, int count) {
         if (progress.onPage(page, count))
             return true;
@@ -72,7 +54,7 @@ void printPages(const report::ReportPages& pages, const QString& title, QPrinter
 
 void savePdf(const report::ReportPages& pages, const QString& title, const QString& file, QWidget* parent)
 {
-    PageProgressDialog progress(title, QStringLiteral("geschrieben"), pages.pageCount(), parent);
+    PageProgressDialog progress(title, QStringLiteral("geschrieben"), parent);
     report::writePdf(pages, title, file, [&](int page, int count) { return progress.onPage(page, count); });
 }
 

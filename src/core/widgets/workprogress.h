@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QString>
+
+class QWidget;
+
+namespace zelvin {
+
+// The progress of a long piece of work (a report printed, the balances frozen): a progress dialog
+// above the parent window with "Abbrechen". It appears only once the work has taken half a second,
+// so that short work passes without a flicker. Once it is shown, each report() lets the windows
+// handle the events that came meanwhile: they stay painted, and "Abbrechen" is heard.
+class WorkProgress {
+public:
+    // objectName: the dialog's name (prgBericht, prgFestschreiben); title: its window title.
+    WorkProgress(const QString& objectName, const QString& title, QWidget* parent);
+    WorkProgress(const WorkProgress&) = delete;
+    WorkProgress& operator=(const WorkProgress&) = delete;
+
+    // How far the work is (done of total) and what it is doing. False once the user chose "Abbrechen".
+    bool report(const QString& label, qint64 done, qint64 total);
+
+private:
+    QProgressDialog m_dialog;
+    QElapsedTimer m_clock;
+};
+
+} // namespace zelvin
