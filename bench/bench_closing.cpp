@@ -4,10 +4,11 @@
 //
 // Freeze20Years/zelvin freezes the first twenty years of the ledger (01.01.1987-31.12.2006, about half
 // of its bookings) with the program's own rule on a fresh copy of the ledger each time, as the
-// dialog runs it: one transaction, for every live account one sum, one DELETE and one INSERT, written
-// through to the disk (synchronous=FULL). Freeze20Years/floor runs the same statements straight through
-// SQLite's C API in one transaction on another fresh copy, with the same settings (and once more with
-// SQLite's default page cache). Surplus runs the
+// dialog runs it: one transaction, for every live account one sum, its bookings deleted in steps of a
+// few thousand (so that the progress can be told and a cancel heard) and one INSERT, written through
+// to the disk (synchronous=FULL). Freeze20Years/floor runs the same work straight through SQLite's C
+// API in one transaction on another fresh copy, with the same settings but one DELETE per account (and
+// once more with SQLite's default page cache). Surplus runs the
 // surplus of one month of the busiest account, and FreezeDate the frozen-period test's query. Before
 // the benchmarks the query plans of all of them are printed.
 
@@ -151,7 +152,7 @@ void Freeze20Years_zelvin(benchmark::State& state)
 {
     freezeOnCopies(state, [](const QString& path) {
         const auto db = Database::open(path);
-        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [](qint64, qint64) {});
+        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [](qint64, qint64) { return true; });
         if (outcome.refusal)
             throw std::runtime_error("the freezing was refused");
         return outcome.result.replaced;
@@ -197,7 +198,8 @@ void printPlans()
     const QString upTo = isoDate(freezeDate);
     print("freezing: unchecked bookings", statements[0], {upTo});
     print("freezing: sum of an account", statements[1], {1, upTo});
-    print("freezing: delete of an account", statements[2], {1, upTo});
+    print("freezing: the end of a step", statements[2], {1, upTo, 4999});
+    print("freezing: delete of an account up to a day", statements[3], {1, upTo});
     const RecordSource freezeDateQuery = freezeDateSource();
     print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",

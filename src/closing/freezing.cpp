@@ -22,6 +22,12 @@ const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.
 // The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
 const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+// An account's bookings are deleted a few days at a time, so that the progress is told (and a cancel
+// heard) every few milliseconds, also on the busiest account: each step ends with the day of the
+// step's last booking (none: the rest is one step).
+const auto stepEnd =
+    QStringLiteral("SELECT Datum FROM Buchung WHERE KontoID = ? AND Datum <= ? ORDER BY Datum LIMIT 1 OFFSET ?");
+constexpr int deleteStep = 5000;
 const auto insertBalance = QStringLiteral(
     "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
     " VALUES (?, ?, ?, ?, ?, NULL, NULL, ?)");
@@ -107,7 +113,7 @@ std::optional<FreezeRefusal> refuseFutureMonth(int year, int month, const QDate&
 
 QStringList freezingStatements()
 {
-    return {firstUnchecked, accountSum, deleteUpTo};
+    return {firstUnchecked, accountSum, stepEnd, deleteUpTo};
 }
 
 FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,
@@ -145,11 +151,16 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
 
     qint64 done = 0;
     for (const AccountBalance& balance : balances) {
-        db.run(deleteUpTo, {balance.account, upTo});
+        for (bool last = false; !last;) {
+            const QVariant day = db.value(stepEnd, {balance.account, upTo, deleteStep - 1});
+            last = !day.isValid();
+            done += db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            if (progress && !progress(done, total)) {
+                outcome.cancelled = true;
+                return outcome; // the transaction is rolled back
+            }
+        }
         db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark(), checkMark()});
-        done += balance.bookings;
-        if (progress)
-            progress(done, total);
     }
     transaction.commit();
     outcome.result = {int(balances.size()), total};

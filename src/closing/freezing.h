@@ -40,8 +40,9 @@ struct FreezeResult {
     qint64 replaced = 0;    // bookings replaced by them
 };
 
-// Told after each account's bookings have been replaced: bookings replaced so far, and in all.
-using FreezeProgress = std::function<void(qint64 done, qint64 total)>;
+// Told every few thousand bookings replaced: how many so far, and in all. Answering false cancels the
+// freezing: nothing of it stays.
+using FreezeProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Freezes the balances up to freezeDate in one transaction: for every account live at the moment
 // now, in reverse name order, all its bookings dated up to freezeDate (ordinary ones, standing-order
@@ -49,10 +50,11 @@ using FreezeProgress = std::function<void(qint64 done, qint64 total)>;
 // carries their exact sum: category 15, the freeze date, balanceRemark(), ticked off, without
 // standing order or counter-booking. An account without bookings up to that day is left alone.
 // Refused, without any change, while a booking of any account dated up to freezeDate is not ticked
-// off (isChecked()). Either every live account is frozen or, on a failure (zelvin::Error), nothing changed.
-// The month is not checked against today here (refuseFutureMonth).
+// off (isChecked()). Either every live account is frozen or, on a failure (zelvin::Error) or when
+// progress cancels it, nothing changed. The month is not checked against today here (refuseFutureMonth).
 struct FreezeOutcome {
     std::optional<FreezeRefusal> refusal;
+    bool cancelled = false;
     FreezeResult result;
 };
 FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,

@@ -62,6 +62,8 @@ private slots:
     void nothingToFreezeWritesNothing();
     void failureLeavesTheLedgerAsItWas_data();
     void failureLeavesTheLedgerAsItWas();
+    void cancelLeavesTheLedgerAsItWas_data();
+    void cancelLeavesTheLedgerAsItWas();
     void handBookingUnderSaldoDoesNotMoveTheFreezeDate();
     void handBookingUnderSaldoCanBeTickedOffAndFrozen();
     void statementsUseIndexes();
@@ -320,12 +322,14 @@ void tst_freezing::accountsAreFrozenInReverseNameOrder()
     const int aerzte = m_ledger->addKonto(QStringLiteral("Ärztekasse")); // sorted beside A, before Bargeld
     for (int account : {m_giro, m_bargeld, m_oma, aerzte, m_spar})
         m_ledger->addBuchung(account, m_miete, -100, QDate(1997, 3, 3), QStringLiteral("-"), true);
-    QList<qint64> progress;
+    QList<qint64> progress, totals;
     const FreezeOutcome outcome = freezeBalances(db, march31, now(), [&](qint64 done, qint64 total) {
-        QCOMPARE(total, qint64(5));
         progress << done;
+        totals << total;
+        return true;
     });
     QCOMPARE(progress, (QList<qint64>{1, 2, 3, 4, 5}));
+    QCOMPARE(totals, QList<qint64>(5, 5));
     QCOMPARE(outcome.result.accounts, 5);
     QSqlQuery q = db.run(QStringLiteral("SELECT KontoID FROM Buchung WHERE RubrikID = 15 ORDER BY ID"));
     QList<int> order;
@@ -421,6 +425,52 @@ void tst_freezing::failureLeavesTheLedgerAsItWas()
     QCOMPARE(rows(db).size(), 3);
 }
 
+void tst_freezing::cancelLeavesTheLedgerAsItWas_data()
+{
+    // The progress is told first after Sparbuch's booking, then a few times within Girokonto's 12000
+    // bookings, last after Bargeld's booking (reverse name order).
+    QTest::addColumn<int>("cancelAt"); // the report answered with "stop"; 0: the last one
+    QTest::newRow("after the first account") << 1;
+    QTest::newRow("within the busiest account") << 2;
+    QTest::newRow("after the last deletion, before the commit") << 0;
+}
+
+void tst_freezing::cancelLeavesTheLedgerAsItWas()
+{
+    QFETCH(int, cancelAt);
+    Database& db = m_ledger->db();
+    m_ledger->addBuchung(m_spar, m_gehalt, 700, QDate(1997, 1, 2), QStringLiteral("-"), true);
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 12000) "
+                          "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt) "
+                          "SELECT ?, ?, -(100 + i % 77), date('1996-01-01', '+' || (i / 30) || ' days'), 'Posten', 0, 0, 'ja' FROM n"),
+           {m_giro, m_miete});
+    m_ledger->addBuchung(m_bargeld, m_gehalt, 900, QDate(1997, 3, 31), QStringLiteral("-"), true);
+    const QStringList before = rows(db);
+
+    int reports = 0;
+    qint64 doneAtCancel = -1;
+    const FreezeOutcome outcome = freezeBalances(db, march31, now(), [&](qint64 done, qint64 total) {
+        ++reports;
+        if (reports == cancelAt || (cancelAt == 0 && done == total)) {
+            doneAtCancel = done;
+            return false;
+        }
+        return true;
+    });
+    QVERIFY(outcome.cancelled);
+    QVERIFY(!outcome.refusal);
+    if (cancelAt == 2) // stopped in the middle of Girokonto: it is deleted a step at a time
+        QVERIFY2(doneAtCancel > 1 && doneAtCancel < 12001, qPrintable(QString::number(doneAtCancel)));
+    else
+        QCOMPARE(doneAtCancel, cancelAt == 1 ? qint64(1) : qint64(12002));
+    // Every booking as it was, no balance booking, no frozen period, no transaction left open.
+    QCOMPARE(rows(db), before);
+    QCOMPARE(latestFreezeDate(db), std::nullopt);
+    QVERIFY(sqlite3_get_autocommit(db.handle()));
+    // Freezing again, without a cancel, works.
+    QCOMPARE(freezeBalances(db, march31, now()).result.replaced, qint64(12002));
+}
+
 void tst_freezing::handBookingUnderSaldoDoesNotMoveTheFreezeDate()
 {
     Database& db = m_ledger->db();
@@ -439,8 +489,10 @@ void tst_freezing::handBookingUnderSaldoDoesNotMoveTheFreezeDate()
 void tst_freezing::statementsUseIndexes()
 {
     for (const QString& statement : freezingStatements()) {
-        const QVariantList values = statement.count(u'?') == 1 ? QVariantList{QStringLiteral("1997-03-31")}
-                                                                : QVariantList{1, QStringLiteral("1997-03-31")};
+        // The date alone, or an account, the date and how many rows at most.
+        const qsizetype count = statement.count(u'?');
+        const QVariantList values = count == 1 ? QVariantList{QStringLiteral("1997-03-31")}
+                                               : QVariantList{1, QStringLiteral("1997-03-31"), 5000}.mid(0, count);
         QSqlQuery plan = m_ledger->db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement, values);
         QStringList steps;
         while (plan.next())
