@@ -3,6 +3,7 @@
 #include "closing/freezing.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/money.h"
 #include "core/names.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
@@ -11,6 +12,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/workprogress.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -18,7 +20,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 
@@ -172,19 +173,18 @@ void frmSaldenFest::cmdFestschreiben_Click()
         FreezeOutcome outcome;
         step.required([&] {
             const BusyCursor busy;
-            // Shown only when the freezing takes longer than a moment; it keeps the windows painted.
-            QProgressDialog progress(QStringLiteral("Die Kontostände werden festgeschrieben ..."), QString(), 0, 100, this);
-            progress.setObjectName(QStringLiteral("prgFestschreiben"));
-            progress.setWindowTitle(windowTitle());
-            progress.setWindowModality(Qt::WindowModal);
-            progress.setMinimumDuration(400);
-            progress.setAutoClose(false);
-            progress.setValue(0);
+            // Shown when the freezing takes longer than half a second; "Abbrechen" undoes all of it.
+            WorkProgress progress(QStringLiteral("prgFestschreiben"), windowTitle(), this);
             outcome = freezeBalances(m_context.db, freezeDateOf(year, month), m_context.clock.now(),
                                      [&progress](qint64 done, qint64 total) {
-                                         progress.setValue(total > 0 ? int(done * 100 / total) : 100);
+                                         return progress.report(QStringLiteral("Die Kontostände werden festgeschrieben ...\n"
+                                                                               "%1 von %2 Buchungen ersetzt")
+                                                                    .arg(formatCount(done), formatCount(total)),
+                                                                done, total);
                                      });
         });
+        if (outcome.cancelled)
+            return; // nothing changed
         if (outcome.refusal) {
             m_context.messages.notice(outcome.refusal->lines);
             return;

@@ -13,7 +13,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -50,6 +53,20 @@ void recordCursor(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_null(context);
 }
 
+// Waits a moment for every booking deleted: freezing a few thousand bookings then takes seconds, as
+// freezing a large ledger does.
+void slowly(sqlite3_context* context, int, sqlite3_value**)
+{
+    QThread::usleep(300);
+    sqlite3_result_null(context);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 } // namespace
 
 class tst_frmsaldenfest : public QObject {
@@ -62,6 +79,7 @@ private slots:
     void refusesWithoutWriting_data();
     void refusesWithoutWriting();
     void freezesWithABusyCursorAndConfirms();
+    void abbrechenLeavesTheLedgerAsItWas();
     void failureGoesToTheErrorReport_data();
     void failureGoesToTheErrorReport();
     void onlyEndClosesIt();
@@ -225,6 +243,42 @@ void tst_frmsaldenfest::freezesWithABusyCursorAndConfirms()
                                     QStringLiteral("%1 15 -2050 1997-03-31 automatisch gebildeter Saldo 'ja'").arg(m_bargeld)}));
     QCOMPARE(latestFreezeDate(db), std::optional<QDate>(QDate(1997, 3, 31)));
     QVERIFY(m_dialog->isVisible()); // it stays open
+}
+
+void tst_frmsaldenfest::abbrechenLeavesTheLedgerAsItWas()
+{
+    // Ten more accounts with 600 ticked-off bookings each: long enough for the progress to appear.
+    Database& db = m_ledger->db();
+    for (int i = 0; i < 10; ++i) {
+        db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 600) "
+                              "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt) "
+                              "SELECT ?, ?, -(100 + i), date('1996-01-01', '+' || (i / 2) || ' days'), 'Posten', 0, 0, 'ja' FROM n"),
+               {m_ledger->addKonto(QStringLiteral("Konto %1").arg(i)), m_miete});
+    }
+    QCOMPARE(sqlite3_create_function(db.handle(), "slowly", 0, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr), SQLITE_OK);
+    db.run(QStringLiteral("CREATE TEMP TRIGGER Langsam BEFORE DELETE ON Buchung BEGIN SELECT slowly(); END"));
+    const QByteArray before = contentOf(m_ledger->path());
+    QVERIFY(!before.isEmpty());
+
+    makeDialog();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->cboMonat->setCurrentText(QStringLiteral("März"));
+    test::ProgressWatcher watcher(true);
+    QTest::mouseClick(m_dialog->cmdFestschreiben, Qt::LeftButton);
+
+    // The progress was on the screen, counting the bookings, and "Abbrechen" undid the whole freezing.
+    QVERIFY(watcher.seen.shown);
+    QCOMPARE(watcher.seen.title, QStringLiteral("Kontostände festschreiben"));
+    static const QRegularExpression counted(
+        QStringLiteral("^Die Kontostände werden festgeschrieben \\.\\.\\.\n[0-9.]+ von 6\\.003 Buchungen ersetzt$"));
+    QVERIFY2(counted.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(QApplication::overrideCursor(), nullptr);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(sqlite3_get_autocommit(db.handle()));
+    QCOMPARE(contentOf(m_ledger->path()), before); // byte for byte
+    QCOMPARE(latestFreezeDate(db), std::nullopt);
 }
 
 void tst_frmsaldenfest::failureGoesToTheErrorReport_data()

@@ -8,17 +8,14 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTest>
-#include <QTimer>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -28,53 +25,6 @@ using namespace zelvin;
 using zelvin::test::TestLedger;
 
 namespace {
-
-// What the progress dialog showed when it came on the screen.
-struct ProgressSeen {
-    bool shown = false;
-    qint64 afterMs = 0; // since the watching began
-    QString title;
-    QString label;
-};
-
-// Watches for the progress dialog of a report: as soon as one is on the screen, keeps what it shows
-// and, when told to, clicks its "Abbrechen" as a user does. The timer runs only while the event loop
-// does: it sees the dialog only if the work lets the windows be painted.
-class ProgressWatcher {
-public:
-    explicit ProgressWatcher(bool cancel)
-    {
-        m_clock.start();
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, cancel] {
-            for (QWidget* window : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<QProgressDialog*>(window);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                m_timer.stop();
-                seen.shown = true;
-                seen.afterMs = m_clock.elapsed();
-                seen.title = dialog->windowTitle();
-                if (const auto* label = dialog->findChild<QLabel*>())
-                    seen.label = label->text();
-                if (!cancel)
-                    return;
-                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                    if (button->text() == QStringLiteral("Abbrechen"))
-                        QTest::mouseClick(button, Qt::LeftButton);
-                }
-                return;
-            }
-        });
-        m_timer.start();
-    }
-
-    ProgressSeen seen;
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-};
 
 // While it lives, no file this process writes can grow beyond the given size, as on a full disk
 // (writes fail with EFBIG instead of ending the process).
@@ -224,7 +174,7 @@ void tst_reportprogress::cancelledPdfLeavesNoFile()
     const QStringList before = filesIn(m_folder);
     openDialog(pdf);
 
-    ProgressWatcher watcher(true);
+    test::ProgressWatcher watcher(true);
     if (way == Way::Print)
         QTest::mouseClick(m_dialog->cmdDrucken, Qt::LeftButton);
     else
@@ -247,7 +197,7 @@ void tst_reportprogress::completedPdfHoldsEveryPage()
 {
     const QString pdf = QDir(m_folder).filePath(QStringLiteral("Lebensmittel.pdf"));
     openDialog(pdf);
-    ProgressWatcher watcher(false);
+    test::ProgressWatcher watcher(false);
     const int pages = saveFromThePreview();
     QVERIFY2(pages > 1000, qPrintable(QString::number(pages)));
     QVERIFY(watcher.seen.shown);

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
@@ -35,6 +39,54 @@ inline void choose(QComboBox* list, const QString& name)
     list->setCurrentIndex(index);
     emit list->activated(index);
 }
+
+// What the progress dialog showed when it came on the screen.
+struct ProgressSeen {
+    bool shown = false;
+    qint64 afterMs = 0; // since the watching began
+    QString title;
+    QString label;
+};
+
+// Watches for the progress dialog of long work (a report printed, a freezing): as soon as one is on
+// the screen, keeps what it shows and, when cancel is true, clicks its "Abbrechen" as a user does.
+// Its timer runs only while the event loop does: it sees the dialog only if the work lets the
+// windows be painted.
+class ProgressWatcher {
+public:
+    explicit ProgressWatcher(bool cancel)
+    {
+        m_clock.start();
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this, cancel] {
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QProgressDialog*>(window);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_timer.stop();
+                seen.shown = true;
+                seen.afterMs = m_clock.elapsed();
+                seen.title = dialog->windowTitle();
+                if (const auto* label = dialog->findChild<QLabel*>())
+                    seen.label = label->text();
+                if (!cancel)
+                    return;
+                for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                    if (button->text() == QStringLiteral("Abbrechen"))
+                        QTest::mouseClick(button, Qt::LeftButton);
+                }
+                return;
+            }
+        });
+        m_timer.start();
+    }
+
+    ProgressSeen seen;
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+};
 
 enum class TabDirection { Forwards, Backwards };
 
