@@ -10,7 +10,7 @@
 //   - the category Lebensmittel over all 40 years (AusgabenEinnahmenDrucken).
 // For each it reports the time from the job's call to the preview window's first page (look-up,
 // layout, formula, count and sums, page 1 read and painted), the time of the jump to the last page,
-// and the time to print the whole report into a PDF file.
+// and the time to save the whole report as a PDF file as the program does (with its progress dialog).
 // With --memory it does nothing but print a statement of about 50000 rows (Girokonto, 2021-2025)
 // into the preview or into a PDF file, and reports the process's peak resident memory and how far
 // it rose above the resident memory before the run (one report per process, so that nothing earlier
@@ -32,6 +32,7 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportengine.h"
 #include "printing/reportjobs.h"
+#include "printing/reportoutput.h"
 #include "printing/reportpreview.h"
 
 #include <QApplication>
@@ -104,14 +105,14 @@ public:
         rowsSql = prepared.rowsSql;
         values = prepared.values;
         last = prepared;
-        QPrinter printer(QPrinter::HighResolution);
         if (target == Target::Pdf) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(m_pdf);
-            report::useA4(printer);
-            pages = report::renderReport(prepared, printer);
+            // As "Als PDF speichern" does it: its progress dialog, the file written beside and renamed.
+            const report::ReportPages reportPages(prepared);
+            savePdf(reportPages, prepared.layout.title, m_pdf, nullptr);
+            pages = reportPages.pageCount();
             return;
         }
+        QPrinter printer(QPrinter::HighResolution);
         // What "Drucken mit Vorschau" does before the window appears: count and sum, then paint page 1.
         const report::ReportPages reportPages(prepared);
         ReportPreview preview(prepared, reportPages, printer, [](const QString&) { return QString(); });

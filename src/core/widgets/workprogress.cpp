@@ -1,11 +1,15 @@
 #include "workprogress.h"
 
+#include <QCoreApplication>
+
 namespace zelvin {
 
 namespace {
 
 // The bar's steps: any number of pages or bookings is shown in thousandths.
 constexpr int barSteps = 1000;
+// How often the dialog shows the progress once it is on the screen.
+constexpr qint64 repaintMs = 100;
 
 } // namespace
 
@@ -26,8 +30,16 @@ WorkProgress::WorkProgress(const QString& objectName, const QString& title, QWid
 
 bool WorkProgress::report(const QString& label, qint64 done, qint64 total)
 {
-    if (!m_dialog.isVisible() && m_clock.elapsed() < m_dialog.minimumDuration())
+    const bool shown = m_dialog.isVisible();
+    if (!shown && m_clock.elapsed() < m_dialog.minimumDuration())
         return true;
+    if (shown && m_clock.elapsed() - m_lastPainted < repaintMs) {
+        // Painting the dialog for every step would cost more than many steps: it is told what is
+        // done a few times a second, and hears a click at every step.
+        QCoreApplication::processEvents();
+        return !m_dialog.wasCanceled();
+    }
+    m_lastPainted = m_clock.elapsed();
     m_dialog.setLabelText(label);
     // Shows the dialog the first time; after that it handles the pending events.
     m_dialog.setValue(total > 0 ? int(done * barSteps / total) : barSteps);

@@ -25,6 +25,7 @@ public:
 private:
     QProgressDialog m_dialog;
     QElapsedTimer m_clock;
+    qint64 m_lastPainted = 0; // ms on m_clock
 };
 
 } // namespace zelvin

@@ -413,7 +413,8 @@ private:
         m_run.font = &font;
         m_run.colour = m_colour;
         if (!font.addGlyphs(shown, x, baseline, m_run.glyphs, m_run.positions)) {
-            // A character the font lacks: drawn with a font that has it.
+            // A text that needs laying out (a right-to-left script, a mark, a character the font
+            // lacks): drawn through the layout, with another font where needed.
             flush();
             m_p.setPen(m_colour);
             m_p.setFont(font.font());
