@@ -30,12 +30,11 @@ void FormattedQueryModel::refresh(const Database& db)
     beginResetModel();
     forget();
     try {
-        m_reader = makeResultReader(db, m_source, m_rowsPerMark);
+        m_reader = makeResultReader(db, m_source, m_stretchLength);
         m_headings = m_reader->headings();
         // One row more than a read: whether the result goes on past the first rows.
         std::vector<ResultRow> rows = m_reader->after(nullptr, -1, rowsPerRead + 1);
-        m_counted = int(rows.size()) <= rowsPerRead;
-        m_marked = m_counted; // the first read holds every row
+        m_counted = int(rows.size()) <= rowsPerRead; // the first read holds every row
         if (!m_counted)
             rows.pop_back();
         m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -64,7 +63,9 @@ void FormattedQueryModel::forget()
     m_first = 0;
     m_rowCount = 0;
     m_counted = true;
-    m_marked = true;
+    m_end = {};
+    m_heldAtEnd = false;
+    m_growPending = false;
     m_failed = false;
 }
 
@@ -83,30 +84,130 @@ void FormattedQueryModel::fetchMore(const QModelIndex& parent)
 
 void FormattedQueryModel::countAll()
 {
-    while (!m_counted && !countSome(std::numeric_limits<int>::max())) {
+    while (!countSome(QDeadlineTimer(QDeadlineTimer::Forever))) {
     }
 }
 
-bool FormattedQueryModel::countSome(int steps)
+bool FormattedQueryModel::countSome(const QDeadlineTimer& budget)
 {
-    if (!m_reader)
+    if (!m_reader || m_counted)
         return true;
     try {
-        if (!m_counted) {
-            if (!m_reader->countStep(steps))
-                return false;
-            m_counted = true;
-            setRowCount(m_reader->count());
-            return false; // the places for reads anywhere follow in the next steps
+        if (m_reader->countStep(budget)) {
+            finishCount(m_reader->count());
+            return true;
         }
-        m_marked = m_reader->markStep(steps);
-        return m_marked;
+        // Every row counted can be reached; the end region, when shown, waits for the whole count.
+        if (!m_end.active && m_reader->counted() > m_rowCount)
+            setRowCount(m_reader->counted());
+        return false;
     } catch (const Error& error) {
         m_counted = true;
-        m_marked = true;
+        m_end = {};
         emit fetchFailed(error); // the grid keeps the rows it has
     }
     return true;
+}
+
+void FormattedQueryModel::finishCount(int total)
+{
+    m_counted = true;
+    if (m_end.active) {
+        moveEndRegion(total - m_rowCount);
+        m_end = {};
+    } else {
+        setRowCount(total);
+    }
+}
+
+void FormattedQueryModel::showEnd()
+{
+    if (!m_reader || m_counted || m_end.active || m_rowCount == 0 || !hold(m_rowCount - 1))
+        return;
+    try {
+        EndRegion end{true, m_rowCount, m_rows[size_t(m_rowCount - 1 - m_first)], false};
+        std::vector<ResultRow> last = m_reader->before(nullptr, m_rowCount, rowsPerRead);
+        m_end = end;
+        if (!keepAfterFrontier(last)) {
+            // The rest of the result is among these rows: it is counted.
+            m_end = {};
+            m_counted = true;
+            setRowCount(m_rowCount + int(last.size()));
+            return;
+        }
+        std::reverse(last.begin(), last.end());
+        const int room = heldRowsLimit; // for scrolling up from the last row; grows on demand
+        beginInsertRows({}, end.seam, end.seam + room - 1);
+        m_rowCount += room;
+        m_rows.assign(std::make_move_iterator(last.begin()), std::make_move_iterator(last.end()));
+        m_first = m_rowCount - int(m_rows.size());
+        m_heldAtEnd = true;
+        endInsertRows();
+    } catch (const Error& error) {
+        m_end = {};
+        failLater(error);
+    }
+}
+
+bool FormattedQueryModel::keepAfterFrontier(std::vector<ResultRow>& rows) const
+{
+    const auto before = std::find_if(rows.begin(), rows.end(), [this](const ResultRow& row) {
+        return !comesBefore(m_end.frontier, row);
+    });
+    const bool all = before == rows.end();
+    if (!all) {
+        // Read from the end backwards: the rows from here on come before the seam.
+        rows.erase(before, rows.end());
+        m_end.reachesFront = true;
+    }
+    return all;
+}
+
+void FormattedQueryModel::moveEndRegion(int delta)
+{
+    const int seam = m_end.seam;
+    if (delta > 0) {
+        beginInsertRows({}, seam, seam + delta - 1);
+        m_rowCount += delta;
+        if (m_heldAtEnd)
+            m_first += delta;
+        endInsertRows();
+    } else if (delta < 0) {
+        // Room of the end region that no row fills: it stood right after the seam.
+        beginRemoveRows({}, seam, seam - delta - 1);
+        m_rowCount += delta;
+        if (m_heldAtEnd) {
+            while (!m_rows.empty() && m_first < seam - delta) {
+                m_rows.pop_front();
+                ++m_first;
+            }
+            m_first += delta;
+            if (m_rows.empty()) {
+                m_first = 0;
+                m_heldAtEnd = false;
+            }
+        }
+        endRemoveRows();
+    }
+}
+
+void FormattedQueryModel::growEndRegionLater() const
+{
+    if (m_growPending || m_end.reachesFront)
+        return;
+    m_growPending = true;
+    auto* self = const_cast<FormattedQueryModel*>(this);
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(
+        self,
+        [self, generation] {
+            if (self->m_generation != generation)
+                return;
+            self->m_growPending = false;
+            if (self->m_end.active && !self->m_end.reachesFront)
+                self->moveEndRegion(heldRowsLimit);
+        },
+        Qt::QueuedConnection);
 }
 
 void FormattedQueryModel::setRowCount(int rows)
@@ -148,64 +249,115 @@ void FormattedQueryModel::failLater(const Error& error) const
 
 bool FormattedQueryModel::hold(int row) const
 {
-    const int end = m_first + int(m_rows.size()); // one past the last row held
-    if (!m_rows.empty() && row >= m_first && row < end)
+    const bool atEnd = m_end.active && row >= m_end.seam;
+    if (m_heldAtEnd == atEnd && !m_rows.empty() && row >= m_first && row < m_first + int(m_rows.size()))
         return true;
     if (!m_reader || m_failed || row < 0 || row >= m_rowCount)
         return false;
+    if (m_heldAtEnd != atEnd) {
+        m_rows.clear(); // the rows held belong to the other side of the seam
+        m_first = 0;
+        m_heldAtEnd = atEnd;
+    }
     try {
-        if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
-            // On from the last row held, one row further than counted to see whether rows were added.
-            const int wanted = std::min(row - end + rowsPerRead, m_rowCount - end + 1);
-            std::vector<ResultRow> rows = m_reader->after(&m_rows.back(), end - 1, wanted);
-            const int read = int(rows.size());
-            for (ResultRow& r : rows)
-                m_rows.push_back(std::move(r));
-            if (read < wanted || end + read > m_rowCount)
-                correctCountLater(end + read);
-        } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
-            // Back from the first row held.
-            const int wanted = std::min(m_first - row + rowsPerRead / 2, m_first);
-            std::vector<ResultRow> rows = m_reader->before(&m_rows.front(), m_first, wanted);
-            for (ResultRow& r : rows)
-                m_rows.push_front(std::move(r));
-            m_first -= int(rows.size());
-            if (int(rows.size()) < wanted) {
-                // Rows before were deleted since they were counted: the first row held is the first.
-                const int gone = m_first;
-                m_first = 0;
-                correctCountLater(m_rowCount - gone);
-            }
-        } else {
-            std::vector<ResultRow> rows;
-            if (row < rowsPerRead) {
-                rows = m_reader->after(nullptr, -1, std::min(rowsPerRead, m_rowCount));
-                m_first = 0;
-                if (int(rows.size()) < std::min(rowsPerRead, m_rowCount))
-                    correctCountLater(int(rows.size()));
-            } else if (row >= m_rowCount - rowsPerRead) {
-                // The last screenful, straight from the end of the result.
-                rows = m_reader->before(nullptr, m_rowCount, rowsPerRead);
-                std::reverse(rows.begin(), rows.end());
-                m_first = m_rowCount - int(rows.size());
-                if (int(rows.size()) < rowsPerRead && m_first > 0) {
-                    m_first = 0; // fewer rows than counted: they are all
-                    correctCountLater(int(rows.size()));
-                }
-            } else {
-                rows = m_reader->from(row, rowsPerRead);
-                m_first = row;
-                if (int(rows.size()) < std::min(rowsPerRead, m_rowCount - row))
-                    correctCountLater(row + int(rows.size()));
-            }
-            m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
-        }
+        if (!(atEnd ? holdAtEnd(row) : holdCounted(row)))
+            return false;
     } catch (const Error& error) {
         failLater(error);
         return false;
     }
     keepNear(row);
     return row >= m_first && row < m_first + int(m_rows.size());
+}
+
+bool FormattedQueryModel::holdCounted(int row) const
+{
+    const int end = m_first + int(m_rows.size()); // one past the last row held
+    if (!m_rows.empty() && row >= m_first && row < end)
+        return true;
+    // The rows before the end region, or all rows.
+    const int rows = m_end.active ? m_end.seam : m_rowCount;
+    if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
+        // On from the last row held, one row further than counted to see whether rows were added.
+        const int wanted = std::min(row - end + rowsPerRead, rows - end + (m_end.active ? 0 : 1));
+        std::vector<ResultRow> read = m_reader->after(&m_rows.back(), end - 1, wanted);
+        const int got = int(read.size());
+        for (ResultRow& r : read)
+            m_rows.push_back(std::move(r));
+        if (got < wanted || end + got > m_rowCount)
+            correctCountLater(end + got);
+    } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
+        // Back from the first row held.
+        const int wanted = std::min(m_first - row + rowsPerRead / 2, m_first);
+        std::vector<ResultRow> read = m_reader->before(&m_rows.front(), m_first, wanted);
+        for (ResultRow& r : read)
+            m_rows.push_front(std::move(r));
+        m_first -= int(read.size());
+        if (int(read.size()) < wanted) {
+            // Rows before were deleted since they were counted: the first row held is the first.
+            const int gone = m_first;
+            m_first = 0;
+            correctCountLater(m_rowCount - gone);
+        }
+    } else {
+        std::vector<ResultRow> read;
+        if (row < rowsPerRead) {
+            read = m_reader->after(nullptr, -1, std::min(rowsPerRead, rows));
+            m_first = 0;
+            if (int(read.size()) < std::min(rowsPerRead, rows))
+                correctCountLater(int(read.size()));
+        } else if (m_counted && row >= m_rowCount - rowsPerRead) {
+            // The last screenful, straight from the end of the result.
+            read = m_reader->before(nullptr, m_rowCount, rowsPerRead);
+            std::reverse(read.begin(), read.end());
+            m_first = m_rowCount - int(read.size());
+            if (int(read.size()) < rowsPerRead && m_first > 0) {
+                m_first = 0; // fewer rows than counted: they are all
+                correctCountLater(int(read.size()));
+            }
+        } else {
+            const int wanted = std::min(rowsPerRead, rows - row);
+            read = m_reader->from(row, wanted);
+            m_first = row;
+            if (int(read.size()) < wanted)
+                correctCountLater(row + int(read.size()));
+        }
+        m_rows.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    }
+    return true;
+}
+
+bool FormattedQueryModel::holdAtEnd(int row) const
+{
+    const int end = m_first + int(m_rows.size());
+    if (!m_rows.empty() && row >= m_first && row < end)
+        return true;
+    if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
+        // On from the last row held, by key: these rows are the last ones.
+        std::vector<ResultRow> read = m_reader->after(&m_rows.back(), end - 1, std::min(row - end + rowsPerRead, m_rowCount - end));
+        for (ResultRow& r : read)
+            m_rows.push_back(std::move(r));
+    } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
+        // Up from the first row held, not past the frontier.
+        std::vector<ResultRow> read =
+            m_reader->before(&m_rows.front(), m_first, std::min(m_first - row + rowsPerRead / 2, m_first - m_end.seam));
+        keepAfterFrontier(read);
+        for (ResultRow& r : read)
+            m_rows.push_front(std::move(r));
+        m_first -= int(read.size());
+    } else {
+        // Counted from the end: the rows from this one to the last.
+        const int wanted = std::min(m_rowCount - row + rowsPerRead / 2, m_rowCount - m_end.seam);
+        std::vector<ResultRow> read = m_reader->before(nullptr, m_rowCount, wanted);
+        keepAfterFrontier(read);
+        std::reverse(read.begin(), read.end());
+        m_rows.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+        m_first = m_rowCount - int(m_rows.size());
+    }
+    // Near the seam the region grows, so that scrolling up goes on over the rows before these.
+    if (row - m_end.seam < rowsPerRead)
+        growEndRegionLater();
+    return true;
 }
 
 void FormattedQueryModel::keepNear(int row) const

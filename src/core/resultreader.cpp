@@ -3,94 +3,16 @@
 #include "database.h"
 #include "errors.h"
 #include "keyedquery.h"
-
-#include <sqlite3.h>
+#include "keystretches.h"
+#include "statement.h"
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 namespace zelvin {
 
 namespace {
-
-// A prepared statement with its values bound, finalized when it goes out of scope.
-class Statement {
-public:
-    Statement(const Database& db, const QString& sql, const QVariantList& values) : m_db(db.handle())
-    {
-        const QByteArray text = sql.toUtf8();
-        if (!m_db)
-            throw Error(0, QStringLiteral("Die Datenbank ist nicht geöffnet."));
-        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
-            throw failure();
-        for (int i = 0; i < values.size(); ++i)
-            bind(i + 1, values[i]);
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool next()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw failure();
-        return false;
-    }
-
-    int columns() const { return sqlite3_column_count(m_statement); }
-    QString name(int column) const { return QString::fromUtf8(sqlite3_column_name(m_statement, column)); }
-
-    QVariant value(int column) const
-    {
-        switch (sqlite3_column_type(m_statement, column)) {
-        case SQLITE_INTEGER:
-            return qlonglong(sqlite3_column_int64(m_statement, column));
-        case SQLITE_FLOAT:
-            return sqlite3_column_double(m_statement, column);
-        case SQLITE_NULL:
-            return {};
-        default:
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column)),
-                                     sqlite3_column_bytes(m_statement, column));
-        }
-    }
-
-    // The first column of the first row, or an invalid value when there is none.
-    QVariant single() { return next() ? value(0) : QVariant(); }
-
-private:
-    Error failure() const { return Error(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db))); }
-
-    void bind(int index, const QVariant& value)
-    {
-        switch (value.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::UInt:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-            sqlite3_bind_int64(m_statement, index, value.toLongLong());
-            return;
-        case QMetaType::Double:
-            sqlite3_bind_double(m_statement, index, value.toDouble());
-            return;
-        default:
-            break;
-        }
-        if (value.isNull()) {
-            sqlite3_bind_null(m_statement, index);
-            return;
-        }
-        const QByteArray text = value.toString().toUtf8();
-        sqlite3_bind_text(m_statement, index, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-    }
-
-    sqlite3* m_db;
-    sqlite3_stmt* m_statement = nullptr;
-};
 
 QStringList headingsOf(const Statement& statement)
 {
@@ -128,11 +50,13 @@ public:
         return m_count;
     }
 
-    bool countStep(int) override
+    bool countStep(const QDeadlineTimer&) override
     {
         count();
         return true;
     }
+
+    int counted() const override { return std::max(0, m_count); }
 
     std::vector<ResultRow> after(const ResultRow*, int position, int n) override { return from(position + 1, n); }
 
@@ -170,65 +94,39 @@ private:
 };
 
 // A keyed result (see KeyedResult): windows are read by seeking from a row's key through the index
-// that delivers the order. The count is one count over the index per part. After it, each part is
-// gone through in stretches of at least rowsPerMark rows that end with a sort value (the last of a
-// day), marking where each ends, so that the n-th row is read by walking on from the last mark before
-// it: past fewer rows than a stretch holds.
+// that delivers the order. Each part is counted in stretches of its sort key (KeyStretches), part
+// after part, and where each stretch ends is kept as a mark, so that the n-th row is found by walking
+// on over the index from the mark before it, past fewer rows than a stretch holds.
 class KeyedReader : public ResultReader {
 public:
-    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, int rowsPerMark)
-        : m_db(db), m_result(std::move(result)), m_rowsPerMark(std::max(1, rowsPerMark))
+    KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, qint64 stretchLength)
+        : m_db(db), m_result(std::move(result)), m_stretchLength(stretchLength)
     {
         m_headings = headingsOf(Statement(db, m_result->select, {}));
         for (const ResultPart& part : partsOf(db, *m_result))
-            m_parts.push_back({part, 0, 0, {}, false});
+            m_parts.push_back({part, 0, 0, {}});
     }
 
     int count() override
     {
-        while (!countStep(std::numeric_limits<int>::max())) {
+        while (!countStep(QDeadlineTimer(QDeadlineTimer::Forever))) {
         }
         return m_total;
     }
 
-    // Counts the next parts, each in one statement over its index.
-    bool countStep(int parts) override
+    bool countStep(const QDeadlineTimer& budget) override
     {
-        for (int step = 0; step < parts && m_counting.part < int(m_parts.size()); ++step) {
-            Part& part = m_parts[size_t(m_counting.part++)];
-            part.start = m_counting.rows;
-            part.count = keys(part, whole(), QStringLiteral("count(*)")).single().toInt();
-            m_counting.rows += part.count;
+        while (m_counting < int(m_parts.size())) {
+            countStretch();
+            if (budget.hasExpired())
+                break;
         }
-        if (m_counting.part == int(m_parts.size()))
-            m_total = m_counting.rows;
+        if (m_counting == int(m_parts.size()))
+            m_total = m_countedRows;
         return m_total >= 0;
     }
 
-    // Goes through the next stretches of the part being marked, two short walks over its index
-    // each: to the sort value of the row rowsPerMark rows on, and the count of the rows up to the
-    // last row of that value. That value and the rows up to it are the stretch's mark.
-    bool markStep(int stretches) override
-    {
-        for (int step = 0; step < stretches && m_marking < int(m_parts.size()); ++step) {
-            Part& part = m_parts[size_t(m_marking)];
-            const QString& sortKey = m_result->sortKey;
-            KeyRange rest = whole(); // the rows after the last mark
-            if (!part.marks.empty())
-                rest = {part.marks.back().sortValue, m_result->to, true, false};
-            const QVariant value =
-                keys(part, rest, sortKey, QStringLiteral(" ORDER BY %1 LIMIT 1 OFFSET ?").arg(sortKey), {m_rowsPerMark - 1})
-                    .single();
-            if (!value.isValid()) { // less than a stretch is left: it is read from the last mark
-                part.marked = true;
-                ++m_marking;
-                continue;
-            }
-            const int rows = keys(part, {rest.lower, value, rest.lowerOpen, false}, QStringLiteral("count(*)")).single().toInt();
-            part.marks.push_back({value, (part.marks.empty() ? 0 : part.marks.back().rowsThrough) + rows});
-        }
-        return m_marking >= int(m_parts.size());
-    }
+    int counted() const override { return m_countedRows; }
 
     std::vector<ResultRow> after(const ResultRow* row, int, int n) override
     {
@@ -249,28 +147,16 @@ public:
 
     std::vector<ResultRow> from(int position, int n) override
     {
-        count();
+        while (position >= m_countedRows && m_counting < int(m_parts.size()))
+            countStretch(); // not asked for by the grid, which reads only rows counted
         std::vector<ResultRow> rows;
-        auto part = std::find_if(m_parts.begin(), m_parts.end(), [position](const Part& p) {
+        const auto part = std::find_if(m_parts.begin(), m_parts.end(), [position](const Part& p) {
             return position >= p.start && position < p.start + p.count;
         });
-        if (part == m_parts.end())
+        if (part == m_parts.end() || n <= 0)
             return rows;
-        // On from the last mark before the row (after every row of its sort value), past the rows
-        // between them; while the part's marks are still to come, from the row's own sort value.
-        const int k = position - part->start;
-        const auto following = std::upper_bound(part->marks.begin(), part->marks.end(), k,
-                                                [](int offset, const Mark& mark) { return offset < mark.rowsThrough; });
         const int index = int(part - m_parts.begin());
-        const int marked = following == part->marks.begin() ? 0 : std::prev(following)->rowsThrough;
-        if (!part->marked && following == part->marks.end() && k - marked > m_rowsPerMark) {
-            readUnmarked(rows, index, k, n);
-        } else if (following == part->marks.begin()) {
-            read(rows, index, nullptr, Seek::After, n, k);
-        } else {
-            const ResultRow key{{}, std::prev(following)->sortValue, std::numeric_limits<qint64>::max(), index};
-            read(rows, index, &key, Seek::After, n, k - marked);
-        }
+        readFromMark(rows, index, position - part->start, n);
         for (int next = index + 1; next < int(m_parts.size()) && int(rows.size()) < n; ++next)
             read(rows, next, nullptr, Seek::After, n - int(rows.size()));
         return rows;
@@ -284,21 +170,35 @@ private:
     };
     struct Part {
         ResultPart part;
-        int count = 0;
-        int start = 0;
+        int count = 0; // the rows counted so far
+        int start = 0; // the position of its first row, once its count has begun
         std::vector<Mark> marks;
-        bool marked = false; // all its marks are set
     };
     enum class Seek { After, Before };
-    struct Counting {
-        int part = 0; // the next part to count
-        int rows = 0; // the rows of the parts before it
-    } m_counting;
-    int m_marking = 0; // the part being marked
 
-    // Every query has exactly one bound of the sort key on each side, so that the index is searched
-    // from the one and stops at the other.
-    KeyRange whole() const { return {m_result->from, m_result->to}; }
+    // Counts the next stretch of the part being counted.
+    void countStretch()
+    {
+        Part& part = m_parts[size_t(m_counting)];
+        if (!m_stretches) {
+            m_stretches = std::make_unique<KeyStretches>(m_db, m_result, part.part, QStringLiteral("count(*)"));
+            if (m_stretchLength > 0)
+                m_stretches->setFixedLength(m_stretchLength);
+            part.start = m_countedRows;
+        }
+        if (const std::optional<KeyStretches::Stretch> stretch = m_stretches->next()) {
+            const int rows = stretch->value.toInt();
+            if (rows > 0) {
+                part.count += rows;
+                part.marks.push_back({stretch->last, part.count});
+                m_countedRows += rows;
+            }
+        }
+        if (m_stretches->done()) {
+            m_stretches.reset();
+            ++m_counting;
+        }
+    }
 
     // " WHERE <range of the sort key> AND <part's condition>" (keyedCondition).
     QString where(const Part& part, QVariantList& values, const KeyRange& range) const
@@ -326,27 +226,35 @@ private:
                          values + tailValues);
     }
 
-    // Appends up to n rows from the row at offset k of a part whose marks are not set yet: the row's
-    // sort value is read through the index from the nearer end of the part, the rows before that
-    // value are counted, and the rows are read on from the first of that value. Both walks go over
-    // the index in its own order, past at most half the part.
-    void readUnmarked(std::vector<ResultRow>& rows, int index, int k, int n) const
+    // Appends up to n rows from the row at offset k of a part, found from the mark before it: a few
+    // rows on are read straight on from there; further on, the row's sort value is read over the
+    // index, the rows between the mark and that value are counted, and the rows are read on from the
+    // first of that value. Each walk goes over less than the stretch that holds the row.
+    void readFromMark(std::vector<ResultRow>& rows, int index, int k, int n) const
     {
+        constexpr int readStraightOn = 128;
         const Part& part = m_parts[size_t(index)];
+        const auto following = std::upper_bound(part.marks.begin(), part.marks.end(), k,
+                                                [](int offset, const Mark& mark) { return offset < mark.rowsThrough; });
+        const bool marked = following != part.marks.begin();
+        const int through = marked ? std::prev(following)->rowsThrough : 0;
+        const QVariant lower = marked ? std::prev(following)->sortValue : m_result->from;
+        const int offset = k - through;
+        if (offset < readStraightOn) {
+            const ResultRow key{{}, lower, std::numeric_limits<qint64>::max(), index};
+            read(rows, index, marked ? &key : nullptr, Seek::After, n, offset);
+            return;
+        }
+        const QVariant upper = following != part.marks.end() ? following->sortValue : m_result->to;
         const QString& sortKey = m_result->sortKey;
-        const bool fromStart = k < part.count / 2;
         const QVariant value =
-            keys(part, whole(), sortKey,
-                 QStringLiteral(" ORDER BY %1%2 LIMIT 1 OFFSET ?").arg(sortKey, fromStart ? QString() : QStringLiteral(" DESC")),
-                 {fromStart ? k : part.count - 1 - k})
+            keys(part, {lower, upper, marked, false}, sortKey, QStringLiteral(" ORDER BY %1 LIMIT 1 OFFSET ?").arg(sortKey), {offset})
                 .single();
         if (!value.isValid())
             return; // the part has changed since it was counted
-        const int before = fromStart
-            ? keys(part, {m_result->from, value, false, true}, QStringLiteral("count(*)")).single().toInt()
-            : part.count - keys(part, {value, m_result->to}, QStringLiteral("count(*)")).single().toInt();
+        const int before = keys(part, {lower, value, marked, true}, QStringLiteral("count(*)")).single().toInt();
         const ResultRow key{{}, value, std::numeric_limits<qint64>::min(), index};
-        read(rows, index, &key, Seek::After, n, std::max(0, k - before));
+        read(rows, index, &key, Seek::After, n, std::max(0, offset - before));
     }
 
     // Appends up to n rows of one part, after or before the key (from either end of the part without
@@ -378,17 +286,30 @@ private:
 
     const Database& m_db;
     std::shared_ptr<const KeyedResult> m_result;
-    const int m_rowsPerMark;
+    const qint64 m_stretchLength;
     std::vector<Part> m_parts;
+    int m_counting = 0;                          // the part being counted
+    std::unique_ptr<KeyStretches> m_stretches;   // its stretches
+    int m_countedRows = 0;
     int m_total = -1;
 };
 
 } // namespace
 
-std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source, int rowsPerMark)
+bool comesBefore(const ResultRow& a, const ResultRow& b)
+{
+    if (a.part != b.part)
+        return a.part < b.part;
+    const QPartialOrdering order = QVariant::compare(a.sortValue, b.sortValue);
+    if (order != QPartialOrdering::Equivalent)
+        return order == QPartialOrdering::Less;
+    return a.id < b.id;
+}
+
+std::unique_ptr<ResultReader> makeResultReader(const Database& db, const RecordSource& source, qint64 stretchLength)
 {
     if (source.keyed)
-        return std::make_unique<KeyedReader>(db, source.keyed, rowsPerMark);
+        return std::make_unique<KeyedReader>(db, source.keyed, stretchLength);
     return std::make_unique<OffsetReader>(db, source);
 }
 

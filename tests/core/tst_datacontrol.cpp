@@ -144,7 +144,7 @@ QStringList tst_datacontrol::walk(Qt::Key key)
 void tst_datacontrol::everyRowOnceAndBothEndsReached_data()
 {
     QTest::addColumn<int>("rows");
-    for (const int rows : {63, 64, 65, 128, 129})
+    for (const int rows : {63, 64, 65, 128, 129, 700})
         QTest::addRow("%d rows", rows) << rows;
 }
 
@@ -162,7 +162,7 @@ void tst_datacontrol::everyRowOnceAndBothEndsReached()
         }
         transaction.commit();
     }
-    m_control->setRecordSource(overviewSource(QDate(1997, 1, 1), QDate(1997, 12, 31), OverviewMode::AllBookings));
+    m_control->setRecordSource(overviewSource(QDate(1997, 1, 1), QDate(1999, 12, 31), OverviewMode::AllBookings));
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_grid->setFocus();
@@ -188,9 +188,16 @@ void tst_datacontrol::everyRowOnceAndBothEndsReached()
     // Shown afresh, "Letzter Datensatz" at once, before the grid has counted the rows after those it
     // read first: the last row. "Erster Datensatz" back to the top, then down, row by row, to the
     // last one, and Ctrl+Home to the top again.
+    // The last rows stand after those read first until the count puts them in their places: the
+    // screen shows the same rows all the while.
     m_control->refresh();
-    clickButton("cmdLetzter");
-    QCOMPARE(m_grid->model()->rowCount(), rows);
+    auto* last = m_control->findChild<QToolButton*>(QStringLiteral("cmdLetzter"));
+    last->click(); // no event handled yet: nothing is counted
+    QCOMPARE(m_control->model()->showsEndBeforeCount(), rows > 2 * FormattedQueryModel::rowsPerRead - 1);
+    QCOMPARE(currentRemark(), expected.last());
+    QVERIFY(currentRowOnScreen());
+    QCOMPARE(remarksOnScreen(), expected.mid(rows - remarksOnScreen().size()));
+    QTRY_COMPARE(m_grid->model()->rowCount(), rows);
     QCOMPARE(currentRemark(), expected.last());
     QVERIFY(currentRowOnScreen());
     QCOMPARE(remarksOnScreen(), expected.mid(rows - remarksOnScreen().size()));

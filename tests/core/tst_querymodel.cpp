@@ -6,6 +6,7 @@
 #include "mainwindow/overview.h"
 #include "testledger.h"
 
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QFile>
 #include <QSqlQuery>
@@ -97,6 +98,8 @@ private slots:
     void rowsAnywhereAreTheRightOnes();
     void scrollingBothWaysShowsEveryRowOnce_data();
     void scrollingBothWaysShowsEveryRowOnce();
+    void lastRowsBeforeTheCount_data();
+    void lastRowsBeforeTheCount();
     void plainQueryIsReadInWindowsToo();
     void memoryStaysBounded();
     void rowsDeletedOrAddedBetweenReads();
@@ -196,8 +199,7 @@ void tst_querymodel::clearEndsTheStatement()
 void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
 {
     QTest::addColumn<RecordSource>("source");
-    QTest::addColumn<int>("rowsPerMark");
-    QTest::addColumn<bool>("marked");
+    QTest::addColumn<qint64>("stretchLength");
     const QDate from(1997, 1, 5);
     const QDate to(1997, 3, 20);
     const QList<std::pair<const char*, RecordSource>> sources{
@@ -210,41 +212,47 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes_data()
          overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate)},
         {"no such account", overviewSource(from, to, OverviewMode::Account, QStringLiteral("Urlaub"))},
     };
-    // After the count the model marks where stretches of about rowsPerMark rows end, each at the end
-    // of a day: with 50 a part has many marks (a day has about 17 bookings); with the program's own
-    // value these parts need none. Rows are also read before the marks are set, from either end of
-    // a part.
+    // The count goes through each part in stretches of days and marks where each ends: a stretch of
+    // one day holds about 17 bookings (many marks, rows found from the mark before them), one of a
+    // week about 120; stretches sized by time take the ledger in one or two.
     for (const auto& [name, source] : sources) {
-        QTest::addRow("%s, a mark every 50 rows", name) << source << 50 << true;
-        QTest::addRow("%s, counted, not yet marked", name) << source << 50 << false;
-        QTest::addRow("%s, a mark every %d rows", name, defaultRowsPerMark) << source << defaultRowsPerMark << true;
+        QTest::addRow("%s, a day a stretch", name) << source << qint64(1);
+        QTest::addRow("%s, a week a stretch", name) << source << qint64(7);
+        QTest::addRow("%s, stretches sized by time", name) << source << qint64(0);
     }
 }
 
 void tst_querymodel::rowsAnywhereAreTheRightOnes()
 {
     QFETCH(RecordSource, source);
-    QFETCH(int, rowsPerMark);
-    QFETCH(bool, marked);
+    QFETCH(qint64, stretchLength);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setRowsPerMark(rowsPerMark);
+    model.setStretchLength(stretchLength);
     model.run(db, source);
-    model.countAll(); // the count
-    QCOMPARE(model.rowCount(), expected.size());
-    while (marked && !model.countSome()) {
+    // Counted a stretch at a time, as between the user's events: the rows grow, and every row the
+    // view can reach meanwhile is the row that stands there in the whole result.
+    std::mt19937 random(7);
+    int steps = 0;
+    while (!model.countSome(QDeadlineTimer(0))) {
+        ++steps;
+        const int counted = model.rowCount();
+        QVERIFY(counted <= expected.size());
+        const int place = int(random() % counted);
+        QCOMPARE(idsShown(model, place, 20), expected.mid(place, qMin(20, counted - place)));
+        QVERIFY(nothingOpen(db));
     }
-    QCOMPARE(model.isCountComplete(), marked || expected.size() <= FormattedQueryModel::rowsPerRead);
+    QVERIFY2(stretchLength != 1 || expected.size() < 1000 || steps > 50, qPrintable(QString::number(steps)));
+    QCOMPARE(model.rowCount(), expected.size());
+    QVERIFY(model.isCountComplete());
     QVERIFY(nothingOpen(db));
 
     // Jumps as the scroll bar makes them: to the end, the middle, the start and places in between,
     // each a fresh read of the screenful there.
-    std::mt19937 random(7);
-    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70,
-                      rowsPerMark - 1, rowsPerMark, 2 * rowsPerMark + 1};
+    QList<int> places{int(expected.size()) - 1, int(expected.size()) / 2, 0, int(expected.size()) - 20, 70, 16, 17, 130, 500};
     for (int i = 0; i < 12 && !expected.isEmpty(); ++i)
         places << int(random() % expected.size());
     for (const int place : places) {
@@ -263,28 +271,89 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce_data()
 void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
 {
     QFETCH(RecordSource, source);
-    QFETCH(int, rowsPerMark);
-    QFETCH(bool, marked);
+    QFETCH(qint64, stretchLength);
     LargeLedger large;
     Database& db = large.ledger.db();
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setRowsPerMark(rowsPerMark);
+    model.setStretchLength(stretchLength);
     model.run(db, source);
-    model.countAll();
-    while (marked && !model.countSome()) {
-    }
-    // Down a row at a time (arrow held), then from the last row up again.
+    // Down a row at a time (arrow held) while the count goes on a stretch now and then, then from
+    // the last row up again.
     QList<qint64> down;
-    for (int row = 0; row < model.rowCount(); ++row)
+    for (int row = 0;; ++row) {
+        while (row >= model.rowCount() && !model.countSome(QDeadlineTimer(0))) {
+        } // at the end of the rows counted so far, the view waits for the count
+        if (row >= model.rowCount())
+            break;
         down << idsShown(model, row, 1);
+        if (row % 40 == 0)
+            model.countSome(QDeadlineTimer(0));
+    }
     QCOMPARE(down, expected);
     QList<qint64> up;
     for (int row = model.rowCount() - 1; row >= 0; --row)
         up.prepend(idsShown(model, row, 1).value(0));
     QCOMPARE(up, expected);
     QVERIFY(nothingOpen(db));
+}
+
+void tst_querymodel::lastRowsBeforeTheCount_data()
+{
+    rowsAnywhereAreTheRightOnes_data();
+}
+
+void tst_querymodel::lastRowsBeforeTheCount()
+{
+    // "Letzter Datensatz" right after the first rows: the last rows of the result, at once, and up
+    // from them the rows before, in order; when the count is done they stand at their places, and
+    // the row the user was on is still the row the view is on.
+    QFETCH(RecordSource, source);
+    QFETCH(qint64, stretchLength);
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const QList<qint64> expected = idsOf(db, source);
+
+    FormattedQueryModel model(overviewColumns());
+    model.setStretchLength(stretchLength);
+    model.run(db, source);
+    idsShown(model, 0, 30);
+    model.countSome(QDeadlineTimer(0)); // a first stretch
+    const int counted = model.rowCount();
+    model.showEnd();
+    // Unless the rows after those counted were few enough to count at once, the end region stands
+    // after the rows counted: walking up from the last row reaches every row after them.
+    const int reachable = model.showsEndBeforeCount() ? int(expected.size()) - counted : int(expected.size());
+    QVERIFY(nothingOpen(db));
+    const int column = model.columnCount() - 1;
+    QPersistentModelIndex current(model.index(model.rowCount() - 1, column));
+    const QPersistentModelIndex last = current;
+    QCOMPARE(current.data(Qt::EditRole).toLongLong(), expected.value(expected.size() - 1));
+    // Up, row by row, for more rows than the room first made above the last rows.
+    QList<qint64> up;
+    for (int step = 0; step < 700 && current.isValid(); ++step) {
+        const QVariant id = current.data(Qt::EditRole);
+        if (!id.isValid())
+            break; // the rows before the seam are reached: they come once counted
+        up.prepend(id.toLongLong());
+        QCoreApplication::processEvents(); // the room grows as the view nears its top
+        current = model.index(current.row() - 1, column);
+    }
+    QCOMPARE(up, expected.mid(expected.size() - up.size()));
+    QCOMPARE(up.size(), qMin(700, reachable));
+    QVERIFY(nothingOpen(db));
+
+    const int row = current.isValid() ? current.row() + 1 : 0;
+    const QPersistentModelIndex reached(model.index(row, column));
+    const QVariant reachedId = reached.data(Qt::EditRole);
+    model.countAll();
+    QVERIFY(!model.showsEndBeforeCount());
+    QCOMPARE(model.rowCount(), expected.size());
+    QCOMPARE(last.row(), expected.size() - 1);
+    QCOMPARE(reached.data(Qt::EditRole), reachedId);
+    QCOMPARE(expected.value(reached.row()), reachedId.toLongLong());
+    QCOMPARE(idsShown(model, 0, model.rowCount()), expected);
 }
 
 void tst_querymodel::plainQueryIsReadInWindowsToo()

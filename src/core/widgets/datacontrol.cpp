@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -77,22 +78,35 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
         if (m_view)
             moveTo(m_view->currentIndex().row() + 1);
     });
-    connect(last, &QToolButton::clicked, this, [this] {
-        // The whole result is counted (if that is still to come); the view then reads only its end.
-        m_model->countAll();
-        moveTo(m_model->rowCount() - 1);
-    });
+    connect(last, &QToolButton::clicked, this, &DataControl::moveToLast);
 }
 
 void DataControl::setView(QAbstractItemView* view)
 {
     m_view = view;
     view->setModel(m_model);
+    view->installEventFilter(this);
     view->viewport()->installEventFilter(this);
+}
+
+void DataControl::moveToLast()
+{
+    // Before the count is done the last rows are read from the end of the result and shown after
+    // those counted; the count puts them in their place later.
+    m_model->showEnd();
+    moveTo(m_model->rowCount() - 1);
 }
 
 bool DataControl::eventFilter(QObject* watched, QEvent* event)
 {
+    // Ctrl+End in the grid goes where "Letzter Datensatz" goes, counted or not.
+    if (m_view && watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && (key->modifiers() & Qt::ControlModifier) && !m_model->isCountComplete()) {
+            moveToLast();
+            return true;
+        }
+    }
     // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
     // places found from which rows anywhere are read.
     if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->isCountComplete()

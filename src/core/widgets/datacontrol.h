@@ -39,6 +39,8 @@ protected:
 
 private:
     void moveTo(int row);
+    // "Letzter Datensatz": the last row of the result, whether it is counted or not.
+    void moveToLast();
 
     Context& m_context;
     FormattedQueryModel* m_model;

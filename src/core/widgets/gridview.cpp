@@ -379,11 +379,17 @@ void GridView::setModel(QAbstractItemModel* model)
     for (const QMetaObject::Connection& connection : std::as_const(m_modelConnections))
         disconnect(connection);
     m_modelConnections.clear();
+    // Connected before the view's own handlers, which already move the scroll bar.
+    const auto noteTop = [this] { m_topBeforeChange = verticalScrollBar()->value(); };
+    if (model) {
+        m_modelConnections << connect(model, &QAbstractItemModel::rowsAboutToBeInserted, this, noteTop)
+                           << connect(model, &QAbstractItemModel::rowsAboutToBeRemoved, this, noteTop);
+    }
     QTableView::setModel(model);
     contentChanged(true);
     if (!model)
         return;
-    m_modelConnections = {
+    m_modelConnections << QList<QMetaObject::Connection>{
         connect(model, &QAbstractItemModel::modelReset, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::layoutChanged, this, [this] { contentChanged(false); }),
         connect(model, &QAbstractItemModel::rowsMoved, this, [this] { contentChanged(false); }),
@@ -391,10 +397,33 @@ void GridView::setModel(QAbstractItemModel* model)
         connect(model, &QAbstractItemModel::columnsRemoved, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::columnsMoved, this, [this] { contentChanged(true); }),
         connect(model, &QAbstractItemModel::rowsInserted, this,
-                [this](const QModelIndex& parent, int first, int) { rowsAddedOrRemoved(parent, first); }),
+                [this](const QModelIndex& parent, int first, int last) {
+                    keepRowsOnScreen(parent, first, last - first + 1);
+                    rowsAddedOrRemoved(parent, first);
+                }),
         connect(model, &QAbstractItemModel::rowsRemoved, this,
-                [this](const QModelIndex& parent, int first, int) { rowsAddedOrRemoved(parent, first); }),
+                [this](const QModelIndex& parent, int first, int last) {
+                    keepRowsOnScreen(parent, first, -(last - first + 1));
+                    rowsAddedOrRemoved(parent, first);
+                }),
     };
+}
+
+void GridView::keepRowsOnScreen(const QModelIndex& parent, int first, int delta)
+{
+    // Rows put in or taken out above the top row (a result's last rows moving to their place once it
+    // is counted): the screen goes on showing the same rows, as the current row stays the same row.
+    // The top row is the one before the change: Qt has already moved the scroll bar into its new range.
+    // The scroll bar's range follows at once (Qt would bring it up to date only later), so that a
+    // row the program goes to next is scrolled to within the new range.
+    const int top = m_topBeforeChange;
+    m_topBeforeChange = -1;
+    if (parent != rootIndex())
+        return;
+    updateGeometries();
+    if (top < 0 || verticalScrollMode() != ScrollPerItem || first > top)
+        return;
+    verticalScrollBar()->setValue(delta >= 0 ? top + delta : std::max(first, top + delta));
 }
 
 void GridView::rowsAddedOrRemoved(const QModelIndex& parent, int first)

@@ -76,6 +76,7 @@ private:
     // above the rows on screen): every row's interface is stale. columnsToo: the headers as well.
     void contentChanged(bool columnsToo);
     void rowsAddedOrRemoved(const QModelIndex& parent, int first);
+    void keepRowsOnScreen(const QModelIndex& parent, int first, int delta);
     // Deletes the interfaces held: of rows, of column headers; of cells not on screen.
     void forgetCells(bool rows, bool columnHeaders);
     void forgetOffScreenCells();
@@ -89,6 +90,7 @@ private:
     std::deque<quint64> m_offScreen; // the keys of off-screen interfaces, oldest first
     std::pair<int, int> m_shown{0, -1}; // the rows on screen when last looked at
     bool m_announcePending = false;
+    int m_topBeforeChange = -1; // the top row when rows are about to be put in or taken out
     bool m_sweepPending = false;
 };
 
