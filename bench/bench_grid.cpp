@@ -35,6 +35,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -55,20 +56,59 @@ namespace {
 
 using Stopwatch = std::chrono::steady_clock;
 
-// Notices the paints of the grid's viewport.
+// Notices the paints of the grid's viewport: the first paint at which the grid shows what the
+// action asked for (by default: any paint after it).
 class PaintProbe : public QObject {
 public:
     int paints = 0;
-    int awaited = -1;                 // the paint whose time is wanted
+    bool awaiting = false;
+    std::function<bool()> shows; // whether the grid now shows what is awaited
     Stopwatch::time_point painted;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && ++paints == awaited)
-            painted = Stopwatch::now();
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            if (awaiting && (!shows || shows())) {
+                painted = Stopwatch::now();
+                awaiting = false;
+            }
+        }
         return false;
     }
+};
+
+// The application, which also times the delivery of every event: the longest one of an action is
+// what held the event loop, named by its event type and receiver.
+class TimingApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (m_depth++ > 0) {
+            const bool handled = QApplication::notify(receiver, event);
+            --m_depth;
+            return handled;
+        }
+        const auto start = Stopwatch::now();
+        const int type = int(event->type());
+        const char* receiverClass = receiver->metaObject()->className(); // the receiver may be gone after
+        const bool handled = QApplication::notify(receiver, event);
+        const double ms = std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
+        if (ms > longest) {
+            longest = ms;
+            longestWhat = std::string(receiverClass) + " event " + std::to_string(type);
+        }
+        --m_depth;
+        return handled;
+    }
+    double longest = 0;
+    std::string longestWhat;
+
+private:
+    int m_depth = 0;
 };
 
 double cpuSeconds()
@@ -78,40 +118,96 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// A timer that ticks every millisecond and keeps the longest gap between two of its ticks: the
+// longest time the event loop was held by anything (a click's handler, a step of the count, a paint).
+class GapProbe : public QObject {
+public:
+    GapProbe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const auto now = Stopwatch::now();
+            if (m_ticked)
+                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+            m_last = now;
+            m_ticked = true;
+        });
+        m_timer.start();
+    }
+    // From now on: the gaps after this moment.
+    void reset()
+    {
+        longest = 0;
+        m_ticked = false;
+    }
+    double longest = 0;
+
+private:
+    QTimer m_timer;
+    Stopwatch::time_point m_last;
+    bool m_ticked = false;
+};
+
 struct Grid {
     frmZelvin& window;
     PaintProbe& probe;
-    double longestBusy = 0;
+    GapProbe gaps;
+    double longestBusy = 0;    // of every action
+    double lastLongestBusy = 0; // of the last action: the longest gap of the event loop after the click
 
     FormattedQueryModel& model() const { return *window.dtcAnzeige->model(); }
 
-    // Runs the action, then the event loop until the grid has painted (and, when asked, until the
-    // model has counted the whole result); the milliseconds until that paint (or until the count).
-    // The longest time the event loop was busy at a stretch goes to longestBusy.
-    double time(const std::function<void()>& action, bool untilCounted = false)
+    // Whatever the last step left (the count of a result) is done first.
+    void settle()
     {
-        // Whatever the last step left (the count of a result) is done first.
-        const QDeadlineTimer settle(60'000);
+        const QDeadlineTimer settle(120'000);
         while (model().canFetchMore() && !settle.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
+    }
+
+    // Runs the event loop for a while (the count goes on meanwhile).
+    void wait(int milliseconds)
+    {
+        const QDeadlineTimer until(milliseconds);
+        while (!until.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+
+    // Runs the action, then the event loop until the grid has painted (and, when asked, until the
+    // model has counted the whole result); the milliseconds until that paint (or until the count).
+    // The longest gap of the event loop after the click (the click's own handler left out: that
+    // is the time until the rows are painted) goes to lastLongestBusy.
+    double time(const std::function<void()>& action, bool untilCounted = false, bool settleFirst = true,
+                std::function<bool()> shows = {})
+    {
+        if (settleFirst)
+            settle();
         // Nothing is left to paint: the button's own repaint at the press would otherwise paint the
         // grid's old rows too, and that paint would be taken for the new one.
         window.repaint();
-        const int paints = probe.paints;
-        probe.awaited = paints + 1;
+        probe.shows = std::move(shows);
+        probe.awaiting = true;
         const auto start = Stopwatch::now();
         action();
-        const QDeadlineTimer deadline(60'000);
-        while ((probe.paints == paints || (untilCounted && model().canFetchMore())) && !deadline.hasExpired()) {
-            const auto before = Stopwatch::now();
+        gaps.reset();
+        auto* timing = static_cast<TimingApplication*>(qApp);
+        timing->longest = 0;
+        const QDeadlineTimer deadline(120'000);
+        while ((probe.awaiting || (untilCounted && model().canFetchMore())) && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-            longestBusy = std::max(longestBusy, std::chrono::duration<double, std::milli>(Stopwatch::now() - before).count());
-        }
+        if (!untilCounted)
+            wait(20); // what follows the paint (the count's first steps)
+        lastLongestBusy = gaps.longest;
+        if (lastLongestBusy > 30)
+            std::fprintf(stderr, "held %.1f ms; longest event %.1f ms: %s\n", lastLongestBusy, timing->longest,
+                         timing->longestWhat.c_str());
+        longestBusy = std::max(longestBusy, lastLongestBusy);
+        if (deadline.hasExpired())
+            std::fprintf(stderr, "no paint within 120 s\n");
         if (!untilCounted)
             return std::chrono::duration<double, std::milli>(probe.painted - start).count();
-        if (deadline.hasExpired())
-            std::fprintf(stderr, "no paint within 60 s\n");
         return std::chrono::duration<double, std::milli>(Stopwatch::now() - start).count();
     }
 };
@@ -135,7 +231,7 @@ int main(int argc, char* argv[])
         path = cachedLedger(1'000'000);
 
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     installGerman(app);
     AnsweringMessages messages;
     FixedClock clock{QDateTime(ledgerLastDay(), QTime(12, 0))};
@@ -158,15 +254,36 @@ int main(int argc, char* argv[])
     };
     const auto click = [](QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); };
 
+    struct Figure {
+        std::vector<double> ms, busy;
+        void add(double value, double longest)
+        {
+            ms.push_back(value);
+            busy.push_back(longest);
+        }
+    };
     struct Case {
         const char* name;
-        std::vector<double> firstRows, counted;
+        Figure firstRows, counted;
     };
     std::vector<Case> cases{{"40 years sortiert nach Konten", {}, {}},
                             {"40 years by date", {}, {}},
                             {"40 years of one account (Girokonto)", {}, {}},
                             {"one year by date", {}, {}}};
-    std::vector<double> lastRow, middle, pageDown, arrowDown;
+    Figure lastRow, lastBeforeCount, middle, middleBeforeCount, pageDown, pageDownBeforeCount, arrowDown;
+    QScrollBar* bar = window.DBGrid1->verticalScrollBar();
+    const auto pressed = [&](Qt::Key key, Figure& figure, bool settleFirst) {
+        double total = 0, longest = 0;
+        for (int press = 0; press < 100; ++press) {
+            total += grid.time([&] { QTest::keyClick(window.DBGrid1, key); }, false, settleFirst && press == 0);
+            longest = std::max(longest, grid.lastLongestBusy);
+        }
+        figure.add(total / 100, longest);
+    };
+    const auto fortyYearsByDate = [&] {
+        choose(window.optAlleUmsaetze, false, ledgerFirstDay(), ledgerLastDay());
+        grid.time([&] { click(window.cmdAnzeigen); });
+    };
     for (int run = 0; run < runs; ++run) {
         for (Case& c : cases) {
             const std::string name = c.name;
@@ -180,37 +297,61 @@ int main(int argc, char* argv[])
                 window.cboKonto->setCurrentText(busyAccount());
                 choose(window.optKontoUmsaetze, false, ledgerFirstDay(), ledgerLastDay());
             }
-            c.firstRows.push_back(grid.time([&] { click(window.cmdAnzeigen); }));
-            c.counted.push_back(grid.time([&] { click(window.cmdAnzeigen); }, true));
+            c.firstRows.add(grid.time([&] { click(window.cmdAnzeigen); }), grid.lastLongestBusy);
+            c.counted.add(grid.time([&] { click(window.cmdAnzeigen); }, true), grid.lastLongestBusy);
         }
-        // "Letzter Datensatz" after a fresh 40-year overview by date.
+        // "Letzter Datensatz" after a fresh 40-year overview by date: counted, and straight after
+        // the first rows (the count has only begun).
+        fortyYearsByDate();
+        // Painted once the last row is the current one and stands on the screen.
+        const auto onLastRow = [&] {
+            const QModelIndex current = window.DBGrid1->currentIndex();
+            return current.row() == grid.model().rowCount() - 1
+                   && window.DBGrid1->viewport()->rect().contains(window.DBGrid1->visualRect(current));
+        };
+        lastRow.add(grid.time([&] { click(last); }, false, true, onLastRow), grid.lastLongestBusy);
         choose(window.optAlleUmsaetze, false, ledgerFirstDay(), ledgerLastDay());
         grid.time([&] { click(window.cmdAnzeigen); });
-        lastRow.push_back(grid.time([&] { click(last); }));
-        // The scroll bar dragged to the middle (a fresh place each run).
-        QScrollBar* bar = window.DBGrid1->verticalScrollBar();
-        middle.push_back(grid.time([&] { bar->setValue(bar->maximum() / 2 - run * 1000); }));
+        lastBeforeCount.add(grid.time([&] { click(last); }, false, false, onLastRow), grid.lastLongestBusy);
+        grid.settle();
+        if (window.DBGrid1->currentIndex().row() != grid.model().rowCount() - 1)
+            std::fprintf(stderr, "after the count the current row is %d of %d\n", window.DBGrid1->currentIndex().row(),
+                         grid.model().rowCount());
+        // The scroll bar dragged to the middle (a fresh place each run), of the counted result and
+        // of the rows counted a tenth of a second after the first rows.
+        middle.add(grid.time([&] { bar->setValue(bar->maximum() / 2 - run * 1000); }), grid.lastLongestBusy);
+        fortyYearsByDate();
         // Page Down and the down arrow held: the mean time of a press until the next rows are painted.
         window.DBGrid1->setCurrentIndex(window.DBGrid1->indexAt(QPoint(1, 1))); // the row clicked on
-        double total = 0;
-        for (int press = 0; press < 100; ++press)
-            total += grid.time([&] { QTest::keyClick(window.DBGrid1, Qt::Key_PageDown); });
-        pageDown.push_back(total / 100);
-        total = 0;
-        for (int press = 0; press < 100; ++press)
-            total += grid.time([&] { QTest::keyClick(window.DBGrid1, Qt::Key_Down); });
-        arrowDown.push_back(total / 100);
+        pressed(Qt::Key_PageDown, pageDown, true);
+        pressed(Qt::Key_Down, arrowDown, true);
+        choose(window.optAlleUmsaetze, false, ledgerFirstDay(), ledgerLastDay());
+        grid.time([&] { click(window.cmdAnzeigen); });
+        grid.wait(100);
+        int middleRow = 0;
+        const auto atMiddle = [&] { return window.DBGrid1->rowAt(0) == middleRow; };
+        middleBeforeCount.add(grid.time([&] { bar->setValue(middleRow = bar->maximum() / 2); }, false, false, atMiddle),
+                              grid.lastLongestBusy);
+        window.DBGrid1->setCurrentIndex(window.DBGrid1->indexAt(QPoint(1, 1)));
+        pressed(Qt::Key_PageDown, pageDownBeforeCount, false);
     }
 
-    std::printf("medians of %d runs, ms from the click until the grid has painted:\n", runs);
+    std::printf("medians of %d runs, ms from the click until the grid has painted, and the longest the event loop was\n"
+                "held after it (until the count was done, for the second column):\n", runs);
     for (const Case& c : cases)
-        std::printf("  %-40s first rows %8.1f   scroll bar spans the result %8.1f\n", c.name, median(c.firstRows),
-                    median(c.counted));
-    std::printf("  %-40s %8.1f\n", "Letzter Datensatz after 40 years", median(lastRow));
-    std::printf("  %-40s %8.1f\n", "scroll bar dragged to the middle", median(middle));
-    std::printf("  %-40s %8.2f\n", "Page Down held, per press", median(pageDown));
-    std::printf("  %-40s %8.2f\n", "down arrow held, per press", median(arrowDown));
-    std::printf("longest stretch the event loop was busy while counting or reading: %.1f ms\n", grid.longestBusy);
+        std::printf("  %-40s first rows %8.1f (held %5.1f)   scroll bar spans the result %8.1f (held %5.1f)\n", c.name,
+                    median(c.firstRows.ms), median(c.firstRows.busy), median(c.counted.ms), median(c.counted.busy));
+    const auto line = [](const char* name, const Figure& figure) {
+        std::printf("  %-52s %8.2f (held %5.1f)\n", name, median(figure.ms), median(figure.busy));
+    };
+    line("Letzter Datensatz after 40 years, counted", lastRow);
+    line("Letzter Datensatz straight after the first rows", lastBeforeCount);
+    line("scroll bar dragged to the middle, counted", middle);
+    line("scroll bar to the middle 0.1 s after the first rows", middleBeforeCount);
+    line("Page Down held, per press", pageDown);
+    line("Page Down held while counting, per press", pageDownBeforeCount);
+    line("down arrow held, per press", arrowDown);
+    std::printf("longest the event loop was held after any click: %.1f ms\n", grid.longestBusy);
     std::printf("accessibility at the end: %s\n", QAccessible::isActive() ? "active" : "off");
     std::printf("rows held by the grid %d of %d; peak resident memory %ld KiB; CPU time %.1f s\n",
                 grid.model().heldRows(), grid.model().rowCount(), statusKiB("VmHWM"), cpuSeconds());

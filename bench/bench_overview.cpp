@@ -244,6 +244,21 @@ void registerOverview(const View& view, const Period& period)
 using TotalFunction = Cents (*)(const Database&, const QDate&, const QDate&, const QString&);
 using TotalSourceFunction = RecordSource (*)(const QDate&, const QDate&, const QString&);
 
+// The floor of a total: the sum over the view's rows as one query (the program sums it stretch by
+// stretch of the dates).
+RecordSource totalQuery(OverviewMode mode, const QDate& from, const QDate& to, const QString& name)
+{
+    return aggregateQuery(*ledger->db, *overviewSource(from, to, mode, name).keyed, QStringLiteral("sum(Buchung.Betrag)"));
+}
+RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& name)
+{
+    return totalQuery(OverviewMode::Account, from, to, name);
+}
+RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& name)
+{
+    return totalQuery(OverviewMode::Category, from, to, name);
+}
+
 void registerTotal(const char* name, TotalFunction total, TotalSourceFunction totalSource, const QString& chosen,
                    const Period& period)
 {

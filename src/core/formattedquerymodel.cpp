@@ -35,6 +35,7 @@ void FormattedQueryModel::refresh(const Database& db)
         // One row more than a read: whether the result goes on past the first rows.
         std::vector<ResultRow> rows = m_reader->after(nullptr, -1, rowsPerRead + 1);
         m_counted = int(rows.size()) <= rowsPerRead; // the first read holds every row
+        m_sinceRowsGrew.start();
         if (!m_counted)
             rows.pop_back();
         m_rows.assign(std::make_move_iterator(rows.begin()), std::make_move_iterator(rows.end()));
@@ -97,9 +98,14 @@ bool FormattedQueryModel::countSome(const QDeadlineTimer& budget)
             finishCount(m_reader->count());
             return true;
         }
-        // Every row counted can be reached; the end region, when shown, waits for the whole count.
-        if (!m_end.active && m_reader->counted() > m_rowCount)
-            setRowCount(m_reader->counted());
+        // The rows counted can be reached: the view is told of them when they have doubled or after
+        // a while (a view does work for every row it is told of, so not after every step). The end
+        // region, when shown, waits for the whole count.
+        const int counted = m_reader->counted();
+        if (!m_end.active && counted > m_rowCount && (counted >= 2 * m_rowCount || m_sinceRowsGrew.hasExpired(rowsGrowAfterMilliseconds))) {
+            setRowCount(counted);
+            m_sinceRowsGrew.start();
+        }
         return false;
     } catch (const Error& error) {
         m_counted = true;

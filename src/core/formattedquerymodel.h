@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
 
@@ -59,7 +60,8 @@ public:
     void countAll();
     bool countSome(const QDeadlineTimer& budget = QDeadlineTimer(countStepMilliseconds));
     bool isCountComplete() const { return m_counted; }
-    static constexpr int countStepMilliseconds = 12;
+    static constexpr int countStepMilliseconds = 6;
+    static constexpr int rowsGrowAfterMilliseconds = 100;
 
     // The last rows of the result at the end of the rows, counted or not (see above): the view then
     // goes to the last row.
@@ -125,6 +127,7 @@ private:
     std::unique_ptr<ResultReader> m_reader;
     int m_rowCount = 0;
     qint64 m_stretchLength = 0;
+    QElapsedTimer m_sinceRowsGrew;
     bool m_counted = true;
     mutable EndRegion m_end;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped

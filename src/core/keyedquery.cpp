@@ -61,4 +61,17 @@ RecordSource plainQuery(const Database& db, const RecordSource& source)
     return {QStringLiteral("%1 WHERE %2 ORDER BY %3").arg(result.select, rows.condition, order), rows.values + orderValues};
 }
 
+RecordSource aggregateQuery(const Database& db, const KeyedResult& result, const QString& aggregate)
+{
+    QStringList anyOf;
+    QVariantList values;
+    for (const ResultPart& part : partsOf(db, result)) {
+        anyOf << QStringLiteral("(%1)").arg(part.condition.isEmpty() ? QStringLiteral("1") : part.condition);
+        values << part.values;
+    }
+    const ResultPart any{anyOf.isEmpty() ? QStringLiteral("0") : anyOf.join(QStringLiteral(" OR ")), values};
+    const ResultPart rows = keyedCondition(result, any, {result.from, result.to});
+    return {QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(aggregate, result.table, rows.condition), rows.values};
+}
+
 } // namespace zelvin

@@ -31,4 +31,9 @@ ResultPart keyedCondition(const KeyedResult& result, const ResultPart& part, con
 // ID within each. No part: no row. Tests compare the grid with it, the benchmarks measure it.
 RecordSource plainQuery(const Database& db, const RecordSource& source);
 
+// An aggregate ("sum(Buchung.Betrag)") over the rows of a keyed result's parts (as the database
+// gives them now) in its whole range, on the indexed table alone, as one query: what KeyStretches
+// adds up stretch by stretch. No part: an aggregate over no row.
+RecordSource aggregateQuery(const Database& db, const KeyedResult& result, const QString& aggregate);
+
 } // namespace zelvin

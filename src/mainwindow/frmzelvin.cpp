@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QHeaderView>
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 
 namespace zelvin {
 
@@ -75,6 +77,9 @@ frmZelvin::frmZelvin(Context& context, QWidget* parent)
     buildMenus();
     m_helpKey = new HelpKey(*m_help, this);
     qApp->installEventFilter(m_helpKey);
+    m_totalTimer = new QTimer(this);
+    m_totalTimer->setInterval(0);
+    connect(m_totalTimer, &QTimer::timeout, this, &frmZelvin::sumOn);
 }
 
 frmZelvin::~frmZelvin()
@@ -348,6 +353,7 @@ void frmZelvin::unload()
         return;
     m_unloaded = true;
     m_help->close();
+    stopTotal(nullptr);
     dtcAnzeige->clear();
     m_context.db.close();
 }
@@ -434,22 +440,61 @@ void frmZelvin::cmdAnzeigen_Click()
 
 void frmZelvin::SaldoZeigen()
 {
-    errorReport("SaldoZeigen").run([this](HandlerSteps& step) {
-        step.independent([this] {
-            const Cents total = accountTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboKonto->currentText());
-            setValueLabel(lblSaldo, formatAmount(total));
-        });
-    });
+    showTotal("SaldoZeigen", lblSaldo, OverviewMode::Account, cboKonto->currentText());
 }
 
 void frmZelvin::SummeZeigen()
 {
-    errorReport("SummeZeigen").run([this](HandlerSteps& step) {
-        step.independent([this] {
-            const Cents total = categoryTotal(m_context.db, periodDate(txtVon), periodDate(txtBis), cboRubrik->currentText());
-            setValueLabel(lblSumme, formatAmount(total));
+    showTotal("SummeZeigen", lblSumme, OverviewMode::Category, cboRubrik->currentText());
+}
+
+void frmZelvin::showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name)
+{
+    stopTotal(label);
+    errorReport(routine).run([&](HandlerSteps& step) {
+        step.independent([&] {
+            auto total = std::make_unique<ViewTotal>(m_context.db, overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name));
+            if (total->sumSome(QDeadlineTimer(totalAtOnceMilliseconds))) {
+                setValueLabel(label, formatAmount(total->total()));
+                return;
+            }
+            // Over very many bookings the rest is summed between the user's events; the label
+            // stays empty until the total is known.
+            setValueLabel(label, QString());
+            m_totals.push_back({std::move(total), label, routine});
+            m_totalTimer->start();
         });
     });
+}
+
+void frmZelvin::sumOn()
+{
+    for (size_t i = 0; i < m_totals.size();) {
+        RunningTotal& running = m_totals[i];
+        bool done = true;
+        errorReport(running.routine).run([&](HandlerSteps& step) {
+            step.independent([&] {
+                done = running.sum->sumSome(QDeadlineTimer(FormattedQueryModel::countStepMilliseconds / int(m_totals.size())));
+                if (done)
+                    setValueLabel(running.label, formatAmount(running.sum->total()));
+            });
+        });
+        if (m_unloaded)
+            return; // "Nein" in the error report: the window is unloaded
+        if (done)
+            m_totals.erase(m_totals.begin() + qsizetype(i));
+        else
+            ++i;
+    }
+    if (m_totals.empty())
+        m_totalTimer->stop();
+}
+
+void frmZelvin::stopTotal(QLabel* label)
+{
+    std::erase_if(m_totals, [label](const RunningTotal& running) { return !label || running.label == label; });
+    if (m_totals.empty())
+        m_totalTimer->stop();
 }
 
 void frmZelvin::showDialog(QDialog& dialog)

@@ -6,6 +6,7 @@
 #include <QPrinter>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+class QTimer;
 
 namespace zelvin {
 
@@ -106,6 +108,12 @@ private:
     OverviewMode chosenMode() const;
     void chooseMode(QRadioButton* option);
     void showChosenModeBold();
+    // SaldoZeigen and SummeZeigen: the total of the view into the label, summed at once when that
+    // is quick, else on between the user's events (sumOn) under the same routine's error report.
+    void showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name);
+    void sumOn();
+    void stopTotal(QLabel* label); // nullptr: every total
+    static constexpr int totalAtOnceMilliseconds = 20;
 
     // Shows a dialog modally and then does what activation does (the grid keeps what it showed).
     void showDialog(QDialog& dialog);
@@ -126,6 +134,14 @@ private:
     std::unique_ptr<HelpWindow> m_help;
     HelpKey* m_helpKey = nullptr;
     bool m_unloaded = false;
+    struct RunningTotal {
+        std::unique_ptr<ViewTotal> sum;
+        QLabel* label = nullptr;
+        const char* routine = "";
+    };
+    std::vector<RunningTotal> m_totals; // at most one for each label
+
+    QTimer* m_totalTimer = nullptr;
 };
 
 } // namespace zelvin

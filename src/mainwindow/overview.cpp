@@ -2,6 +2,8 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/keyedquery.h"
+#include "core/keystretches.h"
 #include "core/nameparts.h"
 
 namespace zelvin {
@@ -39,11 +41,6 @@ QList<ResultPart> withName(const Database& db, MasterTable master, const QString
     return condition ? QList<ResultPart>{*condition} : QList<ResultPart>{};
 }
 
-Cents total(const Database& db, const RecordSource& source)
-{
-    return db.value(source.sql, source.values).toLongLong(); // an empty sum (NULL) reads as 0
-}
-
 } // namespace
 
 RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mode, const QString& name,
@@ -79,28 +76,49 @@ QList<ColumnKind> overviewColumns()
             ColumnKind::Text};
 }
 
-RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& accountName)
+ViewTotal::ViewTotal(const Database& db, const RecordSource& view)
+    : m_db(db), m_view(view.keyed), m_parts(partsOf(db, *view.keyed))
 {
-    return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Konto ON Buchung.KontoID = Konto.ID"
-                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Buchung.KontoID IN (SELECT ID FROM Konto WHERE Bezeichnung = ? COLLATE NAME)"),
-            {isoDate(from), isoDate(to), accountName}};
 }
 
-RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& categoryName)
+ViewTotal::~ViewTotal() = default;
+
+bool ViewTotal::sumSome(const QDeadlineTimer& budget)
 {
-    return {QStringLiteral("SELECT sum(Buchung.Betrag) FROM Buchung INNER JOIN Rubrik ON Buchung.RubrikID = Rubrik.ID"
-                           " WHERE Buchung.Datum >= ? AND Buchung.Datum <= ? AND Buchung.RubrikID IN (SELECT ID FROM Rubrik WHERE Bezeichnung = ? COLLATE NAME)"),
-            {isoDate(from), isoDate(to), categoryName}};
+    while (m_part < int(m_parts.size())) {
+        if (!m_stretches)
+            m_stretches = std::make_unique<KeyStretches>(m_db, m_view, m_parts[m_part], QStringLiteral("sum(Buchung.Betrag)"));
+        if (const std::optional<KeyStretches::Stretch> stretch = m_stretches->next())
+            m_total += stretch->value.toLongLong(); // an empty stretch's sum (NULL) reads as 0
+        if (m_stretches->done()) {
+            m_stretches.reset();
+            ++m_part;
+        }
+        if (budget.hasExpired())
+            break;
+    }
+    return m_part >= int(m_parts.size());
 }
+
+namespace {
+
+Cents totalAtOnce(const Database& db, const RecordSource& view)
+{
+    ViewTotal total(db, view);
+    total.sumSome(QDeadlineTimer(QDeadlineTimer::Forever));
+    return total.total();
+}
+
+} // namespace
 
 Cents accountTotal(const Database& db, const QDate& from, const QDate& to, const QString& accountName)
 {
-    return total(db, accountTotalSource(from, to, accountName));
+    return totalAtOnce(db, overviewSource(from, to, OverviewMode::Account, accountName));
 }
 
 Cents categoryTotal(const Database& db, const QDate& from, const QDate& to, const QString& categoryName)
 {
-    return total(db, categoryTotalSource(from, to, categoryName));
+    return totalAtOnce(db, overviewSource(from, to, OverviewMode::Category, categoryName));
 }
 
 } // namespace zelvin

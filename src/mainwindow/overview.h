@@ -4,13 +4,18 @@
 #include "core/money.h"
 #include "core/recordsource.h"
 
+#include <QDeadlineTimer>
+
 #include <QDate>
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 namespace zelvin {
 
 class Database;
+class KeyStretches;
 
 // The three views of the main window's overview.
 enum class OverviewMode { AllBookings, Category, Account };
@@ -26,10 +31,29 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
 // How the overview's columns are shown.
 QList<ColumnKind> overviewColumns();
 
-// Sums of the bookings dated from..to of every account (or category) with this name: SaldoZeigen
-// and SummeZeigen. 0 when there is none.
-RecordSource accountTotalSource(const QDate& from, const QDate& to, const QString& accountName);
-RecordSource categoryTotalSource(const QDate& from, const QDate& to, const QString& categoryName);
+// The total of a view of one account or category (SaldoZeigen, SummeZeigen): the sum of the amounts
+// of the bookings dated in its period whose account (or category) has the view's name; 0 when there
+// is none. It is added up stretch by stretch of the dates (KeyStretches), so that the total of
+// millions of bookings is made in steps between the user's events.
+class ViewTotal {
+public:
+    ViewTotal(const Database& db, const RecordSource& view);
+    ~ViewTotal();
+    // Sums on until the budget has run out (at least one stretch); true once the total is complete.
+    // Throws zelvin::Error.
+    bool sumSome(const QDeadlineTimer& budget);
+    Cents total() const { return m_total; }
+
+private:
+    const Database& m_db;
+    std::shared_ptr<const KeyedResult> m_view;
+    QList<ResultPart> m_parts;
+    int m_part = 0;
+    std::unique_ptr<KeyStretches> m_stretches;
+    Cents m_total = 0;
+};
+
+// The total of the account (or category) view of that name over from..to, summed at once.
 Cents accountTotal(const Database& db, const QDate& from, const QDate& to, const QString& accountName);
 Cents categoryTotal(const Database& db, const QDate& from, const QDate& to, const QString& categoryName);
 

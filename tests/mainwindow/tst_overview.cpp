@@ -288,8 +288,11 @@ void tst_overview::noFullScanOfBookings()
         queries << overviewSource(march1, march31, OverviewMode::AllBookings, {}, order);
     queries << overviewSource(march1, march31, OverviewMode::Category, QStringLiteral("Miete"));
     queries << overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto"));
-    queries << accountTotalSource(march1, march31, QStringLiteral("Girokonto"));
-    queries << categoryTotalSource(march1, march31, QStringLiteral("Miete"));
+    const auto totalOf = [&](OverviewMode mode, const QString& name) {
+        return aggregateQuery(db, *overviewSource(march1, march31, mode, name).keyed, QStringLiteral("sum(Buchung.Betrag)"));
+    };
+    queries << totalOf(OverviewMode::Account, QStringLiteral("Girokonto"));
+    queries << totalOf(OverviewMode::Category, QStringLiteral("Miete"));
     queries << uncheckedBookingsSource(QDate(1997, 2, 28));
     for (const RecordSource& source : queries) {
         const RecordSource query = plainQuery(db, source);
@@ -297,11 +300,12 @@ void tst_overview::noFullScanOfBookings()
         for (const QString& step : plan)
             QVERIFY2(!step.startsWith(QStringLiteral("SCAN Buchung")), qPrintable(query.sql + u'\n' + plan.join(u'\n')));
     }
-    // A sum by name reads only that entry's bookings of the period, through its own index.
-    const RecordSource account = accountTotalSource(march1, march31, QStringLiteral("girokonto"));
+    // A sum by name reads only that entry's bookings of the period, through its own index: the sum
+    // of the whole period as one query has the plan of each stretch it is added up from.
+    const RecordSource account = totalOf(OverviewMode::Account, QStringLiteral("girokonto"));
     const QString accountPlan = planOf(db, account.sql, account.values).join(u'\n');
     QVERIFY2(accountPlan.contains(QStringLiteral("INDEX BuchungKontoDatum (KontoID=? AND Datum>? AND Datum<?)")), qPrintable(accountPlan));
-    const RecordSource category = categoryTotalSource(march1, march31, QStringLiteral("MIETE"));
+    const RecordSource category = totalOf(OverviewMode::Category, QStringLiteral("MIETE"));
     const QString categoryPlan = planOf(db, category.sql, category.values).join(u'\n');
     QVERIFY2(categoryPlan.contains(QStringLiteral("INDEX BuchungRubrikDatum (RubrikID=? AND Datum>? AND Datum<?)")), qPrintable(categoryPlan));
     // The start-up warning reads only the bookings not ticked off, through their partial index.
