@@ -454,7 +454,7 @@ void frmZelvin::showTotal(const char* routine, QLabel* label, OverviewMode mode,
     errorReport(routine).run([&](HandlerSteps& step) {
         step.independent([&] {
             auto total = std::make_unique<ViewTotal>(m_context.db, overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name));
-            if (total->sumSome(QDeadlineTimer(totalAtOnceMilliseconds))) {
+            if (total->sumSome(QDeadlineTimer(m_totalAtOnce))) {
                 setValueLabel(label, formatAmount(total->total()));
                 return;
             }

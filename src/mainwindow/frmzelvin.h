@@ -48,6 +48,10 @@ public:
     // asking the print system for its printers takes a noticeable part of the start-up.
     QPrinter& printer();
 
+    // How long a total is summed within the click before the rest is summed between the user's
+    // events (tests make it 0).
+    void setTotalAtOnceMilliseconds(int milliseconds) { m_totalAtOnce = milliseconds; }
+
     QLineEdit* txtVon;
     QLineEdit* txtBis;
     QRadioButton* optAlleUmsaetze;
@@ -113,7 +117,6 @@ private:
     void showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name);
     void sumOn();
     void stopTotal(QLabel* label); // nullptr: every total
-    static constexpr int totalAtOnceMilliseconds = 20;
 
     // Shows a dialog modally and then does what activation does (the grid keeps what it showed).
     void showDialog(QDialog& dialog);
@@ -142,6 +145,7 @@ private:
     std::vector<RunningTotal> m_totals; // at most one for each label
 
     QTimer* m_totalTimer = nullptr;
+    int m_totalAtOnce = 20;
 };
 
 } // namespace zelvin

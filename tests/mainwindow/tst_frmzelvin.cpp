@@ -87,6 +87,7 @@ private slots:
     void tabWalksThroughEveryControl_data();
     void tabWalksThroughEveryControl();
     void totalsShowTheWholeAmount();
+    void totalsOfManyBookingsFollowTheRows();
     void gridColumnsShowTheirTextsWhole();
     void returningFromADialogResetsTheView();
     void bookingDialogRefreshesTheOverview_data();
@@ -146,7 +147,7 @@ void tst_frmzelvin::noWarningWithoutOldUncheckedBookings()
 {
     m_ledger->addBuchung(1, 15, 100, QDate(1997, 2, 28)); // exactly three months old: not old
     m_window->start();
-    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
 }
 
 void tst_frmzelvin::controlsMenusAndAccessKeys()
@@ -202,7 +203,7 @@ void tst_frmzelvin::choosingANameSwitchesTheViewWithoutRunning()
     choose(m_window->cboRubrik, QStringLiteral("Miete"));
     QVERIFY(m_window->optRubrikUmsaetze->isChecked());
     QCOMPARE(m_window->DBGrid1->model()->rowCount(), 0);
-    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
 }
 
 void tst_frmzelvin::overviewOfAllBookings()
@@ -265,6 +266,63 @@ void tst_frmzelvin::overviewOfAnAccountWithItsBalance()
     m_window->cmdAnzeigen->click();
     QCOMPARE(gridRows(*m_window).size(), 3);
     QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-1.134,56"));
+}
+
+void tst_frmzelvin::totalsOfManyBookingsFollowTheRows()
+{
+    // A total over more bookings than are summed within the click: the rows are shown at once, the
+    // label is empty until the total is known, and then shows it. A total asked for anew replaces
+    // the one still being summed for its label; the other label's goes on.
+    Database& db = m_ledger->db();
+    const int girokonto = db.value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Girokonto'")).toInt();
+    const int bargeld = db.value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Bargeld'")).toInt();
+    const int miete = db.value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt();
+    {
+        Transaction transaction(db);
+        for (int day = 0; day < 500; ++day) {
+            m_ledger->addBuchung(girokonto, miete, -100, QDate(1996, 1, 1).addDays(day));
+            m_ledger->addBuchung(bargeld, miete, -7, QDate(1996, 1, 1).addDays(day));
+        }
+        transaction.commit();
+    }
+    m_window->setTotalAtOnceMilliseconds(0);
+    m_window->start();
+    m_ledger->messages().shown.clear(); // the warning about the old bookings not ticked off
+    m_window->txtVon->setText(QStringLiteral("01.01.1996"));
+    m_window->txtBis->setText(QStringLiteral("31.05.1997"));
+    choose(m_window->cboKonto, QStringLiteral("Girokonto"));
+    m_window->cmdAnzeigen->click();
+    QVERIFY(m_window->lblSaldo->text().isEmpty());
+    QVERIFY(m_window->DBGrid1->model()->rowCount() > 0);
+    QTRY_COMPARE(m_window->lblSaldo->text(), QStringLiteral("-2.434,56")); // 500 × -1,00, then April and May 1997
+    QCOMPARE(m_window->lblSaldo->accessibleName(), QStringLiteral("-2.434,56"));
+
+    // Asked anew for May 1997 alone while the long total is still being summed: the short one is
+    // summed at once, and the long one, which would end later, never shows.
+    m_window->cmdAnzeigen->click();
+    QVERIFY(m_window->lblSaldo->text().isEmpty());
+    m_window->txtVon->setText(QStringLiteral("01.05.1997"));
+    m_window->cmdAnzeigen->click();
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-1.148,56")); // 14 × -1,00 and the fixture of May
+    QTest::qWait(100);
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-1.148,56"));
+
+    m_window->txtVon->setText(QStringLiteral("01.01.1996"));
+    choose(m_window->cboKonto, QStringLiteral("Bargeld"));
+    m_window->cmdAnzeigen->click();
+    m_window->optRubrikUmsaetze->click();
+    choose(m_window->cboRubrik, QStringLiteral("Miete"));
+    m_window->cmdAnzeigen->click();
+    QTRY_COMPARE(m_window->lblSumme->text(), QStringLiteral("-2.600,06")); // 500 × -1,07, then April and May 1997
+    QTRY_COMPARE(m_window->lblSaldo->text(), QStringLiteral("-65,50"));   // 500 × -0,07, then May 1997
+    QTest::qWait(50);
+    QCOMPARE(m_window->lblSaldo->text(), QStringLiteral("-65,50"));
+
+    // Ended while a total is being summed: nothing is summed on a closed database.
+    m_window->cmdAnzeigen->click();
+    m_window->cmdEnde->click();
+    QTest::qWait(50);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
 }
 
 void tst_frmzelvin::refusesViewWithoutChoice_data()
