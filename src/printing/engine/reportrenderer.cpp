@@ -533,6 +533,11 @@ ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
     m_plan = planner.finish();
 }
 
+QString ReportPages::title() const
+{
+    return m_report.layout.title;
+}
+
 void ReportPages::paintPage(int page, QPainter& painter) const
 {
     const PageRows rows = m_plan.at(page - 1);

@@ -1,0 +1,31 @@
+#include "printedpages.h"
+
+#include "engineerrors.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace zelvin::report {
+
+int PrintedPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
+{
+    QPainter painter;
+    if (!painter.begin(&device)) {
+        throw engineError(EngineError::PrintFailed,
+                          QStringLiteral("Der Bericht „%1“ kann nicht ausgegeben werden: Der Drucker oder die "
+                                         "Datei steht nicht zur Verfügung.")
+                              .arg(title()));
+    }
+    int p = 0;
+    for (; p < pageCount(); ++p) {
+        if (progress && !progress(p + 1, pageCount()))
+            break;
+        if (p > 0)
+            device.newPage();
+        paintPage(p + 1, painter);
+    }
+    painter.end();
+    return p;
+}
+
+} // namespace zelvin::report
