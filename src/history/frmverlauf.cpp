@@ -217,7 +217,7 @@ void frmVerlauf::load()
         txtBis->setText(formatMonth(period.to));
         MonthlyHistory history;
         step.required([&] { history = monthlyHistory(m_context.db, HistoryChoice{}, period.from, period.to); });
-        step.independent([&] { show(history, optAlleKonten->text().remove(u'&')); });
+        step.independent([&] { showHistory(history, optAlleKonten->text().remove(u'&')); });
     });
 }
 
@@ -276,11 +276,11 @@ void frmVerlauf::cmdAnzeigen_Click()
             chosen = cboRubrik->currentText();
         MonthlyHistory history;
         step.required([&] { history = monthlyHistory(m_context.db, *choice, *from, *to); });
-        step.independent([&] { show(history, chosen); });
+        step.independent([&] { showHistory(history, chosen); });
     });
 }
 
-void frmVerlauf::show(const MonthlyHistory& history, const QString& chosen)
+void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chosen)
 {
     m_history = history;
     m_chosen = chosen;

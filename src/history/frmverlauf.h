@@ -75,7 +75,7 @@ private:
     void buildPeriod();
     void buildButtons();
     void load();
-    void show(const MonthlyHistory& history, const QString& chosen);
+    void showHistory(const MonthlyHistory& history, const QString& chosen);
     void pointAt(bool resting, int month, const QString& text);
     // The choice made in the window; nothing (and the user told why) when it is incomplete.
     std::optional<HistoryChoice> readChoice();

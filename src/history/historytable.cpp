@@ -9,7 +9,7 @@ QStringList historyHeadings(const MonthlyHistory& history)
     QStringList headings{QStringLiteral("Monat"), QStringLiteral("Einnahmen"), QStringLiteral("Ausgaben"),
                          QStringLiteral("Übrig")};
     if (history.choice.kind == HistoryChoice::Kind::Account)
-        headings << QStringLiteral("Kontostand am Monatsende");
+        headings << QStringLiteral("Kontostand");
     return headings;
 }
 

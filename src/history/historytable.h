@@ -8,7 +8,7 @@
 namespace zelvin {
 
 // The figures of the chart as the table below it and the printed page show them: one row a month
-// ("März 1997", "2.850,55", "-1.895,46", "955,09" and, for an account, the balance at its end), a
+// ("März 1997", "2.850,55", "-1.895,46", "955,09" and, for an account, the balance at its end, "Kontostand"), a
 // frozen month marked "festgeschrieben" instead of its income and expenses, and a last row "Summe"
 // of the months that are not frozen.
 QStringList historyHeadings(const MonthlyHistory& history);

@@ -267,7 +267,7 @@ void tst_monthlyhistory::tableRows()
     const MonthlyHistory history = monthlyHistory(m_ledger->db(), m_choices.value(QStringLiteral("Girokonto")),
                                                   QDate(1997, 1, 1), QDate(1997, 3, 1));
     QCOMPARE(historyHeadings(history),
-             (QStringList{"Monat", "Einnahmen", "Ausgaben", "Übrig", "Kontostand am Monatsende"}));
+             (QStringList{"Monat", "Einnahmen", "Ausgaben", "Übrig", "Kontostand"}));
     const QList<QStringList> rows = historyRows(history);
     QCOMPARE(rows.size(), 4);
     QCOMPARE(rows[0], (QStringList{"Januar 1997", "festgeschrieben", "", "", "1.600,00"}));
