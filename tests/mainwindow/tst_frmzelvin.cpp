@@ -555,6 +555,7 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("search result") << int(HelpTopic::SearchResult) << "8. Suchergebnis bearbeiten";
     QTest::newRow("surplus") << int(HelpTopic::Surplus) << "10. Wieviel Geld bleibt übrig?";
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
+    QTest::newRow("chart of the months") << int(HelpTopic::History) << "14. Verlauf der Monate";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()
