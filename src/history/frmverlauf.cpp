@@ -22,7 +22,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -55,6 +54,7 @@ QLineEdit* monthField(QWidget* parent, const QString& name)
 {
     auto* field = named(new QLineEdit(parent), name);
     field->setMaxLength(7);
+    field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00000")) + 16);
     field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), field));
     selectAllOnFocus(field);
     return field;
@@ -114,19 +114,23 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
 
     buildButtons();
 
-    auto* choice = new QGridLayout;
-    choice->addWidget(optAlleKonten, 0, 0);
-    choice->addWidget(optKonto, 0, 1);
-    choice->addWidget(cboKonto, 0, 2);
-    choice->addWidget(optRubrik, 0, 3);
-    choice->addWidget(cboRubrik, 0, 4);
-    choice->addWidget(lblVon, 1, 1);
-    choice->addWidget(txtVon, 1, 2);
-    choice->addWidget(lblBis, 1, 3);
-    choice->addWidget(txtBis, 1, 4);
-    choice->addWidget(cmdAnzeigen, 1, 5);
-    choice->setColumnStretch(2, 1);
-    choice->setColumnStretch(4, 1);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(optAlleKonten);
+    choice->addSpacing(12);
+    choice->addWidget(optKonto);
+    choice->addWidget(cboKonto, 1);
+    choice->addSpacing(12);
+    choice->addWidget(optRubrik);
+    choice->addWidget(cboRubrik, 1);
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblVon);
+    period->addWidget(txtVon);
+    period->addSpacing(12);
+    period->addWidget(lblBis);
+    period->addWidget(txtBis);
+    period->addSpacing(12);
+    period->addWidget(cmdAnzeigen);
+    period->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdBild);
     buttons->addWidget(cmdDrucken);
@@ -134,6 +138,7 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     buttons->addWidget(cmdEnde);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
+    layout->addLayout(period);
     layout->addWidget(chtVerlauf, 3);
     layout->addWidget(lblHinweis);
     layout->addWidget(dbgVerlauf, 2);
