@@ -5,7 +5,6 @@
 #include "printing/engine/reportrenderer.h"
 #include "core/dates.h"
 
-#include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -29,20 +28,12 @@ constexpr double monthColumnMm = 42;
 // The chart is drawn at this resolution, whatever the device.
 constexpr double chartDpi = 300;
 
-const QColor negativeRed(190, 0, 0);
-const QColor ruleGrey(90, 90, 90);
-const QColor stripe(242, 242, 242);
 const QColor frozenGrey(110, 110, 110);
 
-QFont pageFont(double points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
+using report::negativeRed;
+using report::reportFont;
+using report::ruleGrey;
+using report::stripe;
 
 double tableTopMm(int page, bool withNote)
 {
@@ -85,16 +76,16 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setPen(Qt::black);
 
-    painter.setFont(pageFont(14, true));
+    painter.setFont(reportFont(14, true));
     painter.drawText(QRectF(0, 0, width, titleMm * mm), Qt::AlignLeft | Qt::AlignVCenter, title());
     double y = titleMm * mm;
-    painter.setFont(pageFont(10));
+    painter.setFont(reportFont(10));
     painter.drawText(QRectF(0, y, width, headingMm * mm), Qt::AlignLeft | Qt::AlignVCenter, m_heading);
     y += headingMm * mm;
 
     if (page == 1) {
         if (!m_note.isEmpty()) {
-            painter.setFont(pageFont(8.5));
+            painter.setFont(reportFont(8.5));
             painter.drawText(QRectF(0, y, width, noteMm * mm), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_note);
             y += noteMm * mm;
         }
@@ -114,7 +105,7 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
         const double cellWidth = column == 0 ? monthColumnMm * mm : amountWidth;
         return QRectF(left + padding, top, cellWidth - 2 * padding, rowMm * mm);
     };
-    painter.setFont(pageFont(9, true));
+    painter.setFont(reportFont(9, true));
     for (int c = 0; c < columns; ++c)
         painter.drawText(cell(c, tableTop), (isAmountColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                          m_headings[c]);
@@ -132,7 +123,7 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
         } else if ((r - first) % 2 == 1) {
             painter.fillRect(QRectF(0, top, width, rowMm * mm), stripe);
         }
-        painter.setFont(pageFont(9, sum));
+        painter.setFont(reportFont(9, sum));
         for (int c = 0; c < columns; ++c) {
             const QString& text = m_rows[r].value(c);
             QColor colour = Qt::black;
@@ -152,7 +143,7 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
     painter.drawLine(QPointF(0, footerTop + 0.3 * mm), QPointF(width, footerTop + 0.3 * mm));
     const QRectF footer(0, footerTop + 0.8 * mm, width, (footerMm - 0.8) * mm);
     painter.setPen(Qt::black);
-    painter.setFont(pageFont(8));
+    painter.setFont(reportFont(8));
     painter.drawText(footer, Qt::AlignLeft | Qt::AlignTop, QStringLiteral("Gedruckt am %1").arg(formatDate(m_printedAt.date())));
     painter.drawText(footer, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Seite %1 von %2").arg(page).arg(pageCount()));
     painter.restore();

@@ -7,15 +7,20 @@
 
 namespace zelvin::report {
 
-int PrintedPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
+void PrintedPages::beginPainting(QPainter& painter, QPagedPaintDevice& device) const
 {
-    QPainter painter;
     if (!painter.begin(&device)) {
         throw engineError(EngineError::PrintFailed,
                           QStringLiteral("Der Bericht „%1“ kann nicht ausgegeben werden: Der Drucker oder die "
                                          "Datei steht nicht zur Verfügung.")
                               .arg(title()));
     }
+}
+
+int PrintedPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
+{
+    QPainter painter;
+    beginPainting(painter, device);
     int p = 0;
     for (; p < pageCount(); ++p) {
         if (progress && !progress(p + 1, pageCount()))

@@ -30,6 +30,10 @@ public:
     // all of them, or those before the page at which progress answered false. This one paints page
     // after page; failures are zelvin::Error (EngineError::PrintFailed).
     virtual int print(QPagedPaintDevice& device, const PageProgress& progress = {}) const;
+
+protected:
+    // Begins painting on the device; a device that cannot be painted on is EngineError::PrintFailed.
+    void beginPainting(QPainter& painter, QPagedPaintDevice& device) const;
 };
 
 } // namespace zelvin::report

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMarginsF>
 #include <QSizeF>
@@ -20,6 +22,13 @@ struct PreparedReport;
 
 // Sets the device to A4 portrait with the margins the reports are laid out for.
 void useA4(QPagedPaintDevice& device);
+
+// The font of the report pages (Liberation Sans or what stands in for it), in points.
+QFont reportFont(double points, bool bold = false);
+// The colours of the report pages: negative amounts, every other row, the rules.
+extern const QColor negativeRed;
+extern const QColor stripe;
+extern const QColor ruleGrey;
 
 // The margins of the report pages and the area of an A4 page inside them, in millimetres.
 QMarginsF pageMarginsMm();
