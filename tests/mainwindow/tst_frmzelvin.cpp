@@ -178,7 +178,7 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
                         QStringLiteral("Datei: &Drucken ...; Druckerein&stellung; ---; B&eenden"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
-                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben"),
+                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ..."),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
 }
