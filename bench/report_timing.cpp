@@ -115,7 +115,7 @@ public:
         QPrinter printer(QPrinter::HighResolution);
         // What "Drucken mit Vorschau" does before the window appears: count and sum, then paint page 1.
         const report::ReportPages reportPages(prepared);
-        ReportPreview preview(prepared, reportPages, printer, [](const QString&) { return QString(); });
+        ReportPreview preview(reportPages, printer, [](const QString&) { return QString(); });
         preview.showPage(1);
         pages = reportPages.pageCount();
         // Then the jump to the last page ("Letzte Seite"), which reads only that page's rows.

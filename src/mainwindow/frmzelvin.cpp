@@ -15,6 +15,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "history/frmverlauf.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
@@ -304,6 +305,10 @@ void frmZelvin::buildMenus()
                        [this] { openSurplus(); });
     mnuFestschreiben = action(service, QStringLiteral("&Kontostände festschreiben"), QStringLiteral("mnuFestschreiben"),
                               [this] { openFreezing(); });
+    action(service, QStringLiteral("&Verlauf ..."), QStringLiteral("mnuVerlauf"), [this] {
+        frmVerlauf dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     hilfe->setObjectName(QStringLiteral("mnuHilfeMenue"));

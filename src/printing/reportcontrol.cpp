@@ -13,10 +13,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QScreen>
 
 #include <memory>
 #include <exception>
@@ -72,21 +70,7 @@ void ReportControl::preview(const report::PreparedReport& prepared)
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    printer->setDocName(prepared.layout.title);
-
-    const report::ReportPages pages(prepared);
-    ReportPreview dialog(prepared, pages, *printer, askPdfFile, m_parent);
-    std::exception_ptr failure;
-    dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
-    if (const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen()) {
-        const QRect room = screen->availableGeometry();
-        dialog.resize(std::min(room.width(), 900), room.height() * 9 / 10);
-    }
-    dialog.showPage(1);
-    if (!failure)
-        runModal(dialog);
-    if (failure)
-        std::rethrow_exception(failure);
+    showPreview(report::ReportPages(prepared), *printer, askPdfFile, m_parent);
 }
 
 void ReportControl::print(const report::PreparedReport& prepared)

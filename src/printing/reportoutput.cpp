@@ -35,7 +35,7 @@ private:
 
 } // namespace
 
-void printPages(const report::ReportPages& pages, const QString& title, QPrinter& printer, QWidget* parent)
+void printPages(const report::PrintedPages& pages, const QString& title, QPrinter& printer, QWidget* parent)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
         savePdf(pages, title, printer.outputFileName(), parent);
@@ -52,7 +52,7 @@ void printPages(const report::ReportPages& pages, const QString& title, QPrinter
     });
 }
 
-void savePdf(const report::ReportPages& pages, const QString& title, const QString& file, QWidget* parent)
+void savePdf(const report::PrintedPages& pages, const QString& title, const QString& file, QWidget* parent)
 {
     PageProgressDialog progress(title, QStringLiteral("geschrieben"), parent);
     report::writePdf(pages, title, file, [&](int page, int count) { return progress.onPage(page, count); });

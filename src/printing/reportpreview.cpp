@@ -1,11 +1,11 @@
 #include "reportpreview.h"
 
-#include "printing/engine/preparedreport.h"
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportoutput.h"
 #include "core/widgets/dialogs.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QKeyEvent>
@@ -14,11 +14,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 
 namespace zelvin {
 
@@ -33,12 +35,12 @@ QString previewTitle(const QString& reportTitle)
     return QStringLiteral("Druckvorschau: ") + reportTitle;
 }
 
-ReportPreview::ReportPreview(const report::PreparedReport& report, const report::ReportPages& pages, QPrinter& printer,
+ReportPreview::ReportPreview(const report::PrintedPages& pages, QPrinter& printer,
                              std::function<QString(const QString&)> askPdfFile, QWidget* parent)
-    : QDialog(parent), m_report(report), m_pages(pages), m_printer(printer), m_askPdfFile(std::move(askPdfFile))
+    : QDialog(parent), m_pages(pages), m_printer(printer), m_askPdfFile(std::move(askPdfFile))
 {
     setObjectName(QStringLiteral("rptDruckenVorschau"));
-    setWindowTitle(previewTitle(report.layout.title));
+    setWindowTitle(previewTitle(pages.title()));
 
     const auto button = [this](const QString& text, const QString& name) {
         auto* b = named(new QPushButton(text, this), name);
@@ -173,15 +175,33 @@ void ReportPreview::print()
     dialog.setWindowTitle(QStringLiteral("Drucken"));
     if (runModal(dialog) != QDialog::Accepted)
         return;
-    printPages(m_pages, m_report.layout.title, m_printer, this);
+    printPages(m_pages, m_pages.title(), m_printer, this);
 }
 
 void ReportPreview::saveAsPdf()
 {
-    const QString file = m_askPdfFile(QDir::home().filePath(m_report.layout.title + QStringLiteral(".pdf")));
+    const QString file = m_askPdfFile(QDir::home().filePath(m_pages.title() + QStringLiteral(".pdf")));
     if (file.isEmpty())
         return;
-    savePdf(m_pages, m_report.layout.title, file, this);
+    savePdf(m_pages, m_pages.title(), file, this);
+}
+
+void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
+                 QWidget* parent)
+{
+    printer.setDocName(pages.title());
+    ReportPreview dialog(pages, printer, std::move(askPdfFile), parent);
+    std::exception_ptr failure;
+    dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
+    if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+        const QRect room = screen->availableGeometry();
+        dialog.resize(std::min(room.width(), 900), room.height() * 9 / 10);
+    }
+    dialog.showPage(1);
+    if (!failure)
+        runModal(dialog);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace zelvin

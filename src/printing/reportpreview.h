@@ -12,21 +12,21 @@ class QScrollArea;
 namespace zelvin {
 
 namespace report {
-struct PreparedReport;
-class ReportPages;
+class PrintedPages;
 } // namespace report
 
 // The title of a report's preview window ("Druckvorschau: Kontoauszug"); its progress dialogs bear it too.
 QString previewTitle(const QString& reportTitle);
 
-// The preview window of a report: one page at a time, painted when it is shown, with buttons to
-// page through, to zoom, to print (printer dialog) and to save the report as a PDF file.
+// The preview window of a report (or of the chart of the months): one page at a time, painted when
+// it is shown, with buttons to page through, to zoom, to print (printer dialog) and to save the pages
+// as a PDF file. Its caption is previewTitle(pages.title()).
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
     // askPdfFile: asks for the file to save in (empty: cancelled).
-    ReportPreview(const report::PreparedReport& report, const report::ReportPages& pages, QPrinter& printer,
-                  std::function<QString(const QString&)> askPdfFile, QWidget* parent = nullptr);
+    ReportPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
+                  QWidget* parent = nullptr);
 
     int currentPage() const { return m_page; }
     // Paints and shows one page (the first before the window is shown).
@@ -56,13 +56,18 @@ private:
     void saveAsPdf();
     void guarded(const std::function<void()>& action);
 
-    const report::PreparedReport& m_report;
-    const report::ReportPages& m_pages;
+    const report::PrintedPages& m_pages;
     QPrinter& m_printer;
     std::function<QString(const QString&)> m_askPdfFile;
     QScrollArea* m_scroll;
     int m_page = 1;
     double m_zoom = 1.0;
 };
+
+// Shows the pages in the preview window, sized to the screen, until the user closes it; the printer
+// is the one its "Drucken ..." offers first. A failure while painting or printing is thrown once the
+// window is closed.
+void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
+                 QWidget* parent);
 
 } // namespace zelvin

@@ -179,7 +179,7 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
                         QStringLiteral("Datei: &Drucken ...; Druckerein&stellung; ---; B&eenden"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
-                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben"),
+                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ..."),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
 }
@@ -613,6 +613,7 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("search result") << int(HelpTopic::SearchResult) << "8. Suchergebnis bearbeiten";
     QTest::newRow("surplus") << int(HelpTopic::Surplus) << "10. Wieviel Geld bleibt übrig?";
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
+    QTest::newRow("chart of the months") << int(HelpTopic::History) << "14. Verlauf der Monate";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()

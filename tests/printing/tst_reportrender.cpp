@@ -627,7 +627,7 @@ void tst_reportrender::previewPagesThroughAndSavesAsPdf()
         {QStringLiteral("Konto = \"Bargeld\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
     const report::ReportPages pages(prepared);
     const QString saved = QDir(m_ledger->dir()).filePath(QStringLiteral("vorschau.pdf"));
-    ReportPreview preview(prepared, pages, *m_printer, [&](const QString&) { return saved; });
+    ReportPreview preview(pages, *m_printer, [&](const QString&) { return saved; });
     QString failure;
     preview.onFailure = [&](std::exception_ptr) { failure = QStringLiteral("failed"); };
     preview.showPage(1);

@@ -1,6 +1,7 @@
 #include "pdffile.h"
 
 #include "engineerrors.h"
+#include "reportrenderer.h"
 
 #include <QDir>
 #include <QPdfWriter>
@@ -18,7 +19,7 @@ Error cannotWrite(const QString& title, const QString& file, const QString& why,
 
 } // namespace
 
-bool writePdf(const ReportPages& pages, const QString& title, const QString& file, const PageProgress& progress)
+bool writePdf(const PrintedPages& pages, const QString& title, const QString& file, const PageProgress& progress)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include "reportrenderer.h"
+#include "printedpages.h"
 
 #include <QString>
 
 namespace zelvin::report {
 
-// Writes the pages of a report into a PDF file. They go to a temporary file in the file's folder,
+// Writes pages (of a report, or of the chart of the months) into a PDF file. They go to a temporary file in the file's folder,
 // which takes the file's name only once the last page is written: until then an existing file of
 // that name stays as it was, and when progress stops the writing, or the writing fails, it stays
 // untouched and no other file is left behind. Returns false when progress stopped it. A file that
 // cannot be written (a folder without write permission, a full disk) is EngineError::PrintFailed.
-bool writePdf(const ReportPages& pages, const QString& title, const QString& file, const PageProgress& progress = {});
+bool writePdf(const PrintedPages& pages, const QString& title, const QString& file, const PageProgress& progress = {});
 
 } // namespace zelvin::report

@@ -19,6 +19,20 @@
 
 namespace zelvin::report {
 
+const QColor negativeRed(190, 0, 0);
+const QColor stripe(242, 242, 242);
+const QColor ruleGrey(90, 90, 90);
+
+QFont reportFont(double points, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
+                      QStringLiteral("Helvetica")});
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
 namespace {
 
 const QMarginsF marginsMm(18, 14, 14, 12);
@@ -36,19 +50,6 @@ constexpr double fitMm = 0.001; // what floating point may add up to
 // Texts are wrapped as they measure on this resolution, on every device.
 constexpr double referenceDpi = 1200;
 
-const QColor negativeRed(190, 0, 0);
-const QColor stripe(242, 242, 242);
-const QColor ruleGrey(90, 90, 90);
-
-QFont reportFont(double points, bool bold = false)
-{
-    QFont font;
-    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("Arial"),
-                      QStringLiteral("Helvetica")});
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
 
 double tableTopMm(const PreparedReport& report)
 {
@@ -533,6 +534,11 @@ ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
     m_plan = planner.finish();
 }
 
+QString ReportPages::title() const
+{
+    return m_report.layout.title;
+}
+
 void ReportPages::paintPage(int page, QPainter& painter) const
 {
     const PageRows rows = m_plan.at(page - 1);
@@ -562,12 +568,7 @@ void ReportPages::paintPage(int page, QPainter& painter) const
 int ReportPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
 {
     QPainter painter;
-    if (!painter.begin(&device)) {
-        throw engineError(EngineError::PrintFailed,
-                          QStringLiteral("Der Bericht „%1“ kann nicht ausgegeben werden: Der Drucker oder die "
-                                         "Datei steht nicht zur Verfügung.")
-                              .arg(m_report.layout.title));
-    }
+    beginPainting(painter, device);
     const RowMeasure measure(m_report);
     PagePainter page(m_report, painter, pageCount(), measure, m_opening, m_sums);
     std::optional<ReportDatabase> db;

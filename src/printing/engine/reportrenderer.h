@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QList>
 #include <QMarginsF>
 #include <QSizeF>
 
 #include "core/money.h"
+#include "printedpages.h"
 #include "reportdatabase.h"
 
 #include <functional>
@@ -17,12 +20,15 @@ namespace zelvin::report {
 
 struct PreparedReport;
 
-// Told before each page is printed: its number (from 1) and the number of pages. Answers false to
-// stop printing there.
-using PageProgress = std::function<bool(int page, int pages)>;
-
 // Sets the device to A4 portrait with the margins the reports are laid out for.
 void useA4(QPagedPaintDevice& device);
+
+// The font of the report pages (Liberation Sans or what stands in for it), in points.
+QFont reportFont(double points, bool bold = false);
+// The colours of the report pages: negative amounts, every other row, the rules.
+extern const QColor negativeRed;
+extern const QColor stripe;
+extern const QColor ruleGrey;
 
 // The margins of the report pages and the area of an A4 page inside them, in millimetres.
 QMarginsF pageMarginsMm();
@@ -41,20 +47,21 @@ QSizeF printableAreaMm();
 // figure; then the connection is closed. A page is painted from its own rows only (read when it
 // is painted); print() reads all rows in one pass. Memory grows only by a few bytes a page.
 // Failures are zelvin::Error (EngineError).
-class ReportPages {
+class ReportPages final : public PrintedPages {
 public:
     explicit ReportPages(const PreparedReport& report);
 
-    int pageCount() const { return int(m_plan.size()); }
+    QString title() const override;
+    int pageCount() const override { return int(m_plan.size()); }
     qint64 rowCount() const { return m_rows; }
 
     // Paints page number page (from 1) with the painter, whose device shows the printable area at
     // its origin with its own resolution (fonts in points follow the device).
-    void paintPage(int page, QPainter& painter) const;
+    void paintPage(int page, QPainter& painter) const override;
 
     // Prints every page on the device (set to A4 before) and returns the number of pages printed:
     // all of them, or those before the page at which progress answered false.
-    int print(QPagedPaintDevice& device, const PageProgress& progress = {}) const;
+    int print(QPagedPaintDevice& device, const PageProgress& progress = {}) const override;
 
     // The rows of one page: from the row of that index, so many.
     struct PageRows {

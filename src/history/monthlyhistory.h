@@ -1,0 +1,101 @@
+#pragma once
+
+#include "core/money.h"
+#include "core/names.h"
+#include "core/recordsource.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// What the chart of the months is drawn for.
+struct HistoryChoice {
+    enum class Kind { AllAccounts, Account, Category };
+    Kind kind = Kind::AllAccounts;
+    int id = 0; // Konto.ID or Rubrik.ID; unused for all accounts
+};
+
+// The figures of one month.
+struct MonthFigures {
+    QDate month;        // its first day
+    Cents income = 0;   // positive bookings
+    Cents expenses = 0; // negative bookings (0 or less)
+    // Frozen: the month begins on or before the freeze date; its bookings were replaced by the balance
+    // bookings, so income and expenses are gone (both stay 0 and mean nothing).
+    bool frozen = false;
+    // The account's balance at the month's end: for an account only, and only where it is known (not
+    // in the frozen months before the month of the freeze date).
+    std::optional<Cents> balance;
+
+    Cents left() const { return income + expenses; }
+};
+
+// The months of a period, the first to the last, every month once (also one without bookings).
+struct MonthlyHistory {
+    HistoryChoice choice;
+    QList<MonthFigures> months;
+    std::optional<QDate> frozenUntil; // the freeze date when the period reaches into the frozen period
+
+    // Sums of the months that are not frozen.
+    Cents totalIncome() const;
+    Cents totalExpenses() const;
+};
+
+// The longest period the chart takes (fifty years).
+inline constexpr int maxHistoryMonths = 600;
+
+// The monthly figures of the choice from the month of `from` to the month of `to` (both included):
+//  - income is the sum of the positive bookings of the month, expenses the sum of the negative ones;
+//    balance bookings of freezing are neither;
+//  - for all accounts together and for a category, a transfer between two own accounts (a booking
+//    with a counter-booking, or one of a standing order with a partner order) is neither income nor
+//    expense: the money stays in the household. For one account it counts with its sign, as money in
+//    or out of that account (as the monthly surplus counts it);
+//  - all accounts together are all bookings, those of deleted accounts included;
+//  - for an account, the balance at each month end: the balance before the period plus the running
+//    sum of every booking (transfers and balance bookings included).
+// One grouped query over the period (through BuchungDatum, BuchungKontoDatum or BuchungRubrikDatum),
+// and for an account one sum of the bookings before it.
+MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, const QDate& from, const QDate& to);
+
+// The statements monthlyHistory runs for a choice and a period, with their values (for their plans).
+QList<RecordSource> historyStatements(const HistoryChoice& choice, const QDate& from, const QDate& to);
+
+// The default period: the last twelve complete months before today's month.
+struct MonthPeriod {
+    QDate from; // first day of the first month
+    QDate to;   // first day of the last month
+};
+MonthPeriod defaultHistoryPeriod(const QDate& today);
+
+// A typed month "MM.yyyy" (or "M.yy", the year as in typed dates): the first day of that month.
+std::optional<QDate> parseMonth(QStringView text);
+// "03.1997"
+QString formatMonth(const QDate& month);
+// "März 1997"
+QString monthName(const QDate& month);
+// "März 1997: -1.895,46 DM", the text shown where the pointer rests on a bar.
+QString monthAmountText(const QDate& month, Cents amount);
+
+// Why a period is refused (the lines of the message), or nothing for a period the chart takes.
+std::optional<QStringList> refuseHistoryPeriod(const QDate& from, const QDate& to);
+QStringList wrongMonthText();
+
+// One entry of the account or category list: live entries first in German name order, then the
+// deleted ones, marked as such, so that their months can be looked at too.
+struct HistoryEntry {
+    int id = 0;
+    QString shown; // "Sparbuch", or "Sparbuch (gelöscht)"
+    bool live = true;
+};
+QList<HistoryEntry> historyEntries(const Database& db, MasterTable table, const QDateTime& now);
+
+} // namespace zelvin

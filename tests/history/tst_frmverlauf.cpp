@@ -1,0 +1,405 @@
+#include "history/frmverlauf.h"
+#include "history/monthlyhistory.h"
+#include "mainwindow/frmzelvin.h"
+#include "core/widgets/gridview.h"
+#include "core/widgets/helptopics.h"
+#include "closing/freezing.h"
+#include "driving.h"
+#include "pdftext.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QAction>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedBarSeries>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+using zelvin::test::choose;
+
+namespace {
+
+// The table under the chart, row by row, its cells joined by " | ".
+QStringList tableRows(const frmVerlauf& d)
+{
+    QStringList rows;
+    const QAbstractItemModel* model = d.dbgVerlauf->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        rows << cells.join(QStringLiteral(" | "));
+    }
+    return rows;
+}
+
+// Types into a field as the user does: Tab onto it selected whole, then the keys.
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+QStackedBarSeries* barsOf(const frmVerlauf& d)
+{
+    for (QAbstractSeries* series : d.chtVerlauf->chart()->series())
+        if (auto* bars = qobject_cast<QStackedBarSeries*>(series))
+            return bars;
+    return nullptr;
+}
+
+QStringList lineNames(const frmVerlauf& d)
+{
+    QStringList names;
+    for (QAbstractSeries* series : d.chtVerlauf->chart()->series())
+        if (qobject_cast<QLineSeries*>(series))
+            names << series->name();
+    return names;
+}
+
+} // namespace
+
+class tst_frmverlauf : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensWithTheLastTwelveMonthsOfAllAccounts();
+    void accountChosenByKeysShowsItsBalance();
+    void categoryAndDeletedAccount_data();
+    void categoryAndDeletedAccount();
+    void refusesWhatItCannotShow_data();
+    void refusesWhatItCannotShow();
+    void frozenMonthsAreMarked();
+    void pointerOnABarShowsMonthAndAmount();
+    void savesThePictureAsPng();
+    void pictureThatCannotBeWrittenLeavesNoFile();
+    void printsChartAndTableThroughThePreview();
+    void remembersItsSize();
+    void mainWindowOpensItFromTheServiceMenu();
+
+private:
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<frmVerlauf> m_dialog;
+    int m_giro = 0;
+};
+
+// 31.05.1997: the default period is May 1996 to April 1997.
+void tst_frmverlauf::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    TestLedger& l = *m_ledger;
+    const int giro = m_giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int bargeld = l.addKonto(QStringLiteral("Bargeld"));
+    const int alt = l.addKonto(QStringLiteral("Omas 'Sparbuch'"), QStringLiteral("1997-01-31")); // deleted
+    const int gehalt = l.addRubrik(QStringLiteral("Gehalt"));
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    l.addBuchung(giro, gehalt, 100000, QDate(1996, 4, 30)); // before the period: the opening balance
+    l.addBuchung(giro, gehalt, 285055, QDate(1997, 3, 1));
+    l.addBuchung(giro, miete, -189546, QDate(1997, 3, 31));
+    l.addBuchung(bargeld, miete, -5000, QDate(1997, 4, 2));
+    l.addBuchung(alt, gehalt, 2500, QDate(1996, 12, 24));
+    l.addBuchung(giro, gehalt, 77700, QDate(1997, 5, 2)); // in the current month: not in the period
+    m_dialog = std::make_unique<frmVerlauf>(l.context(), nullptr);
+}
+
+void tst_frmverlauf::cleanup()
+{
+    m_dialog.reset();
+    m_ledger.reset();
+}
+
+void tst_frmverlauf::opensWithTheLastTwelveMonthsOfAllAccounts()
+{
+    frmVerlauf& d = *m_dialog;
+    QCOMPARE(d.objectName(), QStringLiteral("frmVerlauf"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Verlauf der Monate"));
+    QVERIFY(d.windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(d.isSizeGripEnabled());
+    QCOMPARE(helpTopicOf(&d), HelpTopic::History);
+    QVERIFY(d.optAlleKonten->isChecked());
+    QCOMPARE(d.txtVon->text(), QStringLiteral("05.1996"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("04.1997"));
+    QVERIFY(d.cmdAnzeigen->isDefault());
+    QCOMPARE(d.cmdBild->text(), QStringLiteral("Als &Bild speichern ..."));
+    QCOMPARE(d.cmdDrucken->text(), QStringLiteral("&Drucken ..."));
+    // Live accounts first, then the deleted one, marked.
+    QStringList accounts;
+    for (int i = 0; i < d.cboKonto->count(); ++i)
+        accounts << d.cboKonto->itemText(i);
+    QCOMPARE(accounts, (QStringList{"Bargeld", "Girokonto", "Omas 'Sparbuch' (gelöscht)"}));
+    QCOMPARE(d.cboKonto->currentIndex(), -1);
+
+    // Twelve months and their sum; the deleted account's booking counts for all accounts.
+    const QStringList rows = tableRows(d);
+    QCOMPARE(rows.size(), 13);
+    QCOMPARE(rows.first(), QStringLiteral("Mai 1996 | 0,00 | 0,00 | 0,00"));
+    QCOMPARE(rows[7], QStringLiteral("Dezember 1996 | 25,00 | 0,00 | 25,00"));
+    QCOMPARE(rows[10], QStringLiteral("März 1997 | 2.850,55 | -1.895,46 | 955,09"));
+    QCOMPARE(rows[11], QStringLiteral("April 1997 | 0,00 | -50,00 | -50,00"));
+    QCOMPARE(rows[12], QStringLiteral("Summe | 2.875,55 | -1.945,46 | 930,09"));
+    QCOMPARE(barsOf(d)->barSets().first()->count(), 12);
+    QCOMPARE(lineNames(d), QStringList{"Übrig"});
+    QCOMPARE(d.chtVerlauf->chart()->title(), QStringLiteral("Alle Konten, Mai 1996 bis April 1997"));
+
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.optAlleKonten);
+    // The options are one group: Tab enters it at the chosen one.
+    ZELVIN_COMPARE_TAB_ORDER(d.optAlleKonten, (QStringList{"optAlleKonten", "cboKonto", "cboRubrik", "txtVon", "txtBis",
+                                                           "cmdAnzeigen", "dbgVerlauf", "cmdBild", "cmdDrucken", "cmdEnde"}));
+}
+
+void tst_frmverlauf::accountChosenByKeysShowsItsBalance()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    QVERIFY(d.optKonto->isChecked());
+    typeInto(d.txtVon, QStringLiteral("2.97"));
+    typeInto(d.txtBis, QStringLiteral("4.1997"));
+    QTest::keyClick(d.txtBis, Qt::Key_Return); // the default button
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(d.txtVon->text(), QStringLiteral("02.1997"));
+    QCOMPARE(tableRows(d), (QStringList{"Februar 1997 | 0,00 | 0,00 | 0,00 | 1.000,00",
+                                        "März 1997 | 2.850,55 | -1.895,46 | 955,09 | 1.955,09",
+                                        "April 1997 | 0,00 | 0,00 | 0,00 | 1.955,09",
+                                        "Summe | 2.850,55 | -1.895,46 | 955,09 | "}));
+    QCOMPARE(lineNames(d), (QStringList{"Übrig", "Kontostand am Monatsende"}));
+    QCOMPARE(d.chtVerlauf->chart()->title(), QStringLiteral("Girokonto, Februar 1997 bis April 1997"));
+    QCOMPARE(d.history().choice.id, m_giro);
+}
+
+void tst_frmverlauf::categoryAndDeletedAccount_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("december");
+    QTest::newRow("a category") << "optRubrik" << "Gehalt" << "Dezember 1996 | 25,00 | 0,00 | 25,00";
+    QTest::newRow("a deleted account") << "optKonto" << "Omas 'Sparbuch' (gelöscht)"
+                                       << "Dezember 1996 | 25,00 | 0,00 | 25,00 | 25,00";
+}
+
+void tst_frmverlauf::categoryAndDeletedAccount()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, entry);
+    QFETCH(QString, december);
+    frmVerlauf& d = *m_dialog;
+    QComboBox* list = option == QLatin1String("optRubrik") ? d.cboRubrik : d.cboKonto;
+    choose(list, entry);
+    QVERIFY(d.findChild<QRadioButton*>(option)->isChecked());
+    QTest::mouseClick(d.cmdAnzeigen, Qt::LeftButton);
+    QCOMPARE(tableRows(d).value(7), december);
+    QVERIFY(d.chtVerlauf->chart()->title().startsWith(entry + QStringLiteral(", Mai 1996")));
+}
+
+void tst_frmverlauf::refusesWhatItCannotShow_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("601 months") << "optAlleKonten" << "01.1950" << "01.2000"
+                                << "Der Zeitraum umfasst 601 Monate; die Grafik zeigt höchstens 600 Monate (50 Jahre).\n"
+                                   "Bitte wählen Sie einen kürzeren Zeitraum."
+                                << "txtVon";
+    QTest::newRow("end before the beginning") << "optAlleKonten" << "04.1997" << "03.1997"
+                                              << "Der Monat unter „Bis“ liegt vor dem Monat unter „Von“.\nBitte berichtigen."
+                                              << "txtVon";
+    QTest::newRow("no month") << "optAlleKonten" << "01.1997" << "13.1997"
+                              << "Sie haben keinen korrekten Monat eingegeben (zum Beispiel 03.1997).\nBitte berichtigen."
+                              << "txtBis";
+    QTest::newRow("empty") << "optAlleKonten" << "" << "03.1997"
+                           << "Sie haben keinen korrekten Monat eingegeben (zum Beispiel 03.1997).\nBitte berichtigen."
+                           << "txtVon";
+    QTest::newRow("no account chosen") << "optKonto" << "01.1997" << "03.1997"
+                                       << "Bitte wählen Sie noch ein Konto aus." << "cboKonto";
+    QTest::newRow("no category chosen") << "optRubrik" << "01.1997" << "03.1997"
+                                        << "Bitte wählen Sie noch eine Rubrik aus." << "cboRubrik";
+}
+
+void tst_frmverlauf::refusesWhatItCannotShow()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    const QStringList before = tableRows(d);
+    QTest::mouseClick(d.findChild<QRadioButton*>(option), Qt::LeftButton);
+    typeInto(d.txtVon, from);
+    typeInto(d.txtBis, to);
+    QTest::keyClick(d.txtBis, Qt::Key_Return);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().lastText(), message);
+    QCOMPARE(zelvin::test::focusedControlName(), focus);
+    // Nothing else was drawn.
+    QCOMPARE(tableRows(d), before);
+    QCOMPARE(d.history().months.size(), 12);
+}
+
+void tst_frmverlauf::frozenMonthsAreMarked()
+{
+    m_ledger->db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja'"));
+    QVERIFY(!freezeBalances(m_ledger->db(), QDate(1997, 3, 31), m_ledger->clock().now()).refusal);
+    frmVerlauf d(m_ledger->context(), nullptr);
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    d.cmdAnzeigen->click();
+    const QStringList rows = tableRows(d);
+    QCOMPARE(rows[9], QStringLiteral("Februar 1997 | festgeschrieben |  |  | "));
+    // The balance booking of 31.03.1997 is no income: March is frozen; its end balance is known.
+    QCOMPARE(rows[10], QStringLiteral("März 1997 | festgeschrieben |  |  | 1.955,09"));
+    QCOMPARE(rows[11], QStringLiteral("April 1997 | 0,00 | 0,00 | 0,00 | 1.955,09"));
+    QCOMPARE(rows[12], QStringLiteral("Summe | 0,00 | 0,00 | 0,00 | "));
+    QVERIFY(d.lblHinweis->text().contains(QStringLiteral("Festgeschrieben bis 31.03.1997")));
+    // The hatched band over the eleven frozen months.
+    QStringList names;
+    for (QAbstractSeries* series : d.chtVerlauf->chart()->series())
+        names << series->name();
+    QVERIFY2(names.contains(QStringLiteral("festgeschrieben")), qPrintable(names.join(u',')));
+    QCOMPARE(barsOf(d)->barSets().first()->at(10), 0.0);
+}
+
+void tst_frmverlauf::pointerOnABarShowsMonthAndAmount()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QStackedBarSeries* bars = barsOf(d);
+    QVERIFY(bars);
+    // The middle of March's expenses bar (-1.895,46 DM), where the pointer rests.
+    QChart* chart = d.chtVerlauf->chart();
+    const QPointF inScene = chart->mapToScene(chart->mapToPosition(QPointF(10, -947.0), bars));
+    const QPoint onScreen = d.chtVerlauf->mapFromScene(inScene);
+    QTest::mouseMove(d.chtVerlauf->viewport(), onScreen);
+    QTRY_COMPARE(d.pointedAt(), QStringLiteral("März 1997: -1.895,46 DM"));
+    const QPointF incomeBar = chart->mapToScene(chart->mapToPosition(QPointF(10, 1400.0), bars));
+    QTest::mouseMove(d.chtVerlauf->viewport(), d.chtVerlauf->mapFromScene(incomeBar));
+    QTRY_COMPARE(d.pointedAt(), QStringLiteral("März 1997: 2.850,55 DM"));
+}
+
+void tst_frmverlauf::savesThePictureAsPng()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTemporaryDir dir;
+    QString suggested;
+    d.askImageFile = [&](const QString& suggestion) {
+        suggested = suggestion;
+        return dir.filePath(QStringLiteral("Haushalt 1997"));
+    };
+    QTest::mouseClick(d.cmdBild, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QVERIFY(suggested.endsWith(QStringLiteral("/Verlauf.png")));
+    const QString file = dir.filePath(QStringLiteral("Haushalt 1997.png"));
+    QImage image;
+    QVERIFY(image.load(file, "PNG"));
+    QCOMPARE(image.size(), d.chtVerlauf->grab().size());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Haushalt 1997.png"});
+}
+
+void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
+{
+    frmVerlauf& d = *m_dialog;
+    QTemporaryDir dir;
+    // A folder that does not exist.
+    const QString file = dir.filePath(QStringLiteral("fehlt/Verlauf.png"));
+    d.askImageFile = [&](const QString&) { return file; };
+    d.cmdBild->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QVERIFY2(m_ledger->messages().lastText().startsWith(
+                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\nIn diesem Ordner kann keine Datei angelegt werden")
+                     .arg(file)),
+             qPrintable(m_ledger->messages().lastText()));
+    QVERIFY(!QFile::exists(file));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    // Cancelled: nothing written, nothing said.
+    d.askImageFile = [](const QString&) { return QString(); };
+    d.cmdBild->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
+void tst_frmverlauf::printsChartAndTableThroughThePreview()
+{
+    frmVerlauf& d = *m_dialog;
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    d.cmdAnzeigen->click();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Verlauf.pdf"));
+    d.askPdfFile = [&](const QString&) { return pdf; };
+    QString title, page;
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        title = preview->windowTitle();
+        page = preview->findChild<QLabel*>(QStringLiteral("lblSeite"))->text();
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QCOMPARE(title, QStringLiteral("Druckvorschau: Verlauf der Monate"));
+    QCOMPARE(page, QStringLiteral("Seite 1 von 1"));
+    // One A4 page: the chart and the table with its figures.
+    QCOMPARE(zelvin::test::pdfPageCount(pdf), 1);
+    const QString text = zelvin::test::pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Girokonto, Mai 1996 bis April 1997")), qPrintable(text));
+    QCOMPARE(zelvin::test::linesWith(text, QStringLiteral("März 1997")),
+             QStringList{"März 1997 2.850,55 -1.895,46 955,09 1.955,09"});
+    QVERIFY(text.contains(QStringLiteral("Monat Einnahmen Ausgaben Übrig Kontostand")));
+    QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
+    QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
+}
+
+void tst_frmverlauf::remembersItsSize()
+{
+    m_dialog->resize(700, 520);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    frmVerlauf again(m_ledger->context(), nullptr);
+    QCOMPARE(again.size(), QSize(700, 520));
+}
+
+void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()
+{
+    m_dialog.reset();
+    frmZelvin window(m_ledger->context());
+    window.start();
+    auto* action = window.findChild<QAction*>(QStringLiteral("mnuVerlauf"));
+    QVERIFY(action);
+    QCOMPARE(action->text(), QStringLiteral("&Verlauf ..."));
+    QString dialogName;
+    bool modal = false;
+    zelvin::test::onNextModal([&](QWidget* dialog) {
+        dialogName = dialog->objectName();
+        modal = dialog->isModal();
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdEnde"))->click();
+    });
+    action->trigger();
+    QCOMPARE(dialogName, QStringLiteral("frmVerlauf"));
+    QVERIFY(modal);
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmverlauf)
+#include "tst_frmverlauf.moc"
