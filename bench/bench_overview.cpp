@@ -217,7 +217,8 @@ void registerOverview(const View& view, const Period& period)
                 }
             });
         });
-    // "Letzter Datensatz": the query run, the result counted, the last screenful read.
+    // "Letzter Datensatz" straight after the query: the last rows read from the end before the count
+    // (the floor: counted, then the last screenful).
     registerPair(
         name + "/Last",
         [source](benchmark::State& state) {

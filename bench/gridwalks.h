@@ -10,7 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <string>
@@ -38,25 +41,32 @@ inline int showFirstScreenful(FormattedQueryModel& model, const Database& db, co
     return model.rowCount();
 }
 
-// "Letzter Datensatz": the source run, the whole result counted, the last screenful shown.
+// "Letzter Datensatz" straight after the query: the source run, the last rows read from the end of
+// the result before it is counted, the last screenful shown.
 inline int showLastScreenful(FormattedQueryModel& model, const Database& db, const RecordSource& source)
 {
     model.run(db, source);
-    model.countAll();
+    model.showEnd();
     showRowsAt(model, std::max(0, model.rowCount() - screenful));
     return model.rowCount();
 }
 
 using LedgerAccess = std::function<const Database&()>;
 
-// Registers "<name>/First/zelvin" (the first screenful, as soon as the grid shows it),
-// "<name>/Marks/zelvin" (finding the places from which rows anywhere are read, after the count),
-// "<name>/MiddleUnmarked/zelvin" (a drag to the middle before those places are found),
-// "<name>/Counted/zelvin" (first screenful and count), "<name>/Last/zelvin",
-// "<name>/Middle/zelvin" (the scroll bar dragged to the middle of a counted result, alternately two
-// places so that every step reads afresh) and "<name>/PageDown/zelvin" (a screenful further each
-// step, read on from the key of the last row held). With withEnds false only the last two. The
-// counters give the rows of the result and the rows the model held at the end.
+// Registers for a grid's source, each as "<name>/<what>/zelvin":
+// - First: the first screenful, as soon as the grid shows it;
+// - Counted: the first screenful and the whole count in the steps the data control runs between the
+//   user's events; the counter "longest_step_ms" is the longest of those steps (the longest the
+//   count holds the window);
+// - Last: "Letzter Datensatz" straight after the first screenful, before the count;
+// - LastCounted: the same once the result is counted (the last screenful read from the end);
+// - Middle: the scroll bar dragged to the middle of a counted result, alternately two places so
+//   that every step reads afresh;
+// - MiddleWhileCounting: the same 50 ms after the first screenful, to the middle of the rows counted
+//   by then;
+// - PageDown: a screenful further each step, read on from the key of the last row held.
+// With withEnds false only the last four. The counters give the rows of the result and the rows
+// the model held at the end.
 inline void registerGridWalks(const std::string& name, const QList<ColumnKind>& columns, LedgerAccess db,
                               const RecordSource& source, bool withEnds = true)
 {
@@ -83,29 +93,38 @@ inline void registerGridWalks(const std::string& name, const QList<ColumnKind>& 
                 showFirstScreenful(model, db(), source);
         });
         add("Counted", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+            double longest = 0;
             for (auto _ : state) {
                 showFirstScreenful(model, db(), source);
-                model.countAll();
+                for (bool done = false; !done;) {
+                    const auto start = std::chrono::steady_clock::now();
+                    done = model.countSome();
+                    longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+                }
             }
+            state.counters["longest_step_ms"] = longest;
         });
         add("Last", [db, source](benchmark::State& state, FormattedQueryModel& model) {
-            for (auto _ : state)
-                showLastScreenful(model, db(), source);
+            for (auto _ : state) {
+                state.PauseTiming();
+                showFirstScreenful(model, db(), source);
+                state.ResumeTiming();
+                model.showEnd();
+                showRowsAt(model, std::max(0, model.rowCount() - screenful));
+            }
+        });
+        add("LastCounted", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+            showFirstScreenful(model, db(), source);
+            model.countAll();
+            for (auto _ : state) {
+                state.PauseTiming();
+                showRowsAt(model, model.rowCount() / 2); // the rows held are elsewhere
+                state.ResumeTiming();
+                showRowsAt(model, std::max(0, model.rowCount() - screenful));
+            }
         });
     }
     add("Middle", [db, source](benchmark::State& state, FormattedQueryModel& model) {
-        model.run(db(), source);
-        while (!model.countSome()) { // counted, and the places for reads anywhere found
-        }
-        int place = 0;
-        for (auto _ : state) {
-            place = place == model.rowCount() / 2 ? model.rowCount() / 3 : model.rowCount() / 2;
-            showRowsAt(model, place);
-        }
-    });
-    // The same before the places for reads anywhere are found (the scroll bar dragged right after the
-    // count): every read finds its place over the index.
-    add("MiddleUnmarked", [db, source](benchmark::State& state, FormattedQueryModel& model) {
         model.run(db(), source);
         model.countAll();
         int place = 0;
@@ -114,15 +133,16 @@ inline void registerGridWalks(const std::string& name, const QList<ColumnKind>& 
             showRowsAt(model, place);
         }
     });
-    // Finding those places after the count, as the grid does it in steps between the user's events.
-    add("Marks", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+    add("MiddleWhileCounting", [db, source](benchmark::State& state, FormattedQueryModel& model) {
+        model.run(db(), source);
+        showRowsAt(model, 0);
+        const QDeadlineTimer counting(50);
+        while (!counting.hasExpired() && !model.countSome()) {
+        }
+        int place = 0;
         for (auto _ : state) {
-            state.PauseTiming();
-            model.run(db(), source);
-            model.countAll();
-            state.ResumeTiming();
-            while (!model.countSome()) {
-            }
+            place = place == model.rowCount() / 2 ? model.rowCount() / 3 : model.rowCount() / 2;
+            showRowsAt(model, place);
         }
     });
     add("PageDown", [db, source](benchmark::State& state, FormattedQueryModel& model) {
