@@ -65,7 +65,7 @@ QVariant Statement::single()
 
 Error Statement::failure() const
 {
-    return Error(sqlite3_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
+    return engineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 void Statement::bind(int index, const QVariant& value)
@@ -117,7 +117,7 @@ StatementDeadline::~StatementDeadline()
 
 bool StatementDeadline::wasInterrupted(const Error& error)
 {
-    return error.number() == SQLITE_INTERRUPT;
+    return error.number() == engineErrorBase + SQLITE_INTERRUPT;
 }
 
 } // namespace zelvin

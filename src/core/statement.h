@@ -15,7 +15,8 @@ class Error;
 
 // A statement prepared on the ledger's connection with its values bound, stepped through SQLite's own
 // interface and finalized when it goes out of scope, so that it holds no read lock past its scope.
-// Every failure throws zelvin::Error with the engine's code and text.
+// Every failure throws zelvin::Error as engineError() words it: in German, with the engine's code
+// and text.
 class Statement {
 public:
     Statement(const Database& db, const QString& sql, const QVariantList& values = {});

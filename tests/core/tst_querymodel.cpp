@@ -173,7 +173,8 @@ void tst_querymodel::engineErrorOnRunIsThrown()
         model.run(ledger.db(), {QStringLiteral("SELECT Unbekannt FROM Buchung"), {}});
         QFAIL("no error");
     } catch (const Error& error) {
-        QCOMPARE(error.number(), 1);
+        QCOMPARE(error.number(), engineErrorBase + 1); // the engine's SQLITE_ERROR, worded in German
+        QVERIFY(error.text().startsWith(QStringLiteral("Die Datenbank meldet einen Fehler.")));
         QVERIFY(error.text().contains(QStringLiteral("Unbekannt")));
     }
     QCOMPARE(model.rowCount(), 0);

@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QSqlQuery>
 #include <QTest>
+#include <QDeadlineTimer>
 
 #include <sqlite3.h>
 
@@ -92,6 +94,7 @@ private slots:
     void readOnlyLedgerIsRefusedAtStart();
     void folderMadeReadOnlyWhileRunning();
     void resultBreakingOffKeepsNoHalfRow();
+    void countBreakingOffIsReportedOnce();
     void failedCommitLeavesNoTransactionOpen();
     void walLedgerIsOpenedInDeleteMode();
     void walLedgerOfACrashedWriterKeepsItsRows();
@@ -283,6 +286,58 @@ void tst_faults::resultBreakingOffKeepsNoHalfRow()
     for (sqlite3_stmt* statement = sqlite3_next_stmt(damaged->handle(), nullptr); statement;
          statement = sqlite3_next_stmt(damaged->handle(), statement))
         QVERIFY2(!sqlite3_stmt_busy(statement), sqlite3_sql(statement));
+}
+
+void tst_faults::countBreakingOffIsReportedOnce()
+{
+    // 4000 bookings over 800 days; then a page in the middle of the date index is damaged. The
+    // overview shows its first rows, and the count, which goes over that index stretch by stretch,
+    // breaks off half-way: the failure is reported once, in German, and the rows shown stay.
+    Database& db = m_ledger->db();
+    {
+        Transaction transaction(db);
+        for (int i = 0; i < 4000; ++i)
+            m_ledger->addBuchung(m_giro, m_rubrik, -i, QDate(1997, 1, 1).addDays(i / 5), QStringLiteral("Zeile %1").arg(i));
+        transaction.commit();
+    }
+    const int pageSize = db.value(QStringLiteral("PRAGMA page_size")).toInt();
+    const QSqlQuery leaves = db.run(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'BuchungDatum' AND pagetype = 'leaf' ORDER BY path"));
+    QList<int> pages;
+    for (QSqlQuery query = leaves; query.next();)
+        pages << query.value(0).toInt();
+    QVERIFY(pages.size() > 8);
+    const qsizetype page = qsizetype(pages[pages.size() / 2] - 1) * pageSize;
+    db.close();
+    QByteArray file = fileBytes(m_ledger->path());
+    file[page] = char(0x6e); // no valid page type
+    {
+        QFile out(m_ledger->path());
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+    }
+
+    const auto damaged = Database::open(m_ledger->path());
+    FormattedQueryModel model(overviewColumns());
+    model.setStretchLength(7);
+    QList<Error> failed;
+    connect(&model, &FormattedQueryModel::fetchFailed, this, [&](const Error& error) { failed << error; });
+    model.run(*damaged, overviewSource(QDate(1997, 1, 1), QDate(1999, 12, 31), OverviewMode::AllBookings));
+    const QString first = model.data(model.index(0, 4)).toString();
+    QCOMPARE(first, QStringLiteral("Zeile 0"));
+    while (!model.countSome(QDeadlineTimer(0))) {
+    }
+    QCOMPARE(failed.count(), 1);
+    QVERIFY2(failed.first().text().startsWith(QStringLiteral("Die Datenbankdatei ist beschädigt.")), qPrintable(failed.first().text()));
+    QVERIFY(failed.first().number() > engineErrorBase);
+    QVERIFY(model.rowCount() >= FormattedQueryModel::rowsPerRead);
+    QVERIFY(model.rowCount() < 4000);
+    // The grid scrolled on afterwards: the rows shown stay, nothing is read or reported again.
+    for (int row = 0; row < model.rowCount(); ++row)
+        model.data(model.index(row, 4));
+    QCoreApplication::processEvents();
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(model.data(model.index(0, 4)).toString(), first);
+    QVERIFY(model.isCountComplete());
 }
 
 void tst_faults::failedCommitLeavesNoTransactionOpen()
