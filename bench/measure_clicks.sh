@@ -19,6 +19,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:-$here/../build}" && pwd)"
 bookings="${2:-1000000}"
 runs="${3:-3}"
+# How long the program is left to count a 40-year overview before the next action: longer for the
+# larger ledgers.
+settle=$(( bookings > 2000000 ? 3 : 2 ))
 
 source "$here/realprogram.sh"
 program_pid=""
@@ -48,8 +51,10 @@ waitInput() {
   echo "none"
 }
 inputs() { grep -c '^input ' "$log" || true; }
+helds() { grep -c '^held ' "$log" || true; }
 # Does an action and records the milliseconds until the grid showed the rows under a label.
-declare -A results
+declare -A results held
+peaks=""
 measure() {
   local label="$1"
   shift
@@ -60,6 +65,22 @@ measure() {
   ms="$(waitInput "$before")"
   results["$label"]+="$ms "
   echo "  $label: $ms ms"
+}
+# Lets the program work for a while after the last measured action (its count, its total), then
+# presses Shift, which the program answers with the longest it held its event loop since the rows
+# were painted; recorded under the label.
+holdAfter() {
+  local label="$1" seconds="$2" before line
+  before="$(helds)"
+  sleep "$seconds"
+  xdotool key shift
+  for _ in $(seq 200); do
+    line="$(grep '^held ' "$log" | sed -n "$((before + 1))p")"
+    [ -n "$line" ] && break
+    sleep 0.025
+  done
+  held["$label"]+="${line##* } "
+  echo "    held at most ${line##* } ms in the $seconds s after it"
 }
 showPeriod() { typeInto txtVon "$1"; typeInto txtBis "$2"; click cmdAnzeigen; }
 clickLast() { click cmdLetzter; }
@@ -75,17 +96,19 @@ for run in $(seq "$runs"); do
     sleep 0.025
   done
   measure "40 years by date: first rows" showPeriod 01.01.1987 31.12.2026
-  sleep 2 # the count and the places for reads anywhere
+  holdAfter "40 years by date: first rows" "$settle"
   measure "Letzter Datensatz after the 40-year overview" clickLast
+  holdAfter "Letzter Datensatz after the 40-year overview" 0.5
   click chkKonten
   measure "40 years sortiert nach Konten: first rows" click cmdAnzeigen
   measure "Letzter Datensatz right after it" clickLast
-  sleep 2
+  holdAfter "Letzter Datensatz right after it" "$settle"
   click chkKonten
   measure "one year by date: first rows" showPeriod 01.01.2025 31.12.2025
-  sleep 1
+  holdAfter "one year by date: first rows" 1
   measure "40 years by date again: first rows" showPeriod 01.01.1987 31.12.2026
-  sleep 1
+  measure "Letzter Datensatz straight after the first rows" clickLast
+  holdAfter "Letzter Datensatz straight after the first rows" "$settle"
   # One account: the option, the account chosen in its list by typing, then "Auswahl anzeigen"
   # (with the account's balance over the 40 years, which the window shows beside the grid).
   click optKontoUmsätze
@@ -95,19 +118,25 @@ for run in $(seq "$runs"); do
   xdotool key Return
   sleep 0.3
   measure "40 years of one account (Girokonto): first rows" click cmdAnzeigen
+  holdAfter "40 years of one account (Girokonto): first rows" "$settle"
   click optAlleUmsätze
   peak="$(awk '/^VmHWM:/ { print $2 }' "/proc/$program_pid/status")"
   echo "  peak resident memory: $peak KiB"
+  peaks+="$peak "
   kill "$program_pid"
   wait "$program_pid" 2>/dev/null || true
   program_pid=""
 done
 
-echo "medians of $runs runs on $bookings bookings (ms from the click or key to the painted grid):"
+median() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+echo "medians of $runs runs on $bookings bookings (ms from the click or key to the painted grid;"
+echo "in brackets the longest the event loop was held after it, until the next input):"
 for label in "40 years by date: first rows" "Letzter Datensatz after the 40-year overview" \
   "40 years sortiert nach Konten: first rows" "Letzter Datensatz right after it" \
   "one year by date: first rows" "40 years by date again: first rows" \
-  "40 years of one account (Girokonto): first rows"; do
-  median="$(printf '%s\n' ${results[$label]} | sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }')"
-  echo "  $label: $median"
+  "Letzter Datensatz straight after the first rows" "40 years of one account (Girokonto): first rows"; do
+  line="  $label: $(median "${results[$label]}")"
+  [ -n "${held[$label]:-}" ] && line+=" (held $(median "${held[$label]}"))"
+  echo "$line"
 done
+echo "  peak resident memory: $(median "$peaks") KiB"

@@ -60,7 +60,7 @@ public:
     void countAll();
     bool countSome(const QDeadlineTimer& budget = QDeadlineTimer(countStepMilliseconds));
     bool isCountComplete() const { return m_counted; }
-    static constexpr int countStepMilliseconds = 6;
+    static constexpr int countStepMilliseconds = 4;
     static constexpr int rowsGrowAfterMilliseconds = 100;
 
     // The last rows of the result at the end of the rows, counted or not (see above): the view then

@@ -37,7 +37,7 @@ public:
     void setFixedLength(qint64 length);
 
     // A stretch takes about this long; one that runs past interruptAfter is tried again shorter.
-    static constexpr int stretchMilliseconds = 4;
+    static constexpr int stretchMilliseconds = 3;
     static constexpr int interruptAfterMilliseconds = 25;
 
 private:

@@ -9,7 +9,10 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTextStream>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zelvin {
 
@@ -20,6 +23,17 @@ public:
     InputTiming(const QString& path, QObject* parent) : QObject(parent), m_file(path)
     {
         m_file.open(QIODevice::Append | QIODevice::Text);
+        // Ticks every millisecond: the longest gap between two ticks is the longest the event loop
+        // was held (by a step of the count, a paint, anything).
+        m_ticker.setTimerType(Qt::PreciseTimer);
+        m_ticker.setInterval(1);
+        connect(&m_ticker, &QTimer::timeout, this, [this] {
+            if (m_watching)
+                m_longestHeld = std::max(m_longestHeld, m_sinceTick.nsecsElapsed() / 1e6);
+            m_sinceTick.start();
+        });
+        m_sinceTick.start();
+        m_ticker.start();
     }
 
 protected:
@@ -61,6 +75,10 @@ private:
 
     void started(QWidget* widget, QEvent* event)
     {
+        if (m_watching) {
+            write(QStringLiteral("held %1 %2").arg(m_heldAfter).arg(m_longestHeld, 0, 'f', 1));
+            m_watching = false;
+        }
         QString what = widget->objectName();
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
@@ -84,6 +102,11 @@ private:
         if (m_what.isEmpty() || m_shownBefore.value(view) == shown(view))
             return;
         write(QStringLiteral("input %1 %2").arg(m_what).arg(m_clock.nsecsElapsed() / 1e6, 0, 'f', 1));
+        // From the paint to the next input: the longest the event loop is held meanwhile.
+        m_watching = true;
+        m_heldAfter = m_what;
+        m_longestHeld = 0;
+        m_sinceTick.start();
         m_what.clear();
     }
 
@@ -112,6 +135,11 @@ private:
     QString m_what; // the input waiting for the next paint of a grid
     QHash<QAbstractItemView*, QString> m_shownBefore;
     bool m_placesWritten = false;
+    QTimer m_ticker;
+    QElapsedTimer m_sinceTick;
+    bool m_watching = false; // between an input's paint and the next input
+    QString m_heldAfter;
+    double m_longestHeld = 0;
 };
 
 } // namespace
