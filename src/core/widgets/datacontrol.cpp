@@ -31,7 +31,7 @@ QToolButton* navigationButton(QWidget* parent, Qt::ArrowType arrow, const QStrin
 } // namespace
 
 DataControl::DataControl(Context& context, const QString& caption, QList<ColumnKind> columns, QWidget* parent)
-    : QWidget(parent), m_context(context), m_model(new FormattedQueryModel(std::move(columns), this)),
+    : QWidget(parent), m_context(context), m_columns(columns), m_model(new FormattedQueryModel(std::move(columns), this)),
       m_caption(new QLabel(caption, this))
 {
     setAccessibleName(caption);
@@ -82,6 +82,11 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
         m_model->countAll();
         moveTo(m_model->rowCount() - 1);
     });
+}
+
+QString DataControl::caption() const
+{
+    return m_caption->text();
 }
 
 void DataControl::setView(QAbstractItemView* view)
