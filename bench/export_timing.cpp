@@ -12,16 +12,14 @@
 // (VmHWM, reset through /proc/self/clear_refs before each one) with how far it rose above the
 // resident memory before. --keep leaves the files in bench-data/export (else they are removed).
 
-#include "answeringmessages.h"
+#include "benchtimes.h"
 #include "common/german.h"
-#include "core/clock.h"
-#include "core/context.h"
-#include "core/database.h"
 #include "core/widgets/datacontrol.h"
 #include "export/gridexport.h"
 #include "ledgergenerator.h"
 #include "mainwindow/frmzelvin.h"
 #include "processmemory.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -36,8 +34,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -48,20 +44,6 @@ using namespace zelvin;
 using namespace zelvin::bench;
 
 namespace {
-
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The lines of a file but the headings.
 qint64 rowsIn(const QString& path)
@@ -98,11 +80,8 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     installGerman(app);
-    AnsweringMessages messages;
-    FixedClock clock{QDateTime(ledgerLastDay(), QTime(12, 0))};
-    auto db = Database::open(path);
-    Context context{*db, messages, clock, QFileInfo(path).absolutePath(), [](int) {}};
-    frmZelvin window(context);
+    Program program(path);
+    frmZelvin window(program.context);
     window.start();
 
     QTemporaryDir temporary(QFileInfo(path).absolutePath() + QStringLiteral("/export-XXXXXX"));

@@ -7,6 +7,7 @@
 #include "search/searchresult.h"
 #include "standingorders/orderlist.h"
 #include "csvreader.h"
+#include "files.h"
 #include "fulldisk.h"
 #include "hostiletexts.h"
 #include "testledger.h"
@@ -22,26 +23,10 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::contentOf;
+using zelvin::test::filesIn;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
 
 // What a spreadsheet would compute rather than show: a text beginning, after blanks, with =, +, -, @,
 // a tab or a line break (the lone "-" of a booking without remark computes nothing).
@@ -350,7 +335,7 @@ void tst_csvexport::emptyListWritesNoFile()
 {
     QFETCH(bool, withSource);
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
-    write(file, "die Liste vom letzten Monat\r\n");
+    test::writeFile(file, "die Liste vom letzten Monat\r\n");
     ShownList empty{QStringLiteral("Anzeige"), {}, overviewColumns(), {}};
     if (withSource)
         empty.source = overviewSource(QDate(2001, 1, 1), QDate(2001, 12, 31), OverviewMode::AllBookings, {}, OverviewOrder::ByDate);
@@ -376,7 +361,7 @@ void tst_csvexport::cancelLeavesNoFileAndKeepsTheOldOne()
     addManyBookings(5 * exportRowsPerStep);
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
     if (existing)
-        write(file, "die Liste vom letzten Monat\r\n");
+        test::writeFile(file, "die Liste vom letzten Monat\r\n");
     const QStringList before = filesIn(m_folder);
 
     QList<std::pair<qint64, qint64>> heard;
@@ -420,10 +405,10 @@ void tst_csvexport::writeFailureLeavesNoFile()
     addManyBookings(5 * exportRowsPerStep); // far more than the 64 KiB of the full disk
     QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
     if (failure == Failure::FolderIsAFile) {
-        write(QDir(m_folder).filePath(QStringLiteral("Belege")), "kein Ordner");
+        test::writeFile(QDir(m_folder).filePath(QStringLiteral("Belege")), "kein Ordner");
         file = QDir(m_folder).filePath(QStringLiteral("Belege/Anzeige.csv"));
     } else {
-        write(file, "die Liste vom letzten Monat\r\n");
+        test::writeFile(file, "die Liste vom letzten Monat\r\n");
     }
     const QStringList before = filesIn(m_folder);
 

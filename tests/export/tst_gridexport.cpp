@@ -4,6 +4,7 @@
 #include "search/frmsuchergebnis.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "csvreader.h"
+#include "files.h"
 #include "driving.h"
 #include "fulldisk.h"
 #include "testledger.h"
@@ -28,26 +29,10 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::contentOf;
+using zelvin::test::filesIn;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QStringList filesIn(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
 
 // The rows of a grid as it shows them, its headings first.
 QList<QStringList> gridRows(const QTableView* grid)
@@ -409,7 +394,7 @@ void tst_gridexport::nameWithoutEndingGetsCsv()
     QFETCH(Answer, replace);
     const QString file = QDir(m_folder).filePath(QStringLiteral("Konto 05.1997.csv"));
     if (existing)
-        write(file, "die Liste vom letzten Monat\r\n");
+        test::writeFile(file, "die Liste vom letzten Monat\r\n");
     showOverview();
     m_ledger->messages().script({replace});
     DialogSeen seen, again;
@@ -489,7 +474,7 @@ void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()
                        "SELECT ?, ?, -(100 + i % 900), date('1990-01-01', '+' || (i / 200) || ' days'), 'Einkauf ' || i || '; ' || replace(hex(zeroblob(150)), '0', 'x'), 0, 0, 'ja' FROM n"),
         {600000, m_giro, m_miete});
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
-    write(file, "die Liste vom letzten Monat\r\n");
+    test::writeFile(file, "die Liste vom letzten Monat\r\n");
     showOverview(QStringLiteral("01.01.1990"), QStringLiteral("31.12.1999"));
     DialogSeen seen;
     test::ProgressWatcher watcher(true);

@@ -2,6 +2,7 @@
 #include "printing/reportcontrol.h"
 #include "core/money.h"
 #include "driving.h"
+#include "files.h"
 #include "fulldisk.h"
 #include "pdftext.h"
 #include "testledger.h"
@@ -22,14 +23,10 @@
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::contentOf;
+using zelvin::test::filesIn;
 
 namespace {
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 enum class Way { Print, PreviewPdf };
 enum class Failure { ReadOnlyFolder, FullDisk };
@@ -59,8 +56,6 @@ private:
     // "Drucken mit Vorschau", then in the preview "Als PDF speichern ..." and "Schließen"; the
     // number of pages the preview showed.
     int saveFromThePreview();
-    // The names of the files in a folder.
-    static QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<QPrinter> m_printer;
