@@ -9,13 +9,13 @@
 // and 1000000 bookings (or the one given). Runs offscreen unless QT_QPA_PLATFORM says otherwise. The
 // clock stands on the ledgers' last day, so no booking is old enough for the warning.
 
-#include "answeringmessages.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
 #include "common/german.h"
 #include "ledgergenerator.h"
 #include "mainwindow/frmzelvin.h"
+#include "program.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -56,21 +56,6 @@ protected:
         painted = painted || event->type() == QEvent::Paint;
         return false;
     }
-};
-
-// What the program works with, as main() builds it, on one ledger file.
-struct Program {
-    explicit Program(const QString& path)
-        : db(Database::open(path)),
-          context{*db, messages, clock, QFileInfo(path).absolutePath(),
-                  [](int status) { std::fprintf(stderr, "the program asked to end (%d)\n", status); }}
-    {
-    }
-
-    AnsweringMessages messages;
-    FixedClock clock{QDateTime(ledgerLastDay(), QTime(12, 0))};
-    std::unique_ptr<Database> db;
-    Context context;
 };
 
 // Builds the main window and calls start() with the probe watching; then waits for the first paint.

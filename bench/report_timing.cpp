@@ -22,6 +22,7 @@
 // offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "answeringmessages.h"
+#include "benchtimes.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -141,21 +142,6 @@ PrintInputs statement(const char* from, const char* to)
     in.von = QString::fromLatin1(from);
     in.bis = QString::fromLatin1(to);
     return in;
-}
-
-// The CPU time of this process so far (user and system), in milliseconds.
-double cpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void printPlan(const QString& dbPath, const QString& sql, const QVariantList& values)

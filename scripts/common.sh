@@ -3,7 +3,7 @@
 ZELVIN_PACKAGES=(
   g++ cmake make
   qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
-  fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev
+  fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev python3
   xvfb xauth xdotool
 )
 

@@ -66,14 +66,6 @@ QString quoted(const QString& path)
 // How long a writer waits for another program's lock before it reports the file as locked.
 constexpr int busyTimeoutMs = 3000;
 
-Error engineError(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok);
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    return zelvin::engineError(ok ? code : SQLITE_ERROR, text);
-}
-
 QString lockedByAnotherProgram(const QString& path)
 {
     return QStringLiteral("Die Datenbank %1 ist von einem anderen Programm gesperrt (z. B. dem Sicherungsprogramm). "
@@ -145,6 +137,14 @@ void checkSampledValues(const Database& db, const TableShape& table,
 }
 
 } // namespace
+
+Error engineError(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return zelvin::engineError(ok ? code : SQLITE_ERROR, text);
+}
 
 DatabaseOpenError::DatabaseOpenError(QString message)
     : std::runtime_error(message.toStdString()), m_message(std::move(message))

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
+class QSqlError;
 struct sqlite3;
 
 namespace zelvin {
@@ -25,6 +26,9 @@ public:
 private:
     QString m_message;
 };
+
+// A failure of a Qt SQL statement as the error report shows it (the engine's code and text).
+Error engineError(const QSqlError& error);
 
 // The one connection to the ledger file. Every value reaches SQL as a bound parameter; a failing
 // statement throws zelvin::Error with the engine's code and text. The file is held with a shared

@@ -16,6 +16,8 @@ Error ownError(OwnError which)
         return Error(int(which), QStringLiteral("Typen unverträglich"));
     case OwnError::NoCurrentRecord:
         return Error(int(which), QStringLiteral("Kein aktueller Datensatz."));
+    case OwnError::FileAccess:
+        return Error(int(which), QStringLiteral("Fehler beim Zugriff auf Pfad/Datei"));
     }
     return Error(int(which), QStringLiteral("Unbekannter Fehler"));
 }

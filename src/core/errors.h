@@ -24,6 +24,7 @@ private:
 enum class OwnError {
     TypeMismatch = 13,      // a text that should be a date or number is none
     NoCurrentRecord = 3021, // a command needs a current row and there is none
+    FileAccess = 75,        // a file cannot be written (no permission, a full disk)
 };
 
 Error ownError(OwnError which);

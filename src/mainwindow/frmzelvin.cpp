@@ -16,6 +16,7 @@
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "history/frmverlauf.h"
+#include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
@@ -224,6 +225,7 @@ void frmZelvin::buildGrid(QWidget* client)
     // The grid is for looking only: a click hands the focus on (eventFilter), and Tab passes it by,
     // so that Tab walks through every control of the window and comes round again.
     DBGrid1->setFocusPolicy(Qt::ClickFocus);
+    m_export = new GridExport(m_context, dtcAnzeige, DBGrid1, QStringLiteral("frmZelvin"), [this] { unload(); });
 }
 
 // The eight buttons in two rows along the bottom.
@@ -274,6 +276,8 @@ void frmZelvin::buildMenus()
     QMenu* datei = bar->addMenu(QStringLiteral("Datei"));
     datei->setObjectName(QStringLiteral("mnuDatei"));
     mnuDrucken = action(datei, QStringLiteral("&Drucken ..."), QStringLiteral("mnuDrucken"), [this] { openPrinting(); });
+    mnuAnzeigeExportieren = action(datei, QStringLiteral("&Anzeige exportieren ..."), QStringLiteral("mnuAnzeigeExportieren"),
+                                   [this] { m_export->run(QStringLiteral("mnuAnzeigeExportieren_Click")); });
     mnuDruckereinstellung = action(datei, QStringLiteral("Druckerein&stellung"), QStringLiteral("mnuDruckereinstellung"),
                                    [this] { openPrinterSetup(); });
     datei->addSeparator();

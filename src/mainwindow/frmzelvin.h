@@ -24,6 +24,7 @@ namespace zelvin {
 struct Context;
 class DataControl;
 class ErrorReport;
+class GridExport;
 class HelpKey;
 class HelpWindow;
 
@@ -75,6 +76,7 @@ public:
     QLineEdit* txtKontoRubrik; // hidden: "Konto" or "Rubrik" for the account and category dialog
 
     QAction* mnuDrucken;
+    QAction* mnuAnzeigeExportieren;
     QAction* mnuDruckereinstellung;
     QAction* mnuBeenden;
     QAction* mnuKontobez;
@@ -136,6 +138,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     std::unique_ptr<HelpWindow> m_help;
     HelpKey* m_helpKey = nullptr;
+    GridExport* m_export = nullptr; // "Exportieren ..." of the grid
     bool m_unloaded = false;
     struct RunningTotal {
         std::unique_ptr<ViewTotal> sum;

@@ -13,6 +13,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "export/gridexport.h"
 #include "search/searchresult.h"
 
 #include <QCheckBox>
@@ -96,6 +97,7 @@ void frmSuchergebnis::buildGrid()
     selector->setFixedWidth(twips(this, 240));
     fitColumns(dbgSuchergebnis, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Name, ColumnShows::Amount,
                                  ColumnShows::Flag, ColumnShows::Remark, ColumnShows::Id, ColumnShows::Id, ColumnShows::Id});
+    new GridExport(m_context, dtcSuchergebnis, dbgSuchergebnis, QStringLiteral("frmSuchergebnis"), [this] { done(Rejected); });
 }
 
 // Date, amount and remark of the current booking, each beside its caption.

@@ -11,6 +11,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "export/gridexport.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/occurrences.h"
 #include "standingorders/orderlist.h"
@@ -99,6 +100,8 @@ void frmDBBearbeiten::buildGrid(QVBoxLayout* layout)
     fitColumns(dbgDauerbuchung, {ColumnShows::Date, ColumnShows::Date, ColumnShows::Name, ColumnShows::Name,
                                  ColumnShows::Amount, ColumnShows::Remark, ColumnShows::Flag, ColumnShows::Id,
                                  ColumnShows::Id});
+    // Exports the stored standing orders, not the new line.
+    new GridExport(m_context, dtcDauerbuchung, dbgDauerbuchung, QStringLiteral("frmDBBearbeiten"), [this] { done(Rejected); });
 
     layout->addWidget(dbgDauerbuchung, 1);
     layout->addWidget(dtcDauerbuchung);

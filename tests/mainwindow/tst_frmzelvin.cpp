@@ -176,7 +176,7 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
     for (const QAction* top : m_window->menuBar()->actions())
         menus << top->text() + QStringLiteral(": ") + menuTexts(top->menu()).join(QStringLiteral("; "));
     QCOMPARE(menus, (QStringList{
-                        QStringLiteral("Datei: &Drucken ...; Druckerein&stellung; ---; B&eenden"),
+                        QStringLiteral("Datei: &Drucken ...; &Anzeige exportieren ...; Druckerein&stellung; ---; B&eenden"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
                         QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ..."),

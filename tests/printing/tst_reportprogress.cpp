@@ -2,6 +2,8 @@
 #include "printing/reportcontrol.h"
 #include "core/money.h"
 #include "driving.h"
+#include "files.h"
+#include "fulldisk.h"
 #include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -17,45 +19,14 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
+using zelvin::test::contentOf;
+using zelvin::test::filesIn;
 
 namespace {
-
-// While it lives, no file this process writes can grow beyond the given size, as on a full disk
-// (writes fail with EFBIG instead of ending the process).
-class FullDisk {
-public:
-    explicit FullDisk(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_before);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int) = SIG_DFL;
-};
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 enum class Way { Print, PreviewPdf };
 enum class Failure { ReadOnlyFolder, FullDisk };
@@ -85,8 +56,6 @@ private:
     // "Drucken mit Vorschau", then in the preview "Als PDF speichern ..." and "Schließen"; the
     // number of pages the preview showed.
     int saveFromThePreview();
-    // The names of the files in a folder.
-    static QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<QPrinter> m_printer;
@@ -236,7 +205,7 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
     openDialog(pdf);
     m_ledger->messages().script({Answer::Yes});
     {
-        std::optional<FullDisk> full;
+        std::optional<test::FullDisk> full;
         if (failure == Failure::FullDisk)
             full.emplace(64 * 1024);
         else

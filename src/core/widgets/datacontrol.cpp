@@ -32,7 +32,7 @@ QToolButton* navigationButton(QWidget* parent, Qt::ArrowType arrow, const QStrin
 } // namespace
 
 DataControl::DataControl(Context& context, const QString& caption, QList<ColumnKind> columns, QWidget* parent)
-    : QWidget(parent), m_context(context), m_model(new FormattedQueryModel(std::move(columns), this)),
+    : QWidget(parent), m_context(context), m_columns(columns), m_model(new FormattedQueryModel(std::move(columns), this)),
       m_caption(new QLabel(caption, this))
 {
     setAccessibleName(caption);
@@ -79,6 +79,11 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
             moveTo(m_view->currentIndex().row() + 1);
     });
     connect(last, &QToolButton::clicked, this, &DataControl::moveToLast);
+}
+
+QString DataControl::caption() const
+{
+    return m_caption->text();
 }
 
 void DataControl::setView(QAbstractItemView* view)

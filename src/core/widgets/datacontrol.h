@@ -21,6 +21,9 @@ public:
     DataControl(Context& context, const QString& caption, QList<ColumnKind> columns, QWidget* parent = nullptr);
 
     FormattedQueryModel* model() const { return m_model; }
+    // The kinds of the result's columns, and the caption of the navigation bar ("Anzeige").
+    const QList<ColumnKind>& columnKinds() const { return m_columns; }
+    QString caption() const;
 
     // The grid whose current row the navigation bar moves.
     void setView(QAbstractItemView* view);
@@ -43,6 +46,7 @@ private:
     void moveToLast();
 
     Context& m_context;
+    QList<ColumnKind> m_columns;
     FormattedQueryModel* m_model;
     QAbstractItemView* m_view = nullptr;
     QLabel* m_caption;

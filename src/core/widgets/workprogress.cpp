@@ -24,6 +24,9 @@ WorkProgress::WorkProgress(const QString& objectName, const QString& title, QWid
     // A cancel stays a cancel, also when the last step fills the bar.
     m_dialog.setAutoClose(false);
     m_dialog.setAutoReset(false);
+    // Escape closes the dialog as "Abbrechen" does; without this it would only hide it, and the work
+    // would go on unseen, with its window open to the user's clicks.
+    QObject::connect(&m_dialog, &QDialog::rejected, &m_dialog, &QProgressDialog::cancel);
     m_dialog.setValue(0);
     m_clock.start();
 }

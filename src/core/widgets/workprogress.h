@@ -19,7 +19,8 @@ public:
     WorkProgress(const WorkProgress&) = delete;
     WorkProgress& operator=(const WorkProgress&) = delete;
 
-    // How far the work is (done of total) and what it is doing. False once the user chose "Abbrechen".
+    // How far the work is (done of total) and what it is doing. False once the user chose "Abbrechen"
+    // (or pressed Escape, or closed the dialog).
     bool report(const QString& label, qint64 done, qint64 total);
 
 private:

@@ -1,0 +1,193 @@
+#include "csvexport.h"
+
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "core/keyedquery.h"
+#include "core/money.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace zelvin {
+
+namespace {
+
+// What is written to the file at a time.
+constexpr qsizetype writeChunk = 64 * 1024;
+
+// A text that a spreadsheet would compute: it begins, after blanks, with a formula's or a number's
+// sign, an at sign, a tab or a line break.
+bool readAsFormula(const QString& text)
+{
+    if (text == QStringLiteral("-"))
+        return false;
+    for (const QChar c : text) {
+        if (c == u' ')
+            continue;
+        return c == u'=' || c == u'+' || c == u'-' || c == u'@' || c == u'\t' || c == u'\r' || c == u'\n';
+    }
+    return false;
+}
+
+// "01.03.1997": digits with the two full stops of a shown date, nothing else.
+bool isShownDate(const QString& text)
+{
+    if (text.size() != 10)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if ((i == 2 || i == 5) ? text[i] != u'.' : !text[i].isDigit())
+            return false;
+    }
+    return true;
+}
+
+void appendCell(QString& line, const QString& cell)
+{
+    const bool quoted = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
+    if (!quoted) {
+        line += cell;
+        return;
+    }
+    line += u'"';
+    for (const QChar c : cell) {
+        if (c == u'"')
+            line += u'"';
+        line += c;
+    }
+    line += u'"';
+}
+
+Error cannotWrite(const ShownList& list, const QString& file, const QString& why, const QString& systemWords)
+{
+    return Error(int(OwnError::FileAccess),
+                 QStringLiteral("Die Liste „%1“ kann nicht als „%2“ gespeichert werden: %3 Eine vorhandene Datei "
+                                "dieses Namens bleibt unverändert. (%4)")
+                     .arg(list.name, QDir::toNativeSeparators(file), why, systemWords));
+}
+
+} // namespace
+
+QString csvCell(const QVariant& value, ColumnKind kind)
+{
+    if (value.isNull())
+        return {};
+    switch (kind) {
+    case ColumnKind::Amount: {
+        bool isNumber = false;
+        const qlonglong cents = value.toLongLong(&isNumber);
+        if (isNumber)
+            return formatAmount(cents).remove(u'.');
+        break;
+    }
+    case ColumnKind::Date: {
+        QString shown = formatStoredDate(value.toString());
+        if (isShownDate(shown))
+            return shown;
+        break;
+    }
+    case ColumnKind::Text:
+        break;
+    }
+    const QString text = value.toString();
+    return readAsFormula(text) ? u'\'' + text : text;
+}
+
+QByteArray csvRecord(const QStringList& cells)
+{
+    QString line;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            line += u';';
+        appendCell(line, cells[i]);
+    }
+    line += QStringLiteral("\r\n");
+    return line.toUtf8();
+}
+
+ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file, const ExportProgress& progress)
+{
+    if (list.source.isEmpty())
+        return ExportResult::NothingToWrite;
+    const RecordSource plain = plainQuery(db, list.source);
+    QString rowsQuery = plain.sql.trimmed();
+    while (rowsQuery.endsWith(u';'))
+        rowsQuery.chop(1);
+    // The rows there are, for the progress.
+    const qint64 total =
+        db.value(QStringLiteral("SELECT count(*) FROM (%1)").arg(rowsQuery), plain.values).toLongLong();
+
+    QSqlQuery rows = db.run(plain.sql, plain.values);
+    if (!rows.next()) {
+        if (rows.lastError().isValid())
+            throw engineError(rows.lastError());
+        return ExportResult::NothingToWrite;
+    }
+    const int columns = rows.record().count();
+    QList<ColumnKind> kinds = list.kinds;
+    while (kinds.size() < columns)
+        kinds << ColumnKind::Text;
+
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw cannotWrite(list, file, QStringLiteral("In diesem Ordner kann keine Datei angelegt werden."), out.errorString());
+    const auto incomplete = [&] {
+        return cannotWrite(list, file,
+                           QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der "
+                                          "Datenträger voll."),
+                           out.errorString());
+    };
+    const auto writeOut = [&](QByteArray& bytes) {
+        if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
+            const Error failure = incomplete();
+            out.cancelWriting();
+            throw failure;
+        }
+        bytes.clear();
+    };
+
+    QByteArray bytes("\xEF\xBB\xBF"); // UTF-8 byte order mark
+    QStringList headings;
+    for (int column = 0; column < columns; ++column) {
+        const QString heading = list.headings.value(column, rows.record().fieldName(column));
+        headings << csvCell(heading, ColumnKind::Text);
+    }
+    bytes += csvRecord(headings);
+
+    qint64 written = 0;
+    QString line;
+    do {
+        if (written % exportRowsPerStep == 0 && progress && !progress(written, std::max(total, written))) {
+            out.cancelWriting();
+            return ExportResult::Cancelled;
+        }
+        line.clear();
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                line += u';';
+            appendCell(line, csvCell(rows.value(column), kinds[column]));
+        }
+        line += QStringLiteral("\r\n");
+        bytes += line.toUtf8();
+        ++written;
+        if (bytes.size() >= writeChunk)
+            writeOut(bytes);
+    } while (rows.next());
+    if (rows.lastError().isValid()) {
+        out.cancelWriting();
+        throw engineError(rows.lastError());
+    }
+    writeOut(bytes);
+    if (progress && !progress(written, std::max(total, written))) {
+        out.cancelWriting();
+        return ExportResult::Cancelled;
+    }
+    if (!out.commit())
+        throw incomplete();
+    return ExportResult::Written;
+}
+
+} // namespace zelvin

@@ -1,0 +1,122 @@
+#include "gridexport.h"
+
+#include "core/context.h"
+#include "core/errorreport.h"
+#include "core/money.h"
+#include "core/widgets/datacontrol.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/workprogress.h"
+#include "export/csvexport.h"
+
+#include <QAbstractItemView>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStandardPaths>
+
+namespace zelvin {
+
+namespace {
+
+// The folder of the last file chosen for an export in this run; the program keeps no settings.
+QString& lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString startFolder()
+{
+    if (!lastFolder().isEmpty() && QDir(lastFolder()).exists())
+        return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
+} // namespace
+
+GridExport::GridExport(Context& context, DataControl* control, QAbstractItemView* grid, QString window,
+                       std::function<void()> unloadWindow)
+    : QObject(grid), m_context(context), m_control(control), m_grid(grid), m_window(std::move(window)),
+      m_unloadWindow(std::move(unloadWindow))
+{
+    askFile = [this](const QString& proposal) { return askCsvFile(proposal); };
+
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(m_grid);
+        menu.setObjectName(QStringLiteral("mnuKontext"));
+        QAction* entry = menu.addAction(QStringLiteral("&Exportieren ..."));
+        entry->setObjectName(QStringLiteral("mnuExportieren"));
+        if (menu.exec(m_grid->viewport()->mapToGlobal(at)) == entry)
+            run(QStringLiteral("mnuExportieren_Click"));
+    });
+}
+
+void GridExport::run(const QString& routine)
+{
+    ErrorReport report(m_context, QStringLiteral("%1 (%2)").arg(routine, m_window), m_unloadWindow);
+    report.run([&](HandlerSteps& step) {
+        const QString name = m_control->caption();
+        const QString empty = QStringLiteral("Die Liste „%1“ ist leer: Es gibt nichts zu exportieren.").arg(name);
+        const FormattedQueryModel* shown = m_control->model();
+        if (shown->source().isEmpty() || shown->rowCount() == 0) {
+            m_context.messages.notice(empty);
+            return;
+        }
+        const QString file = askFile(QDir(startFolder()).filePath(name + QStringLiteral(".csv")));
+        if (file.isEmpty())
+            return;
+
+        ShownList list{name, shown->source(), m_control->columnKinds(), {}};
+        const QAbstractItemModel* grid = m_grid->model();
+        for (int column = 0; column < shown->columnCount(); ++column)
+            list.headings << grid->headerData(column, Qt::Horizontal).toString();
+        ExportResult result = ExportResult::Written;
+        step.required([&] {
+            WorkProgress progress(QStringLiteral("prgExportieren"), name + QStringLiteral(" exportieren"), m_grid->window());
+            result = exportCsv(m_context.db, list, file, [&](qint64 written, qint64 total) {
+                return progress.report(
+                    QStringLiteral("%1 von %2 Zeilen geschrieben ...").arg(formatCount(written), formatCount(total)),
+                    written, total);
+            });
+        });
+        if (result == ExportResult::NothingToWrite)
+            m_context.messages.notice(empty);
+    });
+}
+
+QString GridExport::askCsvFile(const QString& proposal)
+{
+    QString start = proposal;
+    for (;;) {
+        QFileDialog dialog(m_grid->window(), m_control->caption() + QStringLiteral(" exportieren"));
+        dialog.setObjectName(QStringLiteral("dlgExportieren"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilter(QStringLiteral("CSV-Dateien (*.csv)"));
+        dialog.setDirectory(QFileInfo(start).absolutePath());
+        dialog.selectFile(QFileInfo(start).fileName());
+        if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        QString file = dialog.selectedFiles().constFirst();
+        lastFolder() = QFileInfo(file).absolutePath();
+        if (file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+            return file; // the dialog has asked before replacing it
+        // A spreadsheet program opens the file by its ending; the dialog did not see this name.
+        file += QStringLiteral(".csv");
+        if (!QFileInfo::exists(file))
+            return file;
+        const Answer replace = m_context.messages.show(
+            {{QStringLiteral("Die Datei „%1“ ist bereits vorhanden.").arg(QFileInfo(file).fileName()),
+              QStringLiteral("Soll sie ersetzt werden?")},
+             MessageIcon::Exclamation,
+             MessageButtons::YesNo});
+        if (replace == Answer::Yes)
+            return file;
+        start = file;
+    }
+}
+
+} // namespace zelvin

@@ -1,0 +1,526 @@
+#include "core/money.h"
+#include "core/widgets/datacontrol.h"
+#include "mainwindow/frmzelvin.h"
+#include "search/frmsuchergebnis.h"
+#include "standingorders/frmdbbearbeiten.h"
+#include "csvreader.h"
+#include "files.h"
+#include "driving.h"
+#include "fulldisk.h"
+#include "testledger.h"
+#include "testmain.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+
+using namespace zelvin;
+using zelvin::test::TestLedger;
+using zelvin::test::contentOf;
+using zelvin::test::filesIn;
+
+namespace {
+
+// The rows of a grid as it shows them, its headings first.
+QList<QStringList> gridRows(const QTableView* grid)
+{
+    const QAbstractItemModel* model = grid->model();
+    QList<QStringList> rows{{}};
+    for (int column = 0; column < model->columnCount(); ++column)
+        rows[0] << model->headerData(column, Qt::Horizontal).toString();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells << model->index(row, column).data().toString();
+        rows << cells;
+    }
+    return rows;
+}
+
+// Acts on each modal window that comes (but the progress of the work), one action after the other,
+// as a user would; a window that comes when no action is left is closed with Escape. Keeps the names
+// of the windows that came.
+class ModalScript {
+public:
+    using Action = std::function<void(QWidget*)>;
+
+    explicit ModalScript(QList<Action> actions = {}) : m_actions(std::move(actions))
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            // The progress of the work is ProgressWatcher's.
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal->property("zelvinScripted").toBool() || qobject_cast<QProgressDialog*>(modal))
+                return;
+            modal->setProperty("zelvinScripted", true);
+            seen << modal->objectName();
+            if (m_actions.isEmpty()) {
+                QTest::keyClick(modal, Qt::Key_Escape);
+                return;
+            }
+            m_actions.takeFirst()(modal);
+        });
+        m_timer.start();
+    }
+
+    QStringList seen;
+
+private:
+    QList<Action> m_actions;
+    QTimer m_timer;
+};
+
+// What the file dialog showed when it came.
+struct DialogSeen {
+    QString title;
+    QString folder;
+    QString name; // the proposed file name
+};
+
+// The file dialog as the user answers it: the proposal read, a name pasted over it (nothing pasted:
+// the proposal taken), Enter. (Typed letter by letter, a path makes the dialog select each folder
+// on the way as it comes.)
+ModalScript::Action answerFileDialog(DialogSeen& seen, const QString& pasted = {})
+{
+    return [&seen, pasted](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY2(dialog, qPrintable(window->objectName()));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        seen = {dialog->windowTitle(), dialog->directory().absolutePath(), name->text()};
+        if (!pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(pasted);
+            name->setFocus();
+            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            // The completion offered meanwhile is closed, as a user does who wants the name pasted.
+            if (QWidget* completion = QApplication::activePopupWidget())
+                QTest::keyClick(completion, Qt::Key_Escape);
+        }
+        // Pressed once this action has returned, so that a question the dialog asks is seen too.
+        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
+    };
+}
+
+ModalScript::Action cancelFileDialog()
+{
+    return [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
+}
+
+// Clicks the button of that text (without its access key mark) in a box.
+ModalScript::Action clickButton(const QString& text)
+{
+    return [text](QWidget* box) {
+        for (QPushButton* button : box->findChildren<QPushButton*>()) {
+            if (button->text().remove(u'&') == text) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        QFAIL(qPrintable(QStringLiteral("no button ") + text));
+    };
+}
+
+// Right-clicks the grid's first row and chooses "Exportieren ..." in the menu that opens; the
+// entries of that menu.
+QStringList exportFromContextMenu(QTableView* grid)
+{
+    QStringList entries;
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, &entries] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || !menu->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (const QAction* entry : menu->actions())
+            entries << entry->objectName() + u':' + entry->text();
+        if (QAction* entry = menu->findChild<QAction*>(QStringLiteral("mnuExportieren")))
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        else
+            menu->close();
+    });
+    timer->start();
+    const QPoint at = grid->model()->rowCount() > 0 ? grid->visualRect(grid->model()->index(0, 0)).center() : QPoint(20, 20);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, grid->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(grid->viewport(), &click);
+    return entries;
+}
+
+enum class Grid { Overview, SearchResult, StandingOrders };
+enum class Empty { NothingShownYet, EmptyPeriod, EmptySearchResult };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Grid)
+Q_DECLARE_METATYPE(Empty)
+Q_DECLARE_METATYPE(zelvin::Answer)
+
+// "Datei" > "Anzeige exportieren ..." and the grids' "Exportieren ...", as a user works them.
+class tst_gridexport : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void fileMenuHasTheEntryWithAKeyOfItsOwn();
+    void menuEntryExportsTheOverview();
+    void contextMenuExportsEachGrid_data();
+    void contextMenuExportsEachGrid();
+    void nameWithoutEndingGetsCsv_data();
+    void nameWithoutEndingGetsCsv();
+    void emptyListIsSaidAndNoFileWritten_data();
+    void emptyListIsSaidAndNoFileWritten();
+    void cancelFromTheProgressLeavesTheOldFile();
+    void failureGoesToTheErrorReportAndLeavesNoFile();
+
+private:
+    // The main window, started, showing May 1997 (or the period given) by date.
+    void showOverview(const QString& from = QStringLiteral("01.05.1997"), const QString& to = QStringLiteral("31.05.1997"));
+    // "Datei" opened with the mouse, then "A" for "Anzeige exportieren ...".
+    void exportFromFileMenu();
+
+    QTemporaryDir m_home; // the user's home folder, with the documents folder
+    std::unique_ptr<TestLedger> m_ledger;
+    std::unique_ptr<frmZelvin> m_window;
+    std::unique_ptr<QWidget> m_dialog;
+    QString m_folder; // where the user keeps the files
+    int m_giro = 0, m_miete = 0;
+};
+
+void tst_gridexport::initTestCase()
+{
+    // The documents folder the file dialog starts in.
+    qputenv("HOME", QFile::encodeName(m_home.path()));
+    qunsetenv("XDG_CONFIG_HOME");
+    QVERIFY(QDir(m_home.path()).mkpath(QStringLiteral("Documents")));
+}
+
+void tst_gridexport::init()
+{
+    m_ledger = std::make_unique<TestLedger>();
+    TestLedger& l = *m_ledger;
+    m_giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int spar = l.addKonto(QStringLiteral("Peter's \"Sparbuch\"; alt"));
+    m_miete = l.addRubrik(QStringLiteral("Miete"));
+    const int gebuehr = l.addRubrik(QStringLiteral("=Gebühr"));
+    l.addBuchung(m_giro, m_miete, -123456, QDate(1997, 5, 3), QStringLiteral("Wohnung Mai"), true);
+    l.addBuchung(spar, gebuehr, -250, QDate(1997, 5, 2), QStringLiteral("Zeile 1\nZeile 2"));
+    l.addBuchung(m_giro, gebuehr, 1000, QDate(1997, 5, 20), QStringLiteral("-"));
+    l.db().run(QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung,"
+                              " GegenbuchungID) VALUES (?, ?, -80000, '1997-01-01', '1997-12-01', 'm', '+Miete', 0)"),
+               {m_giro, m_miete});
+    m_folder = QDir(l.dir()).filePath(QStringLiteral("ablage"));
+    QVERIFY(QDir().mkpath(m_folder));
+    m_window = std::make_unique<frmZelvin>(l.context());
+}
+
+void tst_gridexport::cleanup()
+{
+    m_dialog.reset();
+    m_window.reset();
+    m_ledger.reset();
+    QDir(QDir(m_home.path()).filePath(QStringLiteral("Documents"))).removeRecursively();
+    QDir(m_home.path()).mkpath(QStringLiteral("Documents"));
+}
+
+void tst_gridexport::showOverview(const QString& from, const QString& to)
+{
+    m_window->start();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->txtVon->setText(from);
+    m_window->txtBis->setText(to);
+    QTest::mouseClick(m_window->cmdAnzeigen, Qt::LeftButton);
+}
+
+void tst_gridexport::exportFromFileMenu()
+{
+    QMenuBar* bar = m_window->menuBar();
+    QAction* datei = bar->actions().value(0);
+    QCOMPARE(datei->text(), QStringLiteral("Datei"));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(datei).center());
+    QMenu* menu = datei->menu();
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, Qt::Key_A);
+}
+
+void tst_gridexport::fileMenuHasTheEntryWithAKeyOfItsOwn()
+{
+    QStringList entries;
+    QList<QChar> keys;
+    for (const QAction* entry : m_window->menuBar()->actions().value(0)->menu()->actions()) {
+        if (entry->isSeparator())
+            continue;
+        entries << entry->objectName() + u':' + entry->text();
+        const qsizetype amp = entry->text().indexOf(u'&');
+        QVERIFY2(amp >= 0, qPrintable(entry->text()));
+        const QChar key = entry->text()[amp + 1].toLower();
+        QVERIFY2(!keys.contains(key), qPrintable(entry->text()));
+        keys << key;
+    }
+    // Beside "Drucken ...": what is shown can be printed or taken along as a file.
+    QCOMPARE(entries, (QStringList{QStringLiteral("mnuDrucken:&Drucken ..."),
+                                   QStringLiteral("mnuAnzeigeExportieren:&Anzeige exportieren ..."),
+                                   QStringLiteral("mnuDruckereinstellung:Druckerein&stellung"),
+                                   QStringLiteral("mnuBeenden:B&eenden")}));
+}
+
+void tst_gridexport::menuEntryExportsTheOverview()
+{
+    showOverview();
+    QCOMPARE(m_window->DBGrid1->model()->rowCount(), 3);
+
+    // The first export proposes "Anzeige.csv" in the documents folder; the user names another folder.
+    DialogSeen first;
+    {
+        ModalScript script({answerFileDialog(first, QDir(m_folder).filePath(QStringLiteral("Mai.csv")))});
+        exportFromFileMenu();
+        QCOMPARE(script.seen, QStringList{QStringLiteral("dlgExportieren")});
+    }
+    QCOMPARE(first.title, QStringLiteral("Anzeige exportieren"));
+    QCOMPARE(first.folder, QDir(m_home.path()).filePath(QStringLiteral("Documents")));
+    QCOMPARE(first.name, QStringLiteral("Anzeige.csv"));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+
+    const test::CsvRead read = test::readCsvWithPython(QDir(m_folder).filePath(QStringLiteral("Mai.csv")));
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.rows, (QList<QStringList>{
+                            {"Buchungsdatum", "Konto", "Rubrik", "gebuchter Betrag", "Bemerkung", "ID"},
+                            {"02.05.1997", "Peter's \"Sparbuch\"; alt", "'=Gebühr", "-2,50", "Zeile 1\nZeile 2", "2"},
+                            {"03.05.1997", "Girokonto", "Miete", "-1234,56", "Wohnung Mai", "1"},
+                            {"20.05.1997", "Girokonto", "'=Gebühr", "10,00", "-", "3"},
+                        }));
+
+    // The next one starts in that folder; the proposal taken as it is.
+    DialogSeen second;
+    {
+        ModalScript script({answerFileDialog(second)});
+        exportFromFileMenu();
+    }
+    QCOMPARE(second.folder, m_folder);
+    QCOMPARE(second.name, QStringLiteral("Anzeige.csv"));
+    QCOMPARE(contentOf(QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"))), contentOf(QDir(m_folder).filePath(QStringLiteral("Mai.csv"))));
+    QCOMPARE(filesIn(m_folder), (QStringList{QStringLiteral("Anzeige.csv"), QStringLiteral("Mai.csv")}));
+}
+
+void tst_gridexport::contextMenuExportsEachGrid_data()
+{
+    QTest::addColumn<Grid>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("the overview") << Grid::Overview << QStringLiteral("Anzeige");
+    QTest::newRow("the search result") << Grid::SearchResult << QStringLiteral("Suchergebnis");
+    QTest::newRow("the standing orders") << Grid::StandingOrders << QStringLiteral("Dauerbuchung");
+}
+
+void tst_gridexport::contextMenuExportsEachGrid()
+{
+    QFETCH(Grid, grid);
+    QFETCH(QString, caption);
+    QTableView* view = nullptr;
+    if (grid == Grid::Overview) {
+        showOverview();
+        view = m_window->DBGrid1;
+    } else if (grid == Grid::SearchResult) {
+        auto* dialog = new frmSuchergebnis(m_ledger->context(), SearchCriteria{}, nullptr);
+        m_dialog.reset(dialog);
+        view = dialog->dbgSuchergebnis;
+    } else {
+        auto* dialog = new frmDBBearbeiten(m_ledger->context());
+        m_dialog.reset(dialog);
+        view = dialog->dbgDauerbuchung;
+    }
+    if (m_dialog) {
+        m_dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    }
+    const QString file = QDir(m_folder).filePath(caption + QStringLiteral(".csv"));
+    DialogSeen seen;
+    QStringList entries;
+    {
+        ModalScript script({answerFileDialog(seen, file)});
+        entries = exportFromContextMenu(view);
+        QCOMPARE(script.seen, QStringList{QStringLiteral("dlgExportieren")});
+    }
+    QCOMPARE(entries, QStringList{QStringLiteral("mnuExportieren:&Exportieren ...")});
+    QCOMPARE(seen.title, caption + QStringLiteral(" exportieren"));
+    QCOMPARE(seen.name, caption + QStringLiteral(".csv"));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+
+    // The file holds what the grid shows, row by row (the standing orders without the grid's new
+    // line); amounts without thousands points, a text a spreadsheet would compute behind an apostrophe.
+    QList<QStringList> expected = gridRows(view);
+    if (grid == Grid::StandingOrders)
+        expected.removeLast();
+    for (QStringList& row : expected) {
+        for (QString& cell : row) {
+            if (cell.startsWith(u'=') || cell.startsWith(u'+'))
+                cell.prepend(u'\'');
+            else if (cell == QStringLiteral("-1.234,56"))
+                cell = QStringLiteral("-1234,56");
+        }
+    }
+    const test::CsvRead read = test::readCsvWithPython(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.rows, expected);
+    QCOMPARE(read.rows.size(), grid == Grid::StandingOrders ? 2 : 4);
+}
+
+void tst_gridexport::nameWithoutEndingGetsCsv_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Answer>("replace");
+    QTest::newRow("a new name") << false << Answer::Yes;
+    QTest::newRow("the name of a file there, replaced") << true << Answer::Yes;
+    QTest::newRow("the name of a file there, kept") << true << Answer::No;
+}
+
+void tst_gridexport::nameWithoutEndingGetsCsv()
+{
+    QFETCH(bool, existing);
+    QFETCH(Answer, replace);
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Konto 05.1997.csv"));
+    if (existing)
+        test::writeFile(file, "die Liste vom letzten Monat\r\n");
+    showOverview();
+    m_ledger->messages().script({replace});
+    DialogSeen seen, again;
+    {
+        // A name with a full stop in it, but not ending in ".csv"; after "Nein" the dialog asks again.
+        ModalScript script({answerFileDialog(seen, QDir(m_folder).filePath(QStringLiteral("Konto 05.1997"))), cancelFileDialog()});
+        exportFromFileMenu();
+        QCOMPARE(script.seen.size(), replace == Answer::No ? 2 : 1);
+    }
+    if (existing) {
+        QCOMPARE(m_ledger->messages().shown.size(), 1);
+        const Message& question = m_ledger->messages().shown[0];
+        QCOMPARE(question.lines, (QStringList{QStringLiteral("Die Datei „Konto 05.1997.csv“ ist bereits vorhanden."),
+                                              QStringLiteral("Soll sie ersetzt werden?")}));
+        QCOMPARE(question.icon, MessageIcon::Exclamation);
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+    } else {
+        QVERIFY(m_ledger->messages().shown.isEmpty());
+    }
+    QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Konto 05.1997.csv")});
+    if (replace == Answer::No)
+        QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+    else
+        QVERIFY(contentOf(file).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));
+}
+
+void tst_gridexport::emptyListIsSaidAndNoFileWritten_data()
+{
+    QTest::addColumn<Empty>("empty");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the overview before anything was shown") << Empty::NothingShownYet
+                                                           << QStringLiteral("Die Liste „Anzeige“ ist leer: Es gibt nichts zu exportieren.");
+    QTest::newRow("the overview of a period without bookings") << Empty::EmptyPeriod
+                                                              << QStringLiteral("Die Liste „Anzeige“ ist leer: Es gibt nichts zu exportieren.");
+    QTest::newRow("a search that found nothing") << Empty::EmptySearchResult
+                                                 << QStringLiteral("Die Liste „Suchergebnis“ ist leer: Es gibt nichts zu exportieren.");
+}
+
+void tst_gridexport::emptyListIsSaidAndNoFileWritten()
+{
+    QFETCH(Empty, empty);
+    QFETCH(QString, message);
+    ModalScript script; // no file dialog is expected
+    if (empty == Empty::NothingShownYet) {
+        m_window->start();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        exportFromFileMenu();
+    } else if (empty == Empty::EmptyPeriod) {
+        showOverview(QStringLiteral("01.01.1990"), QStringLiteral("31.12.1990"));
+        exportFromContextMenu(m_window->DBGrid1);
+    } else {
+        SearchCriteria criteria;
+        criteria.account = QStringLiteral("Girokonto");
+        criteria.from = QDate(1990, 1, 1);
+        criteria.to = QDate(1990, 12, 31);
+        auto* dialog = new frmSuchergebnis(m_ledger->context(), criteria, nullptr);
+        m_dialog.reset(dialog);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        exportFromContextMenu(dialog->dbgSuchergebnis);
+    }
+    QTest::qWait(50); // a dialog would have come by now
+    QCOMPARE(script.seen, QStringList{});
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines, QStringList{message});
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::None);
+    QCOMPARE(filesIn(m_folder), QStringList{});
+    QCOMPARE(filesIn(QDir(m_home.path()).filePath(QStringLiteral("Documents"))), QStringList{});
+}
+
+void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()
+{
+    // Enough bookings that writing them takes well over the half second after which the progress shows.
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt) "
+                       "SELECT ?, ?, -(100 + i % 900), date('1990-01-01', '+' || (i / 200) || ' days'), 'Einkauf ' || i || '; ' || replace(hex(zeroblob(150)), '0', 'x'), 0, 0, 'ja' FROM n"),
+        {600000, m_giro, m_miete});
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    test::writeFile(file, "die Liste vom letzten Monat\r\n");
+    showOverview(QStringLiteral("01.01.1990"), QStringLiteral("31.12.1999"));
+    DialogSeen seen;
+    test::ProgressWatcher watcher(true);
+    {
+        // The file dialog's own question before it replaces a file.
+        ModalScript script({answerFileDialog(seen, file), clickButton(QStringLiteral("Ja"))});
+        exportFromFileMenu();
+    }
+    QVERIFY2(watcher.seen.shown, qPrintable(contentOf(file).left(200)));
+    QCOMPARE(watcher.seen.title, QStringLiteral("Anzeige exportieren"));
+    static const QRegularExpression label(QStringLiteral("^[0-9.]+ von 600\\.003 Zeilen geschrieben \\.\\.\\.$"));
+    QVERIFY2(label.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Anzeige.csv")});
+    QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+    QVERIFY(m_window->isVisible());
+}
+
+void tst_gridexport::failureGoesToTheErrorReportAndLeavesNoFile()
+{
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 5000) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -100, '1997-05-10', 'Einkauf ' || i, 0, 0 FROM n"),
+        {m_giro, m_miete});
+    showOverview();
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    m_ledger->messages().script({Answer::Yes});
+    {
+        test::FullDisk full(64 * 1024);
+        DialogSeen seen;
+        ModalScript script({answerFileDialog(seen, file)});
+        exportFromFileMenu();
+    }
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    const QStringList lines = m_ledger->messages().shown[0].lines;
+    QCOMPARE(lines.value(1), QStringLiteral("mnuAnzeigeExportieren_Click (frmZelvin) aufgetreten:"));
+    QVERIFY2(lines.value(2).startsWith(QStringLiteral("75 - Die Liste „Anzeige“ kann nicht als „%1“ gespeichert werden: Die "
+                                                      "Datei konnte nicht vollständig geschrieben werden; vielleicht ist der "
+                                                      "Datenträger voll.")
+                                           .arg(QDir::toNativeSeparators(file))),
+             qPrintable(lines.value(2)));
+    QCOMPARE(filesIn(m_folder), QStringList{});
+    QVERIFY(m_ledger->exits.isEmpty());
+    QVERIFY(m_window->isVisible());
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_gridexport)
+#include "tst_gridexport.moc"
