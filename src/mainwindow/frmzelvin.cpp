@@ -22,6 +22,7 @@
 #include "masterdata/frmkonto.h"
 #include "search/frmsuchen.h"
 #include "standingorders/frmdauerbuchung.h"
+#include "statement/frmauszug.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
@@ -292,6 +293,11 @@ void frmZelvin::buildMenus()
                                 [this] { openStandingOrder(); });
     mnuDauerBearbeiten = action(dauer, QStringLiteral("bearbeiten"), QStringLiteral("mnuDauerBearbeiten"),
                                 [this] { openStandingOrderMaintenance(); });
+    buchungen->addSeparator();
+    action(buchungen, QStringLiteral("&Kontoauszug abgleichen ..."), QStringLiteral("mnuAuszug"), [this] {
+        frmAuszug dialog(m_context, this);
+        showDialog(dialog);
+    });
 
     QMenu* service = bar->addMenu(QStringLiteral("Service"));
     service->setObjectName(QStringLiteral("mnuService"));

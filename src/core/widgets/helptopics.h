@@ -18,6 +18,8 @@ enum class HelpTopic {
     Surplus = 10,
     Printing = 11,
     Info = 12,
+    // 13 is the backup tool's topic in the same file.
+    Statement = 14,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);
