@@ -444,10 +444,13 @@ void frmAuszug::showFigures()
         return balance ? formatAmount(balance->amount) : QStringLiteral("–");
     };
     setValueLabel(lblAnfangAuszug, stated(s.opening));
-    setValueLabel(lblAnfangBuch, formatAmount(r.ledgerOpening));
+    const auto ledger = [](const std::optional<Cents>& balance) {
+        return balance ? formatAmount(*balance) : QStringLiteral("festgeschrieben");
+    };
+    setValueLabel(lblAnfangBuch, ledger(r.ledgerOpening));
     showDifference(lblAnfangDifferenz, r.openingDifference());
     setValueLabel(lblEndeAuszug, stated(s.closing));
-    setValueLabel(lblEndeBuch, formatAmount(r.ledgerClosing));
+    setValueLabel(lblEndeBuch, ledger(r.ledgerClosing));
     showDifference(lblEndeDifferenz, r.closingDifference());
 }
 

@@ -75,10 +75,8 @@ void proposeCategories(const Database& db, Reconciliation& r)
         }
     }
     if (wanted > 0) {
-        const ResultPart ordinary = allButBalanceBookings();
-        QSqlQuery q = db.run(QStringLiteral("SELECT Bemerkung, RubrikID FROM Buchung WHERE KontoID = ? AND Datum <= ? AND ")
-                                 + ordinary.condition + QStringLiteral(" ORDER BY Datum DESC"),
-                             QVariantList{r.account, isoDate(r.statement.to.addDays(matchingDays))} + ordinary.values);
+        const RecordSource remarks = remarksBackFromSource(r.account, r.statement.to.addDays(matchingDays));
+        QSqlQuery q = db.run(remarks.sql, remarks.values);
         while (wanted > 0 && q.next()) {
             const QString remark = q.value(0).toString().toCaseFolded();
             const auto names = wantedByStart.constFind(remark.left(counterpartyLookedFor));
@@ -140,25 +138,37 @@ QHash<int, QString> categoryNames(const Database& db, const std::optional<QDateT
     return names;
 }
 
+RecordSource remarksBackFromSource(int account, const QDate& day)
+{
+    const ResultPart ordinary = allButBalanceBookings();
+    return {QStringLiteral("SELECT Bemerkung, RubrikID FROM Buchung WHERE KontoID = ? AND Datum <= ? AND ") + ordinary.condition
+                + QStringLiteral(" ORDER BY Datum DESC"),
+            QVariantList{account, isoDate(day)} + ordinary.values};
+}
+
+RecordSource accountBalanceSource(int account, const QDate& day)
+{
+    return {QStringLiteral("SELECT coalesce(sum(Betrag), 0) FROM Buchung WHERE KontoID = ? AND Datum <= ?"), {account, isoDate(day)}};
+}
+
 Cents accountBalanceAt(const Database& db, int account, const QDate& day)
 {
-    return db.value(QStringLiteral("SELECT coalesce(sum(Betrag), 0) FROM Buchung WHERE KontoID = ? AND Datum <= ?"),
-                    {account, isoDate(day)})
-        .toLongLong();
+    const RecordSource source = accountBalanceSource(account, day);
+    return db.value(source.sql, source.values).toLongLong();
 }
 
 std::optional<Cents> Reconciliation::openingDifference() const
 {
-    if (!statement.opening)
+    if (!statement.opening || !ledgerOpening)
         return std::nullopt;
-    return statement.opening->amount - ledgerOpening;
+    return statement.opening->amount - *ledgerOpening;
 }
 
 std::optional<Cents> Reconciliation::closingDifference() const
 {
-    if (!statement.closing)
+    if (!statement.closing || !ledgerClosing)
         return std::nullopt;
-    return statement.closing->amount - ledgerClosing;
+    return statement.closing->amount - *ledgerClosing;
 }
 
 Reconciliation reconcile(const Database& db, int account, Statement statement)
@@ -173,8 +183,12 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     const QDate from = r.statement.from;
     const QDate to = r.statement.to;
     r.freezeDate = latestFreezeDate(db);
-    r.ledgerOpening = accountBalanceAt(db, account, from.addDays(-1));
-    r.ledgerClosing = accountBalanceAt(db, account, to);
+    // The balance at the end of the freeze date is that of its balance booking; before it, the single
+    // bookings it replaced are gone.
+    if (!inFrozenPeriod(r.freezeDate, from.addDays(-1)))
+        r.ledgerOpening = accountBalanceAt(db, account, from.addDays(-1));
+    if (!inFrozenPeriod(r.freezeDate, to))
+        r.ledgerClosing = accountBalanceAt(db, account, to);
 
     const QList<LedgerBooking> bookings = bookingsOf(db, account, from.addDays(-matchingDays), to.addDays(matchingDays));
     const Matching matching = matchLines(lines, bookings);

@@ -45,11 +45,13 @@ struct Reconciliation {
     QList<MissingLine> missingInLedger;      // in the order of the statement
     QList<LedgerBooking> missingOnStatement; // unticked bookings of the period that no line matched, by date
     std::optional<QDate> freezeDate;
-    // The ledger's balance of the account before the statement's first day and at the end of its last.
-    Cents ledgerOpening = 0;
-    Cents ledgerClosing = 0;
+    // The ledger's balance of the account before the statement's first day and at the end of its
+    // last; nothing for a day before the freeze date, whose balance the ledger no longer knows.
+    std::optional<Cents> ledgerOpening;
+    std::optional<Cents> ledgerClosing;
 
-    // Stated balance minus the ledger's; nothing when the statement states no such balance.
+    // Stated balance minus the ledger's; nothing when the statement states no such balance or the
+    // ledger does not know its own.
     std::optional<Cents> openingDifference() const;
     std::optional<Cents> closingDifference() const;
 };
@@ -60,8 +62,12 @@ struct Reconciliation {
 // zelvin::Error.
 Reconciliation reconcile(const Database& db, int account, Statement statement);
 
-// The query reconcile reads the bookings with.
+// The queries reconcile runs, each through the index of the account's bookings by date: the bookings
+// of a stretch of days, the remarks and categories of the account's bookings back from a day (newest
+// first), the balance of the account at the end of a day.
 RecordSource statementBookingsSource(int account, const QDate& from, const QDate& to);
+RecordSource remarksBackFromSource(int account, const QDate& day);
+RecordSource accountBalanceSource(int account, const QDate& day);
 
 // The remark of the booking of a missing line: counterparty and text ("Stadtwerke: Abschlag Mai"),
 // cut to the 50 characters a booking dialog takes; "-" when the line has neither.
