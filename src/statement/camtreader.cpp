@@ -72,7 +72,7 @@ public:
 private:
     StatementError xmlFault() const
     {
-        const auto where = QStringLiteral("Zeile %1, Spalte %2").arg(m_xml.lineNumber()).arg(m_xml.columnNumber());
+        const auto where = QStringLiteral("Zeile %1, Spalte %2").arg(m_xml.lineNumber()).arg(m_xml.columnNumber() + 1);
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
             return unreadableFile(m_path, QStringLiteral("Das XML endet unerwartet (%1): Die Datei ist unvollständig.").arg(where));
         }

@@ -177,7 +177,8 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
     QCOMPARE(menus, (QStringList{
                         QStringLiteral("Datei: &Drucken ...; Druckerein&stellung; ---; B&eenden"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
-                        QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
+                        QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten; ---; "
+                                       "&Kontoauszug abgleichen ..."),
                         QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben"),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
@@ -555,6 +556,7 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("search result") << int(HelpTopic::SearchResult) << "8. Suchergebnis bearbeiten";
     QTest::newRow("surplus") << int(HelpTopic::Surplus) << "10. Wieviel Geld bleibt übrig?";
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
+    QTest::newRow("statement") << int(HelpTopic::Statement) << "14. Kontoauszug abgleichen";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()
