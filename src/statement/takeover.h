@@ -13,11 +13,11 @@ namespace zelvin {
 
 class Database;
 
-// What "Übernehmen" writes: the matched bookings to tick off, and the missing lines to book, each
-// with the category the user chose.
+// What "Übernehmen" writes: the matched bookings to tick off (as the comparison read them), and the
+// missing lines to book, each with the category the user chose.
 struct Takeover {
     int account = 0;
-    QList<qint64> tick;
+    QList<LedgerBooking> tick;
     QList<Posting> book;
 
     bool isEmpty() const { return tick.isEmpty() && book.isEmpty(); }
@@ -33,7 +33,7 @@ Takeover takeoverOf(const Reconciliation& reconciliation, const QHash<int, int>&
 
 enum class TakeoverOutcome {
     Done,
-    Changed, // a booking to tick is gone, on another account or in the frozen period now: nothing written
+    Changed, // a booking to tick is gone, changed or in the frozen period now: nothing written
     Refused, // a line may not be booked any more (frozen period, account or category deleted): nothing written
 };
 
@@ -47,8 +47,9 @@ struct TakeoverResult {
 // "Übernehmen" in one transaction: ticks off the bookings (with the counter-booking of a transfer,
 // as the search result ticks both rows) and books the lines through the posting routine, each ticked
 // off at once. Under the write lock it first checks what another ledger on the same file may have
-// changed since the statement was compared: every booking to tick is still there, on the account and
-// after the freeze date; every line may still be booked (stillAllowed). When one fails, nothing is
+// changed since the statement was compared: every booking to tick is still there, on the account,
+// with the date and amount it was matched by, after the freeze date; every line may still be booked
+// (stillAllowed). When one fails, nothing is
 // written. Throws zelvin::Error; nothing is written then either.
 TakeoverResult takeOver(const Database& db, const Takeover& takeover, const QDateTime& now);
 

@@ -199,7 +199,10 @@ void tst_reconciliation::takeOverTicksAndBooks()
     Database& db = m_l->ledger.db();
     const Reconciliation r = compare(QStringLiteral("girokonto-mai.camt053.xml"));
     const Takeover takeover = takeoverOf(r, proposals(r));
-    QCOMPARE(takeover.tick, (QList<qint64>{m_l->rent, m_l->transfer, m_l->bakery, m_l->newspaper}));
+    QList<qint64> ticked;
+    for (const LedgerBooking& booking : takeover.tick)
+        ticked << booking.id;
+    QCOMPARE(ticked, (QList<qint64>{m_l->rent, m_l->transfer, m_l->bakery, m_l->newspaper}));
     QCOMPARE(takeover.book.size(), 1);
 
     const TakeoverResult result = takeOver(db, takeover, m_l->ledger.clock().now());
@@ -321,6 +324,9 @@ void tst_reconciliation::nothingIsWrittenWhenTheLedgerChangedMeanwhile_data()
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("refusal");
     QTest::newRow("booking deleted") << "DELETE FROM Buchung WHERE Bemerkung = 'Miete Mai'" << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("amount changed") << "UPDATE Buchung SET Betrag = -68100 WHERE Bemerkung = 'Miete Mai'" << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("date changed") << "UPDATE Buchung SET Datum = '1997-05-03' WHERE Bemerkung = 'Bäckerei Kraus'"
+                                  << int(TakeoverOutcome::Changed) << "";
     QTest::newRow("booking moved to another account") << "UPDATE Buchung SET KontoID = KontoID + 1 WHERE Bemerkung = 'Zeitung Abo'"
                                                       << int(TakeoverOutcome::Changed) << "";
     QTest::newRow("month frozen") << "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt)"
