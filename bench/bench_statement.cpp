@@ -11,7 +11,8 @@
 // (openStatementFile, readStatement) and compared with the account's bookings (reconcile: the
 // bookings of the period and seven days around it in one query through BuchungKontoDatum, the
 // matching in memory, the balances, the proposed categories). Read/<format> is the reading alone,
-// Compare the comparison alone. TakeOver is "Übernehmen" on a fresh copy of the ledger whose
+// Compare the comparison alone, CompareUnknownCounterparties the comparison when the proposed
+// categories have to look through every booking of the account. TakeOver is "Übernehmen" on a fresh copy of the ledger whose
 // bookings of the statement's period were unticked first: every matched booking ticked and every
 // missing line booked, in one transaction written through to the disk.
 //
@@ -246,6 +247,20 @@ void Compare(benchmark::State& state)
         benchmark::DoNotOptimize(reconcile(*db, account, made));
 }
 
+// The worst case of the proposed categories: every missing line has a counterparty no booking names,
+// so the remarks of all the account's bookings are walked back from the statement's end.
+void CompareUnknownCounterparties(benchmark::State& state)
+{
+    const auto db = Database::open(ledgerFile);
+    Statement unknown = made;
+    for (qsizetype i = 0; i < unknown.lines.size(); i += 97)
+        unknown.lines[i].counterparty = QStringLiteral("Unbekannt %1").arg(i);
+    Reconciliation r;
+    for (auto _ : state)
+        r = reconcile(*db, account, unknown);
+    state.counters["missing"] = double(r.missingInLedger.size());
+}
+
 void TakeOver(benchmark::State& state)
 {
     try {
@@ -354,6 +369,10 @@ int main(int argc, char* argv[])
             ->UseRealTime();
     }
     benchmark::RegisterBenchmark("Compare", Compare)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("CompareUnknownCounterparties", CompareUnknownCounterparties)
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("TakeOver", TakeOver)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);

@@ -51,6 +51,7 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
     dbgVorschau->setAccessibleName(QStringLiteral("Die ersten Zeilen der Datei"));
     dbgVorschau->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dbgVorschau->setFocusPolicy(Qt::NoFocus);
+    dbgVorschau->verticalHeader()->setDefaultSectionSize(dbgVorschau->fontMetrics().height() + 6);
     for (int r = 0; r < dbgVorschau->rowCount(); ++r) {
         for (int c = 0; c < m_columnCount; ++c)
             dbgVorschau->setItem(r, c, new QTableWidgetItem(rows[r]->fields.value(c)));

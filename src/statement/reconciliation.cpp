@@ -104,6 +104,19 @@ void proposeCategories(const Database& db, Reconciliation& r)
 
 } // namespace
 
+QString matchStateText(MatchState state)
+{
+    switch (state) {
+    case MatchState::ToTick:
+        return QStringLiteral("wird gecheckt");
+    case MatchState::AlreadyTicked:
+        return QStringLiteral("bereits gecheckt");
+    case MatchState::Frozen:
+        break;
+    }
+    return QStringLiteral("festgeschrieben");
+}
+
 RecordSource statementBookingsSource(int account, const QDate& from, const QDate& to)
 {
     const ResultPart ordinary = allButBalanceBookings();

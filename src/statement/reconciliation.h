@@ -23,6 +23,9 @@ enum class MatchState {
     Frozen,        // line or booking lies in the frozen period: neither ticked nor booked
 };
 
+// "wird gecheckt", "bereits gecheckt", "festgeschrieben": the state as the lists show it.
+QString matchStateText(MatchState state);
+
 struct MatchedLine {
     StatementLine line;
     LedgerBooking booking;

@@ -7,96 +7,71 @@ namespace zelvin {
 
 namespace {
 
-QVariant alignment(bool amount)
+// The four cells of a statement line, each list shows them side by side: date, amount, counterparty, text.
+QString lineCell(const StatementLine& line, int cell)
 {
-    return amount ? QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter) : QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
-}
-
-QVariant heading(const QStringList& headings, int section, Qt::Orientation orientation, int role)
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Vertical)
-        return section + 1;
-    return headings.value(section);
+    switch (cell) {
+    case 0:
+        return formatDate(line.date());
+    case 1:
+        return formatAmount(line.amount);
+    case 2:
+        return line.counterparty;
+    default:
+        break;
+    }
+    return line.text;
 }
 
 } // namespace
 
 // --- Zugeordnet
 
+MatchedLinesModel::MatchedLinesModel()
+    : RowListModel({QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Auftraggeber/Empfänger"), QStringLiteral("Text"),
+                    QStringLiteral("Buchungsdatum"), QStringLiteral("Bemerkung"), QStringLiteral("Stand")},
+                   Betrag)
+{
+}
+
 void MatchedLinesModel::show(const QList<MatchedLine>* lines)
 {
     beginResetModel();
-    m_lines = lines;
+    m_rows = lines;
     endResetModel();
 }
 
-int MatchedLinesModel::rowCount(const QModelIndex& parent) const
+QString MatchedLinesModel::text(const MatchedLine& m, const QModelIndex& index) const
 {
-    return parent.isValid() || !m_lines ? 0 : int(m_lines->size());
-}
-
-int MatchedLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QString MatchedLinesModel::stateText(MatchState state)
-{
-    switch (state) {
-    case MatchState::ToTick:
-        return QStringLiteral("wird gecheckt");
-    case MatchState::AlreadyTicked:
-        return QStringLiteral("bereits gecheckt");
-    case MatchState::Frozen:
-        break;
-    }
-    return QStringLiteral("festgeschrieben");
-}
-
-QVariant MatchedLinesModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || !m_lines || index.row() >= m_lines->size())
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return alignment(index.column() == Betrag);
-    if (role != Qt::DisplayRole)
-        return {};
-    const MatchedLine& m = m_lines->at(index.row());
     switch (index.column()) {
     case Datum:
-        return formatDate(m.line.date());
     case Betrag:
-        return formatAmount(m.line.amount);
     case Name:
-        return m.line.counterparty;
     case Text:
-        return m.line.text;
+        return lineCell(m.line, index.column() - Datum);
     case Buchungsdatum:
         return formatDate(m.booking.date);
     case Bemerkung:
         return m.booking.remark;
     case Stand:
-        return stateText(m.state);
+        return matchStateText(m.state);
     }
     return {};
 }
 
-QVariant MatchedLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList headings{QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Auftraggeber/Empfänger"),
-                                      QStringLiteral("Text"), QStringLiteral("Buchungsdatum"), QStringLiteral("Bemerkung"),
-                                      QStringLiteral("Stand")};
-    return heading(headings, section, orientation, role);
-}
-
 // --- Fehlt im Haushaltsbuch
+
+MissingLinesModel::MissingLinesModel()
+    : RowListModel({QStringLiteral("Buchen"), QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Auftraggeber/Empfänger"),
+                    QStringLiteral("Text"), QStringLiteral("Rubrik"), QStringLiteral("Stand")},
+                   Betrag)
+{
+}
 
 void MissingLinesModel::show(const QList<MissingLine>* lines, const QHash<int, QString>& categoryNames)
 {
     beginResetModel();
-    m_lines = lines;
+    m_rows = lines;
     m_names = categoryNames;
     const qsizetype count = lines ? lines->size() : 0;
     m_category = QList<int>(count, -1);
@@ -111,53 +86,31 @@ void MissingLinesModel::show(const QList<MissingLine>* lines, const QHash<int, Q
     endResetModel();
 }
 
-int MissingLinesModel::rowCount(const QModelIndex& parent) const
+QVariant MissingLinesModel::more(const MissingLine& m, const QModelIndex& index, int role) const
 {
-    return parent.isValid() || !m_lines ? 0 : int(m_lines->size());
-}
-
-int MissingLinesModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant MissingLinesModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || !m_lines || index.row() >= m_lines->size())
+    if (index.column() != Buchen || m.frozen)
         return {};
-    const int row = index.row();
-    const MissingLine& m = m_lines->at(row);
-    if (role == Qt::TextAlignmentRole)
-        return alignment(index.column() == Betrag);
-    if (role == Qt::CheckStateRole && index.column() == Buchen && !m.frozen)
-        return m_chosen[row] ? Qt::Checked : Qt::Unchecked;
-    if (role == Qt::AccessibleTextRole && index.column() == Buchen && !m.frozen)
-        return m_chosen[row] ? QStringLiteral("wird gebucht") : QStringLiteral("wird nicht gebucht");
-    if (role != Qt::DisplayRole)
-        return {};
-    switch (index.column()) {
-    case Datum:
-        return formatDate(m.line.date());
-    case Betrag:
-        return formatAmount(m.line.amount);
-    case Name:
-        return m.line.counterparty;
-    case Text:
-        return m.line.text;
-    case Rubrik:
-        return m_names.value(m_category[row]);
-    case Stand:
-        return m.frozen ? QStringLiteral("festgeschrieben") : QString();
-    }
+    if (role == Qt::CheckStateRole)
+        return m_chosen[index.row()] ? Qt::Checked : Qt::Unchecked;
+    if (role == Qt::AccessibleTextRole)
+        return m_chosen[index.row()] ? QStringLiteral("wird gebucht") : QStringLiteral("wird nicht gebucht");
     return {};
 }
 
-QVariant MissingLinesModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString MissingLinesModel::text(const MissingLine& m, const QModelIndex& index) const
 {
-    static const QStringList headings{QStringLiteral("Buchen"), QStringLiteral("Datum"), QStringLiteral("Betrag"),
-                                      QStringLiteral("Auftraggeber/Empfänger"), QStringLiteral("Text"), QStringLiteral("Rubrik"),
-                                      QStringLiteral("Stand")};
-    return heading(headings, section, orientation, role);
+    switch (index.column()) {
+    case Datum:
+    case Betrag:
+    case Name:
+    case Text:
+        return lineCell(m.line, index.column() - Datum);
+    case Rubrik:
+        return m_names.value(m_category[index.row()]);
+    case Stand:
+        return m.frozen ? matchStateText(MatchState::Frozen) : QString();
+    }
+    return {};
 }
 
 Qt::ItemFlags MissingLinesModel::flags(const QModelIndex& index) const
@@ -179,7 +132,7 @@ bool MissingLinesModel::setData(const QModelIndex& index, const QVariant& value,
 
 bool MissingLinesModel::isFrozen(int row) const
 {
-    return m_lines && row >= 0 && row < m_lines->size() && m_lines->at(row).frozen;
+    return m_rows && row >= 0 && row < m_rows->size() && m_rows->at(row).frozen;
 }
 
 int MissingLinesModel::category(int row) const
@@ -198,7 +151,7 @@ void MissingLinesModel::setCategory(int row, int category)
         return;
     m_category[row] = category;
     m_chosen[row] = category >= 0;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void MissingLinesModel::setChosen(int row, bool chosen)
@@ -206,7 +159,7 @@ void MissingLinesModel::setChosen(int row, bool chosen)
     if (row < 0 || row >= m_chosen.size())
         return;
     m_chosen[row] = chosen && !isFrozen(row) && m_category[row] >= 0;
-    emit dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     if (chosen && !m_chosen[row] && !isFrozen(row))
         emit choiceRefused(row);
 }
@@ -223,33 +176,21 @@ QHash<int, int> MissingLinesModel::chosenCategories() const
 
 // --- Fehlt im Auszug
 
+UnmatchedBookingsModel::UnmatchedBookingsModel()
+    : RowListModel({QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Rubrik"), QStringLiteral("Bemerkung")}, Betrag)
+{
+}
+
 void UnmatchedBookingsModel::show(const QList<LedgerBooking>* bookings, const QHash<int, QString>& categoryNames)
 {
     beginResetModel();
-    m_bookings = bookings;
+    m_rows = bookings;
     m_names = categoryNames;
     endResetModel();
 }
 
-int UnmatchedBookingsModel::rowCount(const QModelIndex& parent) const
+QString UnmatchedBookingsModel::text(const LedgerBooking& b, const QModelIndex& index) const
 {
-    return parent.isValid() || !m_bookings ? 0 : int(m_bookings->size());
-}
-
-int UnmatchedBookingsModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant UnmatchedBookingsModel::data(const QModelIndex& index, int role) const
-{
-    if (!index.isValid() || !m_bookings || index.row() >= m_bookings->size())
-        return {};
-    if (role == Qt::TextAlignmentRole)
-        return alignment(index.column() == Betrag);
-    if (role != Qt::DisplayRole)
-        return {};
-    const LedgerBooking& b = m_bookings->at(index.row());
     switch (index.column()) {
     case Datum:
         return formatDate(b.date);
@@ -261,13 +202,6 @@ QVariant UnmatchedBookingsModel::data(const QModelIndex& index, int role) const
         return b.remark;
     }
     return {};
-}
-
-QVariant UnmatchedBookingsModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    static const QStringList headings{QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Rubrik"),
-                                      QStringLiteral("Bemerkung")};
-    return heading(headings, section, orientation, role);
 }
 
 } // namespace zelvin

@@ -30,19 +30,6 @@ Statement readFixture(const QString& path)
     return readStatement(file, guessCsvColumns(file.csv));
 }
 
-QString stateText(MatchState state)
-{
-    switch (state) {
-    case MatchState::ToTick:
-        return QStringLiteral("wird gecheckt");
-    case MatchState::AlreadyTicked:
-        return QStringLiteral("bereits gecheckt");
-    case MatchState::Frozen:
-        break;
-    }
-    return QStringLiteral("festgeschrieben");
-}
-
 // "02.05.1997 -680,00 = 01.05.1997 Miete Mai: wird gecheckt"
 QStringList matched(const Reconciliation& r)
 {
@@ -50,7 +37,7 @@ QStringList matched(const Reconciliation& r)
     for (const MatchedLine& m : r.matched) {
         rows << QStringLiteral("%1 %2 = %3 %4: %5")
                     .arg(formatDate(m.line.date()), formatAmount(m.line.amount), formatDate(m.booking.date), m.booking.remark,
-                         stateText(m.state));
+                         matchStateText(m.state));
     }
     return rows;
 }
