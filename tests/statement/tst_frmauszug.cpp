@@ -52,6 +52,12 @@ QStringList rows(const QTableView* grid)
     return shown;
 }
 
+// The last message box shown; an empty one when none was.
+Message lastBox(const zelvin::test::RecordingMessages& messages)
+{
+    return messages.shown.isEmpty() ? Message{} : messages.shown.constLast();
+}
+
 bool isRed(const QLabel* label)
 {
     return label->palette().color(QPalette::WindowText) == QColor(Qt::red);
@@ -261,7 +267,7 @@ void tst_frmauszug::readsComparesAndTakesOver()
     // Once more: nothing left to take over, nothing written.
     const QStringList before = m_l->bookings();
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
-    QCOMPARE(m_l->ledger.messages().shown.constLast().lines.value(0),
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0),
              QStringLiteral("Es gibt nichts zu übernehmen: Keine zugeordnete Buchung ist noch zu checken,"));
     QCOMPARE(m_l->bookings(), before);
 }
@@ -294,7 +300,7 @@ void tst_frmauszug::choosesTheCategoryOfALine()
     QCOMPARE(rows(d.dbgFehlt).value(1).left(3), QStringLiteral("[x]"));
 
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
-    QCOMPARE(m_l->ledger.messages().shown.constLast().lines.value(1), QStringLiteral("1 Buchung gecheckt, 1 Zeile neu gebucht."));
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 1 Zeile neu gebucht."));
     QCOMPARE(m_l->bookings().constLast().section(u' ', 1),
              QStringLiteral("%1 %2 250 1997-04-30 Prämie Sparvertrag ja 0").arg(m_l->spar).arg(m_l->zeitung));
 }
@@ -312,7 +318,7 @@ void tst_frmauszug::aLineWithoutCategoryCannotBeChosen()
     QCOMPARE(QApplication::focusWidget(), d.cboRubrik);
     // Nothing chosen: only the transfer is ticked off.
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
-    QCOMPARE(m_l->ledger.messages().shown.constLast().lines.value(1), QStringLiteral("1 Buchung gecheckt, 0 Zeilen neu gebucht."));
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 0 Zeilen neu gebucht."));
 }
 
 void tst_frmauszug::frozenLineCanBeNeitherChosenNorBooked()
@@ -404,7 +410,7 @@ void tst_frmauszug::badFileIsRefusedAndNothingWritten()
     d.txtDatei->selectAll();
     QTest::keyClicks(d.txtDatei, path);
     QTest::keyClick(d.txtDatei, Qt::Key_Return); // Enter in the file field reads it
-    QCOMPARE(m_l->ledger.messages().shown.constLast().lines,
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
              (QStringList{"Die Datei „kaputt.xml“ kann nicht als Kontoauszug gelesen werden:",
                           "Das XML endet unerwartet (Zeile 4, Spalte 1): Die Datei ist unvollständig.",
                           "Im Haushaltsbuch wurde nichts verändert."}));
@@ -471,9 +477,9 @@ void tst_frmauszug::endAsksOnlyWhenSomethingIsLeftToTakeOver()
     readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
     m_l->ledger.messages().script({Answer::No});
     QTest::keyClick(&again, Qt::Key_Escape);
-    QCOMPARE(m_l->ledger.messages().shown.constLast().lines.value(0),
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0),
              QStringLiteral("Wollen Sie den Abgleich beenden, ohne ihn zu übernehmen?"));
-    QCOMPARE(m_l->ledger.messages().shown.constLast().icon, MessageIcon::Exclamation);
+    QCOMPARE(lastBox(m_l->ledger.messages()).icon, MessageIcon::Exclamation);
     QVERIFY(again.isVisible());
     m_l->ledger.messages().script({Answer::Yes});
     QTest::mouseClick(again.cmdEnde, Qt::LeftButton);
