@@ -131,6 +131,13 @@ private:
                 m_statement.from = dateOf(value, QStringLiteral("FrDtTm"));
         } else if (at({u"Stmt", u"FrToDt", u"ToDtTm"}) || at({u"Stmt", u"FrToDt", u"ToDt"})) {
             m_statement.to = dateOf(value, QStringLiteral("ToDtTm"));
+        } else if (at({u"Stmt", u"Acct", u"Id", u"IBAN"}) || at({u"Stmt", u"Acct", u"Id", u"Othr", u"Id"})) {
+            if (m_account.isEmpty())
+                m_account = value.text;
+            else if (value.text != m_account)
+                throw faultAtLine(m_path, value.line, QStringLiteral("Die Datei enthält Auszüge mehrerer Konten (%1 und %2); "
+                                                                     "bitte lesen Sie je Konto eine eigene Datei ein.")
+                                                          .arg(m_account, value.text));
         } else if (at({u"Stmt", u"Acct", u"Ccy"})) {
             if (m_statement.currency.isEmpty())
                 m_statement.currency = value.text;
@@ -269,6 +276,7 @@ private:
     bool m_sawStatement = false;
     int m_statements = 0;
     QDate m_openingDay; // the first day the opening balance speaks of
+    QString m_account;  // the account the statements are of (Acct/Id)
     Balance m_balance;
     Entry m_entry;
 };

@@ -192,6 +192,7 @@ Statement readMt940(const QString& text, const QString& path)
     const QList<Field> fields = fieldsOf(text);
 
     bool open = false;         // a statement has begun (:60F:) and not yet ended (:62F:)
+    QString account;           // the account the statements are of (:25:)
     int lastLine = 0;
     StatementLine* current = nullptr; // the line that a :86: belongs to
     for (const Field& field : fields) {
@@ -220,6 +221,15 @@ Statement readMt940(const QString& text, const QString& path)
                 throw faultAtLine(path, field.line, QStringLiteral("Vor dem Schlusssaldo :62F: steht kein Anfangssaldo (:60F:)."));
             statement.closing = balanceOf(field, path, statement.currency);
             open = false;
+            current = nullptr;
+        } else if (field.tag == u"25") {
+            const QString number = field.content.join(QString()).trimmed();
+            if (account.isEmpty())
+                account = number;
+            else if (number != account)
+                throw faultAtLine(path, field.line, QStringLiteral("Die Datei enthält Auszüge mehrerer Konten (%1 und %2); "
+                                                                   "bitte lesen Sie je Konto eine eigene Datei ein.")
+                                                        .arg(account, number));
             current = nullptr;
         } else {
             current = nullptr;

@@ -108,6 +108,7 @@ private slots:
     void frozenLineCanBeNeitherChosenNorBooked();
     void csvColumnsAreAssignedOnceForTheAccount();
     void badFileIsRefusedAndNothingWritten();
+    void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
     void fileDialogStartsInTheLastFolder();
     void endAsksOnlyWhenSomethingIsLeftToTakeOver();
@@ -421,6 +422,28 @@ void tst_frmauszug::badFileIsRefusedAndNothingWritten()
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
     QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte lesen Sie zuerst einen Kontoauszug ein."));
     QCOMPARE(m_l->bookings(), before);
+}
+
+void tst_frmauszug::engineFailureGoesToTheErrorReportAndNothingIsWritten()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    m_l->ledger.db().run(QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+    const QStringList before = m_l->bookings();
+    m_l->ledger.messages().script({Answer::Yes, Answer::Yes}); // "so übernehmen?" and the report's "fortfahren?"
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    const QStringList report = lastBox(m_l->ledger.messages()).lines;
+    QCOMPARE(report.value(0), QStringLiteral("Es ist folgender Fehler im Modul"));
+    QCOMPARE(report.value(1), QStringLiteral("cmdÜbernehmen_Click (frmAuszug) aufgetreten:"));
+    QVERIFY2(report.value(2).contains(QStringLiteral("Platte voll")), qPrintable(report.value(2)));
+    QCOMPARE(report.value(5), QStringLiteral("Wollen Sie trotzdem fortfahren?"));
+    // The ticks were rolled back with the booking; no success is reported; the lists stay as they were.
+    QCOMPARE(m_l->bookings(), before);
+    QCOMPARE(m_l->ledger.messages().shown.size(), 2);
+    QVERIFY(d.isVisible());
+    QCOMPARE(rows(d.dbgZugeordnet).value(0).section(QStringLiteral(" | "), 6), QStringLiteral("wird gecheckt"));
+    QVERIFY(!m_l->ledger.db().inTransaction());
 }
 
 void tst_frmauszug::asksForAccountAndFile()

@@ -79,6 +79,7 @@ private slots:
     void formatIsToldByContentNotName();
     void refusesWhatCannotBeRead_data();
     void refusesWhatCannotBeRead();
+    void mt940OfSeveralStatementsIsOneStatement();
     void mt940CutAnywhereIsRefused();
     void refusesAGigabyteBeforeReadingIt();
     void decodesTheBanksEncodings_data();
@@ -215,6 +216,11 @@ void tst_statementfiles::refusesWhatCannotBeRead_data()
     QTest::newRow("camt entry without date")
         << replaced(replaced(camt, "<BookgDt><Dt>1997-05-02</Dt></BookgDt>", ""), "<ValDt><Dt>1997-05-02</Dt></ValDt>", "")
         << "Zeile 39: Der Eintrag <Ntry> hat kein Buchungsdatum (<BookgDt>).";
+    QTest::newRow("camt of two accounts")
+        << replaced(camt, "</Stmt>", "</Stmt><Stmt><Acct><Id><Othr><Id>999999</Id></Othr></Id></Acct></Stmt>")
+        << "Zeile 116: Die Datei enthält Auszüge mehrerer Konten (123456 und 999999); bitte lesen Sie je Konto eine eigene Datei ein.";
+    QTest::newRow("mt940 of two accounts") << mt940 + replaced(mt940, ":25:10020030/0987654321", ":25:10020030/5555")
+                                           << "Zeile 17: Die Datei enthält Auszüge mehrerer Konten (10020030/0987654321 und 10020030/5555)";
     QTest::newRow("mt940 without closing balance") << mt940.left(mt940.indexOf(":62F:"))
                                                    << "Sie endet nach Zeile 13 ohne den Schlusssaldo (:62F:) und ist daher unvollständig.";
     QTest::newRow("mt940 line cut") << replaced(mt940, ":61:9704300430C2,50NMSCNONREF", ":61:9704300430C")
@@ -254,6 +260,19 @@ void tst_statementfiles::refusesWhatCannotBeRead()
         QVERIFY2(lines.value(1).startsWith(reason), qPrintable(lines.value(1)));
         QCOMPARE(lines.value(2), QStringLiteral("Im Haushaltsbuch wurde nichts verändert."));
     }
+}
+
+void tst_statementfiles::mt940OfSeveralStatementsIsOneStatement()
+{
+    // Two statements of the account one after the other, as a bank hands out a month of daily ones.
+    QByteArray second = fixtureBytes(QStringLiteral("sparbuch-mai.mt940.sta"));
+    second.replace(":60F:C970425DEM1000,00", ":60F:C970531DEM1104,50").replace(":62F:C970531DEM1104,50", ":62F:C970630DEM1209,00");
+    const QString path = write(QStringLiteral("zwei.sta"), fixtureBytes(QStringLiteral("sparbuch-mai.mt940.sta")) + second);
+    const Statement statement = read(path);
+    QCOMPARE(statement.lines.size(), 8);
+    QCOMPARE(balance(statement.opening), QStringLiteral("25.04.1997 1.000,00"));
+    QCOMPARE(balance(statement.closing), QStringLiteral("30.06.1997 1.209,00"));
+    QCOMPARE(formatDate(statement.to), QStringLiteral("30.06.1997"));
 }
 
 void tst_statementfiles::mt940CutAnywhereIsRefused()
