@@ -22,8 +22,8 @@
 #include "masterdata/frmkonto.h"
 #include "search/frmsuchen.h"
 #include "standingorders/frmdauerbuchung.h"
-#include "statement/frmauszug.h"
 #include "standingorders/frmdbbearbeiten.h"
+#include "statement/frmauszug.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
 

@@ -401,7 +401,7 @@ void tst_statementfiles::keepsTheColumnsPerAccount()
 {
     QTemporaryDir programDir;
     CsvColumnStore store(programDir.path());
-    const QStringList headings{"Buchungstag", "Text", "Betrag"};
+    const QStringList headings{"Buchungstag", "Auftraggeber, \"Begünstigter\"", "Betrag"};
     CsvColumns columns;
     columns.date = 0;
     columns.text = 1;
@@ -415,7 +415,7 @@ void tst_statementfiles::keepsTheColumnsPerAccount()
     QVERIFY(again.columnsFor(3, headings) == columns);
     QVERIFY(!again.columnsFor(4, headings));                                    // another account
     QVERIFY(!again.columnsFor(3, QStringList{"Datum", "Text", "Betrag"}));      // another layout
-    QVERIFY(!again.columnsFor(3, QStringList{"Buchungstag", "Text"}));          // fewer columns
+    QVERIFY(!again.columnsFor(3, QStringList{"Buchungstag", "Auftraggeber"}));  // fewer columns
 
     QVERIFY(store.keepFolder(QStringLiteral("/home/anna/Auszüge")));
     QCOMPARE(CsvColumnStore(programDir.path()).lastFolder(), QStringLiteral("/home/anna/Auszüge"));
