@@ -2,7 +2,7 @@
 
 #include "errors.h"
 #include "keyedquery.h"
-#include "statement.h"
+#include "sqlstatement.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -28,7 +28,7 @@ void KeyStretches::findEnds()
     m_started = true;
     const ResultPart range = keyedCondition(*m_result, {}, {m_result->from, m_result->to});
     const auto end = [&](const char* function) {
-        return Statement(m_db, QStringLiteral("SELECT %1(%2) FROM %3 WHERE %4")
+        return SqlStatement(m_db, QStringLiteral("SELECT %1(%2) FROM %3 WHERE %4")
                                    .arg(QLatin1String(function), m_result->sortKey, m_result->table, range.condition),
                          range.values)
             .single();
@@ -78,7 +78,7 @@ std::optional<KeyStretches::Stretch> KeyStretches::next()
             std::optional<StatementDeadline> deadline;
             if (interruptible)
                 deadline.emplace(m_db, QDeadlineTimer(interruptAfterMilliseconds));
-            Stretch stretch{*upper, Statement(m_db, sql, rows.values).single()};
+            Stretch stretch{*upper, SqlStatement(m_db, sql, rows.values).single()};
             m_lower = *upper;
             m_lowerOpen = true;
             m_done = final;

@@ -4,7 +4,7 @@
 #include "errors.h"
 #include "keyedquery.h"
 #include "keystretches.h"
-#include "statement.h"
+#include "sqlstatement.h"
 
 #include <algorithm>
 #include <limits>
@@ -14,7 +14,7 @@ namespace zelvin {
 
 namespace {
 
-QStringList headingsOf(const Statement& statement)
+QStringList headingsOf(const SqlStatement& statement)
 {
     QStringList headings;
     for (int column = 0; column < statement.columns(); ++column)
@@ -38,13 +38,13 @@ public:
     OffsetReader(const Database& db, const RecordSource& source)
         : m_db(db), m_sql(QStringLiteral("SELECT * FROM (%1)").arg(bare(source.sql))), m_values(source.values)
     {
-        m_headings = headingsOf(Statement(db, source.sql, source.values));
+        m_headings = headingsOf(SqlStatement(db, source.sql, source.values));
     }
 
     int count() override
     {
         if (m_count < 0)
-            m_count = Statement(m_db, QStringLiteral("SELECT count(*) FROM (%1)").arg(bare(m_sql)), m_values)
+            m_count = SqlStatement(m_db, QStringLiteral("SELECT count(*) FROM (%1)").arg(bare(m_sql)), m_values)
                           .single()
                           .toInt();
         return m_count;
@@ -76,7 +76,7 @@ public:
             return rows;
         QVariantList values = m_values;
         values << n << std::max(0, position);
-        Statement statement(m_db, m_sql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
+        SqlStatement statement(m_db, m_sql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
         while (statement.next()) {
             ResultRow row;
             for (int column = 0; column < statement.columns(); ++column)
@@ -102,7 +102,7 @@ public:
     KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, qint64 stretchLength)
         : m_db(db), m_result(std::move(result)), m_stretchLength(stretchLength)
     {
-        m_headings = headingsOf(Statement(db, m_result->select, {}));
+        m_headings = headingsOf(SqlStatement(db, m_result->select, {}));
         for (const ResultPart& part : partsOf(db, *m_result))
             m_parts.push_back({part, 0, 0, {}});
     }
@@ -217,12 +217,12 @@ private:
     }
 
     // A query over the indexed table alone: "SELECT what FROM table WHERE <range and condition> tail".
-    Statement keys(const Part& part, const KeyRange& range, const QString& what, const QString& tail = {},
+    SqlStatement keys(const Part& part, const KeyRange& range, const QString& what, const QString& tail = {},
                    const QVariantList& tailValues = {}) const
     {
         QVariantList values;
         const QString condition = where(part, values, range);
-        return Statement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
+        return SqlStatement(m_db, QStringLiteral("SELECT %1 FROM %2%3%4").arg(what, m_result->table, condition, tail),
                          values + tailValues);
     }
 
@@ -272,7 +272,7 @@ private:
         const QString order = backward ? QStringLiteral(" DESC") : QString();
         sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, order, result.idKey);
         values << n << skip;
-        Statement statement(m_db, sql, values);
+        SqlStatement statement(m_db, sql, values);
         while (statement.next()) {
             ResultRow row;
             for (int column = 0; column < statement.columns(); ++column)

@@ -25,6 +25,7 @@
 #include "search/frmsuchen.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/frmdbbearbeiten.h"
+#include "statement/frmauszug.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
 
@@ -302,6 +303,11 @@ void frmZelvin::buildMenus()
                                 [this] { openStandingOrder(); });
     mnuDauerBearbeiten = action(dauer, QStringLiteral("bearbeiten"), QStringLiteral("mnuDauerBearbeiten"),
                                 [this] { openStandingOrderMaintenance(); });
+    buchungen->addSeparator();
+    action(buchungen, QStringLiteral("&Kontoauszug abgleichen ..."), QStringLiteral("mnuAuszug"), [this] {
+        frmAuszug dialog(m_context, this);
+        showDialog(dialog);
+    });
 
     QMenu* service = bar->addMenu(QStringLiteral("Service"));
     service->setObjectName(QStringLiteral("mnuService"));

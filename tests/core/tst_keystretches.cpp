@@ -2,7 +2,7 @@
 #include "core/errors.h"
 #include "core/keyedquery.h"
 #include "core/keystretches.h"
-#include "core/statement.h"
+#include "core/sqlstatement.h"
 #include "mainwindow/overview.h"
 #include "testledger.h"
 
@@ -51,7 +51,7 @@ struct Ledger {
 
 qint64 countAtOnce(Database& db, const KeyedResult& result)
 {
-    return Statement(db, aggregateQuery(db, result, QStringLiteral("count(*)")).sql,
+    return SqlStatement(db, aggregateQuery(db, result, QStringLiteral("count(*)")).sql,
                      aggregateQuery(db, result, QStringLiteral("count(*)")).values)
         .single()
         .toLongLong();
@@ -102,7 +102,7 @@ void tst_keystretches::stretchesHoldEveryRowOnce()
         const QVariant lower = previous.isValid() ? previous : result->from;
         const QString sql = QStringLiteral("SELECT count(*) FROM Buchung WHERE Datum %1 ? AND Datum <= ? AND KontoID = ?")
                                 .arg(previous.isValid() ? QStringLiteral(">") : QStringLiteral(">="));
-        QCOMPARE(Statement(db, sql, {lower, stretch->last, l.giro}).single().toLongLong(), stretch->value.toLongLong());
+        QCOMPARE(SqlStatement(db, sql, {lower, stretch->last, l.giro}).single().toLongLong(), stretch->value.toLongLong());
         previous = stretch->last;
     }
     QVERIFY(stretches.done());
@@ -161,14 +161,14 @@ void tst_keystretches::longStatementIsInterrupted()
     clock.start();
     try {
         const StatementDeadline deadline(ledger.db(), QDeadlineTimer(20));
-        Statement(ledger.db(), endless).single();
+        SqlStatement(ledger.db(), endless).single();
         QFAIL("not interrupted");
     } catch (const Error& error) {
         QVERIFY(StatementDeadline::wasInterrupted(error));
     }
     QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
     // Once the deadline is gone, statements run to their end again.
-    QCOMPARE(Statement(ledger.db(), QStringLiteral("SELECT 7")).single().toInt(), 7);
+    QCOMPARE(SqlStatement(ledger.db(), QStringLiteral("SELECT 7")).single().toInt(), 7);
     QVERIFY(ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung")).isValid());
 }
 

@@ -178,7 +178,8 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
     QCOMPARE(menus, (QStringList{
                         QStringLiteral("Datei: &Drucken ...; &Anzeige exportieren ...; Druckerein&stellung; ---; B&eenden"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
-                        QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten"),
+                        QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten; ---; "
+                                       "&Kontoauszug abgleichen ..."),
                         QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ..."),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
@@ -614,6 +615,7 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("surplus") << int(HelpTopic::Surplus) << "10. Wieviel Geld bleibt übrig?";
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
     QTest::newRow("chart of the months") << int(HelpTopic::History) << "14. Verlauf der Monate";
+    QTest::newRow("statement") << int(HelpTopic::Statement) << "15. Kontoauszug abgleichen";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()

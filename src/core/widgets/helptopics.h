@@ -20,6 +20,7 @@ enum class HelpTopic {
     Info = 12,
     // 13 is the backup tool's topic.
     History = 14,
+    Statement = 15,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);

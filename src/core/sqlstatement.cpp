@@ -1,4 +1,4 @@
-#include "statement.h"
+#include "sqlstatement.h"
 
 #include "database.h"
 #include "errors.h"
@@ -7,7 +7,7 @@
 
 namespace zelvin {
 
-Statement::Statement(const Database& db, const QString& sql, const QVariantList& values) : m_db(db.handle())
+SqlStatement::SqlStatement(const Database& db, const QString& sql, const QVariantList& values) : m_db(db.handle())
 {
     const QByteArray text = sql.toUtf8();
     if (!m_db)
@@ -18,12 +18,12 @@ Statement::Statement(const Database& db, const QString& sql, const QVariantList&
         bind(i + 1, values[i]);
 }
 
-Statement::~Statement()
+SqlStatement::~SqlStatement()
 {
     sqlite3_finalize(m_statement);
 }
 
-bool Statement::next()
+bool SqlStatement::next()
 {
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
@@ -33,17 +33,17 @@ bool Statement::next()
     return false;
 }
 
-int Statement::columns() const
+int SqlStatement::columns() const
 {
     return sqlite3_column_count(m_statement);
 }
 
-QString Statement::name(int column) const
+QString SqlStatement::name(int column) const
 {
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
-QVariant Statement::value(int column) const
+QVariant SqlStatement::value(int column) const
 {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
@@ -58,17 +58,17 @@ QVariant Statement::value(int column) const
     }
 }
 
-QVariant Statement::single()
+QVariant SqlStatement::single()
 {
     return next() ? value(0) : QVariant();
 }
 
-Error Statement::failure() const
+Error SqlStatement::failure() const
 {
     return engineError(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
-void Statement::bind(int index, const QVariant& value)
+void SqlStatement::bind(int index, const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Int:

@@ -17,12 +17,12 @@ class Error;
 // interface and finalized when it goes out of scope, so that it holds no read lock past its scope.
 // Every failure throws zelvin::Error as engineError() words it: in German, with the engine's code
 // and text.
-class Statement {
+class SqlStatement {
 public:
-    Statement(const Database& db, const QString& sql, const QVariantList& values = {});
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    SqlStatement(const Database& db, const QString& sql, const QVariantList& values = {});
+    ~SqlStatement();
+    SqlStatement(const SqlStatement&) = delete;
+    SqlStatement& operator=(const SqlStatement&) = delete;
 
     // The next row; false after the last one.
     bool next();

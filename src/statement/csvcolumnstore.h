@@ -1,0 +1,37 @@
+#pragma once
+
+#include "statement/csvtable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace zelvin {
+
+// What the statement dialog remembers between two runs: each account's assignment of the columns of
+// its bank's CSV files, and the folder a statement file was last chosen from. They are kept in the
+// file kontoauszug.ini in the program directory, beside the ledger whose account IDs they name: a
+// second program directory with its own ledger keeps its own, and the ledger file itself stays as
+// it is (the program creates no tables).
+class CsvColumnStore {
+public:
+    explicit CsvColumnStore(const QString& programDir);
+
+    static QString fileName() { return QStringLiteral("kontoauszug.ini"); }
+
+    // The account's assignment, when it was made for a table with these column headings (a bank that
+    // changes its layout is asked about again).
+    std::optional<CsvColumns> columnsFor(int account, const QStringList& headings) const;
+    // Keeps the assignment; false when it could not be written.
+    bool keep(int account, const QStringList& headings, const CsvColumns& columns);
+
+    // The folder of the last statement file chosen; empty before the first.
+    QString lastFolder() const;
+    bool keepFolder(const QString& folder);
+
+private:
+    QString m_path;
+};
+
+} // namespace zelvin

@@ -1,0 +1,233 @@
+#include "reconciliation.h"
+
+#include "bookings/balancebooking.h"
+#include "bookings/frozenperiod.h"
+#include "core/checkmark.h"
+#include "core/database.h"
+#include "core/dates.h"
+#include "core/names.h"
+#include "core/visiblelength.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace zelvin {
+
+namespace {
+
+// The remark a booking dialog takes at most.
+constexpr int remarkCharacters = 50;
+
+// Counterparties shorter than this are not looked for in remarks: too many remarks begin so.
+constexpr int counterpartyLookedFor = 3;
+
+QList<LedgerBooking> bookingsOf(const Database& db, int account, const QDate& from, const QDate& to)
+{
+    const RecordSource source = statementBookingsSource(account, from, to);
+    QSqlQuery q = db.run(source.sql, source.values);
+    QList<LedgerBooking> bookings;
+    while (q.next()) {
+        bookings << LedgerBooking{q.value(0).toLongLong(), dateFromIso(q.value(1).toString()), q.value(2).toLongLong(),
+                                  q.value(3).toString(), q.value(4).toInt(), isChecked(q.value(5)), q.value(6).toLongLong()};
+    }
+    return bookings;
+}
+
+bool inFrozenPeriod(const std::optional<QDate>& freezeDate, const QDate& date)
+{
+    return freezeDate && date < *freezeDate;
+}
+
+QString counterpartyKey(const StatementLine& line)
+{
+    return line.counterparty.simplified().toCaseFolded();
+}
+
+// The category of the last booking with each counterparty of the missing lines: first from the lines
+// the statement matched (the latest of them), then from the remarks of the account's bookings, which
+// a line's booking begins with its counterparty; these are walked back from the statement's end
+// through the account's index until every counterparty is found.
+void proposeCategories(const Database& db, Reconciliation& r)
+{
+    QHash<QString, std::pair<QDate, int>> fromMatches;
+    for (const MatchedLine& m : std::as_const(r.matched)) {
+        const QString key = counterpartyKey(m.line);
+        if (key.isEmpty())
+            continue;
+        const auto known = fromMatches.constFind(key);
+        if (known == fromMatches.cend() || known->first <= m.line.date())
+            fromMatches.insert(key, {m.line.date(), m.booking.category});
+    }
+
+    QHash<QString, int> found;
+    QHash<QString, QStringList> wantedByStart; // the first characters of a counterparty, and the counterparties
+    int wanted = 0;
+    for (const MissingLine& missing : std::as_const(r.missingInLedger)) {
+        const QString key = counterpartyKey(missing.line);
+        if (missing.frozen || key.size() < counterpartyLookedFor || fromMatches.contains(key))
+            continue;
+        QStringList& names = wantedByStart[key.left(counterpartyLookedFor)];
+        if (!names.contains(key)) {
+            names << key;
+            ++wanted;
+        }
+    }
+    if (wanted > 0) {
+        const RecordSource remarks = remarksBackFromSource(r.account, r.statement.to.addDays(matchingDays));
+        QSqlQuery q = db.run(remarks.sql, remarks.values);
+        while (wanted > 0 && q.next()) {
+            const QString remark = q.value(0).toString().toCaseFolded();
+            const auto names = wantedByStart.constFind(remark.left(counterpartyLookedFor));
+            if (names == wantedByStart.cend())
+                continue;
+            for (const QString& name : *names) {
+                if (!found.contains(name) && remark.startsWith(name)) {
+                    found.insert(name, q.value(1).toInt());
+                    --wanted;
+                }
+            }
+        }
+    }
+
+    for (MissingLine& missing : r.missingInLedger) {
+        if (missing.frozen)
+            continue;
+        const QString key = counterpartyKey(missing.line);
+        if (const auto m = fromMatches.constFind(key); !key.isEmpty() && m != fromMatches.cend())
+            missing.proposedCategory = m->second;
+        else if (const auto f = found.constFind(key); f != found.cend())
+            missing.proposedCategory = *f;
+    }
+}
+
+} // namespace
+
+QString matchStateText(MatchState state)
+{
+    switch (state) {
+    case MatchState::ToTick:
+        return QStringLiteral("wird gecheckt");
+    case MatchState::AlreadyTicked:
+        return QStringLiteral("bereits gecheckt");
+    case MatchState::Frozen:
+        break;
+    }
+    return QStringLiteral("festgeschrieben");
+}
+
+RecordSource statementBookingsSource(int account, const QDate& from, const QDate& to)
+{
+    const ResultPart ordinary = allButBalanceBookings();
+    return {QStringLiteral("SELECT ID, Datum, Betrag, Bemerkung, RubrikID, gecheckt, GegenbuchungID FROM Buchung"
+                           " WHERE KontoID = ? AND Datum >= ? AND Datum <= ? AND ")
+                + ordinary.condition + QStringLiteral(" ORDER BY Datum"),
+            QVariantList{account, isoDate(from), isoDate(to)} + ordinary.values};
+}
+
+QString remarkForLine(const StatementLine& line)
+{
+    const QString counterparty = line.counterparty.simplified();
+    const QString text = line.text.simplified();
+    QString remark = counterparty.isEmpty() || text.isEmpty() ? counterparty + text : counterparty + QStringLiteral(": ") + text;
+    remark = leftVisible(remark, remarkCharacters).trimmed();
+    return remark.isEmpty() ? QStringLiteral("-") : remark;
+}
+
+QHash<int, QString> categoryNames(const Database& db, const std::optional<QDateTime>& liveAt)
+{
+    QString sql = QStringLiteral("SELECT ID, Bezeichnung FROM Rubrik");
+    QVariantList values;
+    if (liveAt) {
+        const ResultPart live = liveEntry(MasterTable::Rubrik, *liveAt);
+        sql += QStringLiteral(" WHERE ") + live.condition;
+        values = live.values;
+    }
+    QSqlQuery q = db.run(sql, values);
+    QHash<int, QString> names;
+    while (q.next())
+        names.insert(q.value(0).toInt(), q.value(1).toString());
+    return names;
+}
+
+RecordSource remarksBackFromSource(int account, const QDate& day)
+{
+    const ResultPart ordinary = allButBalanceBookings();
+    return {QStringLiteral("SELECT Bemerkung, RubrikID FROM Buchung WHERE KontoID = ? AND Datum <= ? AND ") + ordinary.condition
+                + QStringLiteral(" ORDER BY Datum DESC"),
+            QVariantList{account, isoDate(day)} + ordinary.values};
+}
+
+RecordSource accountBalanceSource(int account, const QDate& day)
+{
+    return {QStringLiteral("SELECT coalesce(sum(Betrag), 0) FROM Buchung WHERE KontoID = ? AND Datum <= ?"), {account, isoDate(day)}};
+}
+
+Cents accountBalanceAt(const Database& db, int account, const QDate& day)
+{
+    const RecordSource source = accountBalanceSource(account, day);
+    return db.value(source.sql, source.values).toLongLong();
+}
+
+std::optional<Cents> Reconciliation::openingDifference() const
+{
+    if (!statement.opening || !ledgerOpening)
+        return std::nullopt;
+    return statement.opening->amount - *ledgerOpening;
+}
+
+std::optional<Cents> Reconciliation::closingDifference() const
+{
+    if (!statement.closing || !ledgerClosing)
+        return std::nullopt;
+    return statement.closing->amount - *ledgerClosing;
+}
+
+Reconciliation reconcile(const Database& db, int account, Statement statement)
+{
+    Reconciliation r;
+    r.account = account;
+    QList<StatementLine> lines = std::move(statement.lines);
+    statement.lines.clear();
+    r.statement = std::move(statement);
+    if (!r.statement.from.isValid() || !r.statement.to.isValid())
+        return r;
+    const QDate from = r.statement.from;
+    const QDate to = r.statement.to;
+    r.freezeDate = latestFreezeDate(db);
+    // The balance at the end of the freeze date is that of its balance booking; before it, the single
+    // bookings it replaced are gone.
+    if (!inFrozenPeriod(r.freezeDate, from.addDays(-1)))
+        r.ledgerOpening = accountBalanceAt(db, account, from.addDays(-1));
+    if (!inFrozenPeriod(r.freezeDate, to))
+        r.ledgerClosing = accountBalanceAt(db, account, to);
+
+    const QList<LedgerBooking> bookings = bookingsOf(db, account, from.addDays(-matchingDays), to.addDays(matchingDays));
+    const Matching matching = matchLines(lines, bookings);
+
+    r.matched.reserve(matching.matched.size());
+    for (const LineMatch& m : matching.matched) {
+        MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick};
+        if (matched.booking.ticked)
+            matched.state = MatchState::AlreadyTicked;
+        else if (inFrozenPeriod(r.freezeDate, matched.line.date()) || inFrozenPeriod(r.freezeDate, matched.booking.date))
+            matched.state = MatchState::Frozen;
+        r.matched << std::move(matched);
+    }
+    for (int l : matching.unmatchedLines) {
+        const StatementLine& line = lines[l];
+        r.missingInLedger << MissingLine{line, inFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line)};
+    }
+    for (int b : matching.unmatchedBookings) {
+        const LedgerBooking& booking = bookings[b];
+        if (!booking.ticked && booking.date >= from && booking.date <= to)
+            r.missingOnStatement << booking;
+    }
+    std::stable_sort(r.missingOnStatement.begin(), r.missingOnStatement.end(),
+                     [](const LedgerBooking& x, const LedgerBooking& y) { return std::pair(x.date, x.id) < std::pair(y.date, y.id); });
+    proposeCategories(db, r);
+    return r;
+}
+
+} // namespace zelvin

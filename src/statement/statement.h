@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace zelvin {
+
+// The three kinds of statement file the ledger reads, told apart by their content.
+enum class StatementFormat { Camt053, Mt940, Csv };
+
+// The name a user reads: "CAMT.053", "MT940", "CSV".
+QString formatName(StatementFormat format);
+
+// One line of a bank statement: one movement on the account, as the bank booked it.
+struct StatementLine {
+    int sourceLine = 0;   // the line of the file where it begins (for messages)
+    QDate bookingDate;    // the bank's booking day
+    QDate valueDate;      // the value date; may be empty
+    Cents amount = 0;     // signed: money leaving the account is negative
+    QString counterparty; // who paid or was paid; may be empty
+    QString text;         // the remittance text, its parts joined by blanks
+
+    // The date the line is matched and booked with: the booking day, or the value date without one.
+    QDate date() const { return bookingDate.isValid() ? bookingDate : valueDate; }
+};
+
+// A balance the statement states: the money on the account at the end of a day.
+struct StatedBalance {
+    QDate date;
+    Cents amount = 0;
+};
+
+// What a statement file holds: its lines in the order of the file, and what it says of itself.
+struct Statement {
+    StatementFormat format = StatementFormat::Csv;
+    QString currency;                      // "EUR", "DEM"; empty when the file names none
+    QDate from, to;                        // the period: stated by the file, else its first and last line
+    std::optional<StatedBalance> opening;  // the balance before the first line
+    std::optional<StatedBalance> closing;  // the balance after the last line
+    QList<StatementLine> lines;
+};
+
+// Fills a statement's period from its lines where the file stated none (from and to stay as
+// stated otherwise); a statement without lines and dates keeps an empty period.
+void completePeriod(Statement& statement);
+
+} // namespace zelvin

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "statement/csvtable.h"
+#include "statement/statement.h"
+
+#include <QString>
+
+namespace zelvin {
+
+// The largest statement file that is read. A private account's statements of many years take a few
+// megabytes; 100,000 lines of CAMT.053 about 100 MB. A larger file is refused before it is read.
+inline constexpr qint64 maxStatementFileBytes = qint64(256) * 1024 * 1024;
+
+// A statement file looked at, before its lines are read: its format, told by its content (an XML
+// document is CAMT.053, a text with MT940 field tags MT940, anything else is tried as CSV), and for a
+// CSV file its table, whose columns the user assigns.
+struct StatementFile {
+    QString path;
+    StatementFormat format = StatementFormat::Csv;
+    CsvTable csv;
+};
+
+// Looks at a statement file. The file is only read. Refuses (StatementError naming the file) one that
+// is missing or cannot be read, is empty or larger than maxStatementFileBytes (its size is checked
+// before anything is read), or holds none of the three formats.
+StatementFile openStatementFile(const QString& path);
+
+// Reads the lines of a file looked at; a CSV file with the columns as assigned (complete). Throws
+// StatementError naming the file and the line or element of what does not read.
+Statement readStatement(const StatementFile& file, const CsvColumns& columns = {});
+
+} // namespace zelvin

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "bookings/entrycheck.h"
+#include "bookings/posting.h"
+#include "statement/reconciliation.h"
+
+#include <QDateTime>
+#include <QList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// What "Übernehmen" writes: the matched bookings to tick off (as the comparison read them), and the
+// missing lines to book, each with the category the user chose.
+struct Takeover {
+    int account = 0;
+    QList<LedgerBooking> tick;
+    QList<Posting> book;
+
+    bool isEmpty() const { return tick.isEmpty() && book.isEmpty(); }
+};
+
+// The booking of a missing line: amount, date and remark from the line, on the account, in the
+// category, by hand (no standing order, no counter-booking).
+Posting postingForLine(int account, const MissingLine& missing, int category);
+
+// The takeover of a reconciliation: every matched booking in state ToTick, and the missing lines
+// that are not frozen and have a category here (by their index in missingInLedger).
+Takeover takeoverOf(const Reconciliation& reconciliation, const QHash<int, int>& categoryOfMissingLine);
+
+enum class TakeoverOutcome {
+    Done,
+    Changed, // a booking to tick is gone, changed or in the frozen period now: nothing written
+    Refused, // a line may not be booked any more (frozen period, account or category deleted): nothing written
+};
+
+struct TakeoverResult {
+    TakeoverOutcome outcome = TakeoverOutcome::Done;
+    std::optional<EntryRefusal> refusal; // for Refused
+    int ticked = 0;                      // bookings ticked off, counter-bookings of transfers not counted
+    int booked = 0;
+};
+
+// "Übernehmen" in one transaction: ticks off the bookings (with the counter-booking of a transfer,
+// as the search result ticks both rows) and books the lines through the posting routine, each ticked
+// off at once. Under the write lock it first checks what another ledger on the same file may have
+// changed since the statement was compared: every booking to tick is still there, on the account,
+// with the date and amount it was matched by, after the freeze date; every line may still be booked
+// (stillAllowed). When one fails, nothing is
+// written. Throws zelvin::Error; nothing is written then either.
+TakeoverResult takeOver(const Database& db, const Takeover& takeover, const QDateTime& now);
+
+} // namespace zelvin

@@ -1,0 +1,514 @@
+// "Kontoauszug abgleichen" as the user works it: opened from the main window's menu, the account
+// chosen and the file typed or picked, read, the lists and balances looked at, a category chosen for
+// a missing line, taken over.
+
+#include "core/widgets/helptopics.h"
+#include "mainwindow/frmzelvin.h"
+#include "statement/csvcolumnstore.h"
+#include "statement/frmauszug.h"
+#include "statement/frmspalten.h"
+#include "driving.h"
+#include "statementledger.h"
+#include "testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace zelvin;
+using zelvin::test::StatementLedger;
+using zelvin::test::statementFixture;
+
+namespace {
+
+// The rows of a list as the user reads them, cells joined by " | " (the check box as [x] or [ ]).
+QStringList rows(const QTableView* grid)
+{
+    const QAbstractItemModel* model = grid->model();
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            const QVariant check = index.data(Qt::CheckStateRole);
+            QString cell = index.data().toString();
+            if (check.isValid())
+                cell = (check.toInt() == Qt::Checked ? QStringLiteral("[x]") : QStringLiteral("[ ]")) + cell;
+            cells << cell;
+        }
+        shown << cells.join(QStringLiteral(" | "));
+    }
+    return shown;
+}
+
+// The last message box shown; an empty one when none was.
+Message lastBox(const zelvin::test::RecordingMessages& messages)
+{
+    return messages.shown.isEmpty() ? Message{} : messages.shown.constLast();
+}
+
+bool isRed(const QLabel* label)
+{
+    return label->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+// Chooses an entry of a list with the keyboard: Home, then Down until it shows.
+void chooseByKeys(QComboBox* list, const QString& text)
+{
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < list->count() && list->currentText() != text; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(list->currentText(), text);
+}
+
+// Closes every modal dialog that comes up while it lives, and keeps their names.
+class ModalWatch {
+public:
+    ModalWatch()
+    {
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget()); modal && modal->isVisible()) {
+                seen << modal->objectName();
+                modal->reject();
+            }
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_frmauszug : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensFromTheBookingsMenu();
+    void controlsTabOrderAndHelp();
+    void readsComparesAndTakesOver();
+    void choosesTheCategoryOfALine();
+    void aLineWithoutCategoryCannotBeChosen();
+    void frozenLineCanBeNeitherChosenNorBooked();
+    void csvColumnsAreAssignedOnceForTheAccount();
+    void badFileIsRefusedAndNothingWritten();
+    void engineFailureGoesToTheErrorReportAndNothingIsWritten();
+    void asksForAccountAndFile();
+    void fileDialogStartsInTheLastFolder();
+    void endAsksOnlyWhenSomethingIsLeftToTakeOver();
+
+private:
+    void open();
+    void readFile(const QString& account, const QString& path);
+
+    std::unique_ptr<StatementLedger> m_l;
+    std::unique_ptr<frmAuszug> m_dialog;
+};
+
+void tst_frmauszug::init()
+{
+    m_l = std::make_unique<StatementLedger>();
+}
+
+void tst_frmauszug::cleanup()
+{
+    m_dialog.reset();
+    m_l.reset();
+}
+
+void tst_frmauszug::open()
+{
+    m_dialog = std::make_unique<frmAuszug>(m_l->ledger.context());
+    m_dialog->show();
+    QApplication::setActiveWindow(m_dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+}
+
+// The account chosen by typing, the file's path typed, "Einlesen" clicked.
+void tst_frmauszug::readFile(const QString& account, const QString& path)
+{
+    frmAuszug& d = *m_dialog;
+    chooseByKeys(d.cboKonto, account);
+    d.txtDatei->setFocus();
+    d.txtDatei->selectAll();
+    QTest::keyClicks(d.txtDatei, path);
+    QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+}
+
+void tst_frmauszug::opensFromTheBookingsMenu()
+{
+    frmZelvin window(m_l->ledger.context());
+    window.start();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    auto* bookings = window.findChild<QMenu*>(QStringLiteral("mnuBuchungen"));
+    auto* entry = window.findChild<QAction*>(QStringLiteral("mnuAuszug"));
+    QVERIFY(bookings && entry);
+    QCOMPARE(entry->text(), QStringLiteral("&Kontoauszug abgleichen ..."));
+    QCOMPARE(bookings->actions().constLast(), entry);
+
+    QString opened, title;
+    QStringList accounts;
+    bool modal = false;
+    zelvin::test::onNextModal([&](QWidget* dialog) {
+        opened = dialog->objectName();
+        title = dialog->windowTitle();
+        modal = dialog->isModal();
+        const auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboKonto"));
+        for (int i = 0; i < list->count(); ++i)
+            accounts << list->itemText(i);
+        dialog->findChild<QPushButton*>(QStringLiteral("cmdEnde"))->click();
+    });
+    // The menu opened and its entry chosen by mouse.
+    QTest::mouseClick(window.menuBar(), Qt::LeftButton, {}, window.menuBar()->actionGeometry(bookings->menuAction()).center());
+    QTRY_VERIFY(bookings->isVisible());
+    QTest::mouseClick(bookings, Qt::LeftButton, {}, bookings->actionGeometry(entry).center());
+    QTRY_COMPARE(opened, QStringLiteral("frmAuszug"));
+    QCOMPARE(title, QStringLiteral("Kontoauszug abgleichen"));
+    QVERIFY(modal);
+    // The live accounts in German order.
+    QCOMPARE(accounts, (QStringList{"Girokonto", "Omas 'Sparbuch'"}));
+}
+
+void tst_frmauszug::controlsTabOrderAndHelp()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    QCOMPARE(helpTopicOf(&d), HelpTopic::Statement);
+    QCOMPARE(int(HelpTopic::Statement), 15);
+    QStringList captions;
+    for (QPushButton* b : {d.cmdDurchsuchen, d.cmdEinlesen, d.cmdSpalten, d.cmdUebernehmen, d.cmdEnde}) {
+        captions << b->objectName() + u':' + b->text();
+        QVERIFY(!b->isDefault() && !b->autoDefault());
+    }
+    QCOMPARE(captions, (QStringList{"cmdDurchsuchen:D&urchsuchen ...", "cmdEinlesen:Ein&lesen", "cmdSpalten:S&palten zuordnen ...",
+                                    "cmdÜbernehmen:&Übernehmen", "cmdEnde:&Ende"}));
+    QCOMPARE(d.chkBuchen->text(), QStringLiteral("Zeile &buchen"));
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet"));
+    QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch"));
+    QCOMPARE(d.lblOhneZeile->text(), QStringLiteral("Fehlt im &Auszug"));
+    QCOMPARE(d.lblZugeordnet->buddy(), d.dbgZugeordnet);
+    QCOMPARE(d.cboKonto->accessibleName(), QStringLiteral("Konto"));
+    QCOMPARE(d.lblEndeDifferenz->accessibleDescription(), QStringLiteral("Differenz des Endsaldos:"));
+    // Before a line is shown, its category and choice are not to be had.
+    ZELVIN_COMPARE_TAB_ORDER(d.cboKonto, (QStringList{"cboKonto", "txtDatei", "cmdDurchsuchen", "cmdEinlesen", "cmdSpalten",
+                                                      "dbgZugeordnet", "dbgFehlt", "dbgOhneZeile", "cmdÜbernehmen", "cmdEnde"}));
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    ZELVIN_COMPARE_TAB_ORDER(d.cboKonto, (QStringList{"cboKonto", "txtDatei", "cmdDurchsuchen", "cmdEinlesen", "cmdSpalten",
+                                                      "dbgZugeordnet", "dbgFehlt", "cboRubrik", "chkBuchen", "dbgOhneZeile",
+                                                      "cmdÜbernehmen", "cmdEnde"}));
+}
+
+void tst_frmauszug::readsComparesAndTakesOver()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    QVERIFY2(m_l->ledger.messages().shown.isEmpty(), qPrintable(m_l->ledger.messages().lastText()));
+
+    QCOMPARE(d.lblFormat->text(), QStringLiteral("CAMT.053, Währung DEM"));
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("01.05.1997 bis 31.05.1997"));
+    QCOMPARE((QStringList{d.lblAnfangAuszug->text(), d.lblAnfangBuch->text(), d.lblAnfangDifferenz->text()}),
+             (QStringList{"955,00", "955,00", "0,00"}));
+    QCOMPARE((QStringList{d.lblEndeAuszug->text(), d.lblEndeBuch->text(), d.lblEndeDifferenz->text()}),
+             (QStringList{"2.579,10", "2.595,00", "-15,90"}));
+    QVERIFY(!isRed(d.lblAnfangDifferenz));
+    QVERIFY(isRed(d.lblEndeDifferenz));
+    QCOMPARE(d.lblEndeDifferenz->accessibleName(), QStringLiteral("-15,90"));
+
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
+    QCOMPARE(rows(d.dbgZugeordnet),
+             (QStringList{"02.05.1997 | -680,00 | Hausverwaltung Müller | Miete Mai | 01.05.1997 | Miete Mai | wird gecheckt",
+                          "05.05.1997 | -100,00 | Anna Beispiel | Übertrag auf das Sparbuch | 05.05.1997 | Übertrag | wird gecheckt",
+                          "10.05.1997 | -25,00 | Bäckerei Kraus | Brötchen Mai | 10.05.1997 | Bäckerei Kraus | wird gecheckt",
+                          "10.05.1997 | -25,00 | Zeitungsverlag | Zeitung Abo Mai 1997 | 10.05.1997 | Zeitung Abo | wird gecheckt",
+                          "20.05.1997 | 2.500,00 | Arbeitgeber AG | Gehalt Mai | 20.05.1997 | Gehalt Mai | bereits gecheckt"}));
+    QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch: 1 Zeile"));
+    // Proposed from the Stadtwerke's booking in April, and chosen for booking with it.
+    QCOMPARE(rows(d.dbgFehlt),
+             QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "});
+    QCOMPARE(d.cboRubrik->currentText(), QStringLiteral("Nebenkosten"));
+    QVERIFY(d.chkBuchen->isChecked());
+    QCOMPARE(d.lblOhneZeile->text(), QStringLiteral("Fehlt im &Auszug: 1 Buchung"));
+    QCOMPARE(rows(d.dbgOhneZeile), QStringList{"15.05.1997 | -30,00 | Auto | Tanken"});
+    // Nothing is written before "Übernehmen".
+    QCOMPARE(m_l->unticked(m_l->giro).size(), 5);
+
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton); // the recording service answers "Ja"
+    const auto& shown = m_l->ledger.messages().shown;
+    QCOMPARE(shown.size(), 2);
+    QCOMPARE(shown[0].lines, (QStringList{"4 Buchungen werden als gecheckt markiert,", "1 Zeile wird neu gebucht und gecheckt.",
+                                          "Wollen Sie den Kontoauszug so übernehmen?"}));
+    QCOMPARE(shown[0].icon, MessageIcon::Question);
+    QCOMPARE(shown[0].buttons, MessageButtons::YesNo);
+    QCOMPARE(shown[1].lines, (QStringList{"Kontoauszug wurde übernommen:", "4 Buchungen gecheckt, 1 Zeile neu gebucht."}));
+    QCOMPARE(shown[1].icon, MessageIcon::Information);
+
+    QCOMPARE(m_l->unticked(m_l->giro), QStringList{"1997-05-15 -3000 Tanken"});
+    // The lists show the ledger as it is now: every line matches a ticked booking.
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 6 Zeilen, davon 6 bereits gecheckt"));
+    QVERIFY(rows(d.dbgFehlt).isEmpty());
+    QCOMPARE(d.lblEndeDifferenz->text(), QStringLiteral("30,00"));
+
+    // Once more: nothing left to take over, nothing written.
+    const QStringList before = m_l->bookings();
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0),
+             QStringLiteral("Es gibt nichts zu übernehmen: Keine zugeordnete Buchung ist noch zu checken,"));
+    QCOMPARE(m_l->bookings(), before);
+}
+
+void tst_frmauszug::choosesTheCategoryOfALine()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Omas 'Sparbuch'"), statementFixture(QStringLiteral("sparbuch-mai.mt940.sta")));
+    QCOMPARE(d.lblFormat->text(), QStringLiteral("MT940, Währung DEM"));
+    QCOMPARE(rows(d.dbgFehlt),
+             (QStringList{"[ ] | 29.04.1997 | 5,00 |  | Zinsgutschrift April |  | ", "[ ] | 30.04.1997 | 2,50 |  | Prämie Sparvertrag |  | ",
+                          "[ ] | 20.05.1997 | -3,00 | Sparkasse Musterstadt | Kontoführung Mai |  | "}));
+    // The second line clicked, its category chosen by keyboard: the line is chosen for booking.
+    QTest::mouseClick(d.dbgFehlt->viewport(), Qt::LeftButton, {},
+                      d.dbgFehlt->visualRect(d.dbgFehlt->model()->index(1, 3)).center());
+    QCOMPARE(d.dbgFehlt->currentIndex().row(), 1);
+    QVERIFY(!d.chkBuchen->isChecked());
+    chooseByKeys(d.cboRubrik, QStringLiteral("Zeitung"));
+    QCOMPARE(d.cboRubrik->currentText(), QStringLiteral("Zeitung"));
+    QVERIFY(d.chkBuchen->isChecked());
+    QCOMPARE(rows(d.dbgFehlt).value(1), QStringLiteral("[x] | 30.04.1997 | 2,50 |  | Prämie Sparvertrag | Zeitung | "));
+    // Unticked again with the check box in the list, by Space on the line's first cell.
+    d.dbgFehlt->setFocus();
+    d.dbgFehlt->setCurrentIndex(d.dbgFehlt->model()->index(1, 0));
+    QTest::keyClick(d.dbgFehlt, Qt::Key_Space);
+    QVERIFY(!d.chkBuchen->isChecked());
+    // And chosen again with "Zeile buchen".
+    QTest::mouseClick(d.chkBuchen, Qt::LeftButton);
+    QCOMPARE(rows(d.dbgFehlt).value(1).left(3), QStringLiteral("[x]"));
+
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 1 Zeile neu gebucht."));
+    QCOMPARE(m_l->bookings().constLast().section(u' ', 1),
+             QStringLiteral("%1 %2 250 1997-04-30 Prämie Sparvertrag ja 0").arg(m_l->spar).arg(m_l->zeitung));
+}
+
+void tst_frmauszug::aLineWithoutCategoryCannotBeChosen()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Omas 'Sparbuch'"), statementFixture(QStringLiteral("sparbuch-mai.mt940.sta")));
+    d.dbgFehlt->setCurrentIndex(d.dbgFehlt->model()->index(2, 0));
+    QTest::mouseClick(d.chkBuchen, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte wählen Sie noch eine Rubrik aus."));
+    QVERIFY(!d.chkBuchen->isChecked());
+    QCOMPARE(rows(d.dbgFehlt).value(2).left(3), QStringLiteral("[ ]"));
+    QCOMPARE(QApplication::focusWidget(), d.cboRubrik);
+    // Nothing chosen: only the transfer is ticked off.
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 0 Zeilen neu gebucht."));
+}
+
+void tst_frmauszug::frozenLineCanBeNeitherChosenNorBooked()
+{
+    m_l->ledger.addBalanceBooking(m_l->spar, 0, QDate(1997, 4, 30));
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Omas 'Sparbuch'"), statementFixture(QStringLiteral("sparbuch-mai.mt940.sta")));
+    QCOMPARE(rows(d.dbgFehlt).value(0), QStringLiteral(" | 29.04.1997 | 5,00 |  | Zinsgutschrift April |  | festgeschrieben"));
+    d.dbgFehlt->setCurrentIndex(d.dbgFehlt->model()->index(0, 0));
+    QVERIFY(!d.cboRubrik->isEnabled());
+    QVERIFY(!d.chkBuchen->isEnabled());
+    QVERIFY(!(d.dbgFehlt->model()->flags(d.dbgFehlt->model()->index(0, 0)) & Qt::ItemIsUserCheckable));
+    // The ledger's balance of 28.04. is no longer known.
+    QCOMPARE(d.lblAnfangBuch->text(), QStringLiteral("festgeschrieben"));
+    QCOMPARE(d.lblAnfangDifferenz->text(), QStringLiteral("–"));
+    QVERIFY(!isRed(d.lblAnfangDifferenz));
+    d.dbgFehlt->setCurrentIndex(d.dbgFehlt->model()->index(1, 0));
+    QVERIFY(d.cboRubrik->isEnabled());
+}
+
+void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
+{
+    const QString csv = statementFixture(QStringLiteral("girokonto-mai.volksbank.csv"));
+    open();
+    QStringList presets;
+    QString hint;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        QVERIFY(columns);
+        hint = columns->lblHinweis->text();
+        for (QComboBox* list : {columns->cboDatum, columns->cboBetrag, columns->cboSoll, columns->cboHaben, columns->cboText, columns->cboName})
+            presets << list->currentText();
+        // The date taken away: OK refuses and the dialog stays; then given back.
+        chooseByKeys(columns->cboDatum, QStringLiteral("(keine)"));
+        QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+        QVERIFY(columns->isVisible());
+        QTest::keyClick(columns->cboDatum, Qt::Key_Down);
+        QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+    });
+    readFile(QStringLiteral("Girokonto"), csv);
+    QCOMPARE(presets, (QStringList{"Buchungstag", "(keine)", "Soll", "Haben", "Verwendungszweck", "Empfänger/Auftraggeber"}));
+    QVERIFY2(hint.contains(QStringLiteral("„girokonto-mai.volksbank.csv“")) && hint.contains(QStringLiteral("„Girokonto“")), qPrintable(hint));
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte wählen Sie die Spalte mit dem Datum aus."));
+    QCOMPARE(m_dialog->lblFormat->text(), QStringLiteral("CSV"));
+    QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
+
+    // Another time: the kept assignment reads the file at once.
+    m_dialog.reset();
+    open();
+    {
+        const ModalWatch watch;
+        readFile(QStringLiteral("Girokonto"), csv);
+        QVERIFY(watch.seen.isEmpty());
+    }
+    QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
+
+    // "Spalten zuordnen" asks again, with the kept assignment; Abbrechen reads nothing.
+    QStringList again;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        again << columns->cboSoll->currentText() << columns->cboHaben->currentText();
+        QTest::mouseClick(columns->cmdAbbrechen, Qt::LeftButton);
+    });
+    QTest::mouseClick(m_dialog->cmdSpalten, Qt::LeftButton);
+    QCOMPARE(again, (QStringList{"Soll", "Haben"}));
+    QVERIFY(rows(m_dialog->dbgZugeordnet).isEmpty());
+
+    // Another account is asked for its own.
+    const ModalWatch watch;
+    readFile(QStringLiteral("Omas 'Sparbuch'"), csv);
+    QCOMPARE(watch.seen, QStringList{"frmSpalten"});
+}
+
+void tst_frmauszug::badFileIsRefusedAndNothingWritten()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kaputt.xml"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<?xml version=\"1.0\"?>\n<Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\">\n<BkToCstmrStmt><Stmt>\n");
+    file.close();
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    QCOMPARE(rows(d.dbgZugeordnet).size(), 5);
+    const QStringList before = m_l->bookings();
+
+    d.txtDatei->selectAll();
+    QTest::keyClicks(d.txtDatei, path);
+    QTest::keyClick(d.txtDatei, Qt::Key_Return); // Enter in the file field reads it
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             (QStringList{"Die Datei „kaputt.xml“ kann nicht als Kontoauszug gelesen werden:",
+                          "Das XML endet unerwartet (Zeile 4, Spalte 1): Die Datei ist unvollständig.",
+                          "Im Haushaltsbuch wurde nichts verändert."}));
+    // The lists of the statement before are gone, so that "Übernehmen" cannot take them over for this file.
+    QVERIFY(rows(d.dbgZugeordnet).isEmpty());
+    QCOMPARE(d.lblZeitraum->text(), QString());
+    QCOMPARE(QApplication::focusWidget(), d.txtDatei);
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte lesen Sie zuerst einen Kontoauszug ein."));
+    QCOMPARE(m_l->bookings(), before);
+}
+
+void tst_frmauszug::engineFailureGoesToTheErrorReportAndNothingIsWritten()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    m_l->ledger.db().run(QStringLiteral("CREATE TRIGGER voll BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'Platte voll'); END"));
+    const QStringList before = m_l->bookings();
+    m_l->ledger.messages().script({Answer::Yes, Answer::Yes}); // "so übernehmen?" and the report's "fortfahren?"
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    const QStringList report = lastBox(m_l->ledger.messages()).lines;
+    QCOMPARE(report.value(0), QStringLiteral("Es ist folgender Fehler im Modul"));
+    QCOMPARE(report.value(1), QStringLiteral("cmdÜbernehmen_Click (frmAuszug) aufgetreten:"));
+    QVERIFY2(report.value(2).contains(QStringLiteral("Platte voll")), qPrintable(report.value(2)));
+    QCOMPARE(report.value(5), QStringLiteral("Wollen Sie trotzdem fortfahren?"));
+    // The ticks were rolled back with the booking; no success is reported; the lists stay as they were.
+    QCOMPARE(m_l->bookings(), before);
+    QCOMPARE(m_l->ledger.messages().shown.size(), 2);
+    QVERIFY(d.isVisible());
+    QCOMPARE(rows(d.dbgZugeordnet).value(0).section(QStringLiteral(" | "), 6), QStringLiteral("wird gecheckt"));
+    QVERIFY(!m_l->ledger.db().inTransaction());
+}
+
+void tst_frmauszug::asksForAccountAndFile()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte wählen Sie noch ein Konto aus."));
+    QCOMPARE(QApplication::focusWidget(), d.cboKonto);
+    chooseByKeys(d.cboKonto, QStringLiteral("Girokonto"));
+    QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte wählen Sie noch die Datei des Kontoauszugs aus."));
+    QCOMPARE(QApplication::focusWidget(), d.txtDatei);
+}
+
+void tst_frmauszug::fileDialogStartsInTheLastFolder()
+{
+    QTemporaryDir folder;
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("mai.xml"));
+    QVERIFY(QFile::copy(statementFixture(QStringLiteral("girokonto-mai.camt053.xml")), copy));
+    CsvColumnStore(m_l->ledger.dir()).keepFolder(folder.path());
+    open();
+    frmAuszug& d = *m_dialog;
+    QString startedIn, title;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* files = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(files);
+        title = files->windowTitle();
+        startedIn = files->directory().absolutePath();
+        auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QTest::keyClicks(name, QStringLiteral("mai.xml"));
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    QTest::mouseClick(d.cmdDurchsuchen, Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("Kontoauszug öffnen"));
+    QCOMPARE(startedIn, QDir(folder.path()).absolutePath());
+    QCOMPARE(d.txtDatei->text(), copy);
+    QCOMPARE(d.focusWidget(), d.cmdEinlesen);
+    chooseByKeys(d.cboKonto, QStringLiteral("Girokonto"));
+    QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QCOMPARE(rows(d.dbgZugeordnet).size(), 5);
+}
+
+void tst_frmauszug::endAsksOnlyWhenSomethingIsLeftToTakeOver()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    QTest::mouseClick(d.cmdEnde, Qt::LeftButton);
+    QVERIFY(m_l->ledger.messages().shown.isEmpty());
+    QVERIFY(!d.isVisible());
+
+    open();
+    frmAuszug& again = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    m_l->ledger.messages().script({Answer::No});
+    QTest::keyClick(&again, Qt::Key_Escape);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0),
+             QStringLiteral("Wollen Sie den Abgleich beenden, ohne ihn zu übernehmen?"));
+    QCOMPARE(lastBox(m_l->ledger.messages()).icon, MessageIcon::Exclamation);
+    QVERIFY(again.isVisible());
+    m_l->ledger.messages().script({Answer::Yes});
+    QTest::mouseClick(again.cmdEnde, Qt::LeftButton);
+    QVERIFY(!again.isVisible());
+    QCOMPARE(m_l->unticked(m_l->giro).size(), 5);
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmauszug)
+#include "tst_frmauszug.moc"

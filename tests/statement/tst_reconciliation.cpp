@@ -1,0 +1,489 @@
+// A statement compared with the ledger and taken over: what is matched, missing on either side, the
+// balances, the categories proposed; "Übernehmen" ticks and books in one transaction, and reading the
+// same statement again changes nothing.
+
+#include "closing/freezing.h"
+#include "core/checkmark.h"
+#include "core/dates.h"
+#include "core/errors.h"
+#include "hostiletexts.h"
+#include "statement/csvtable.h"
+#include "statement/reconciliation.h"
+#include "statement/statementfile.h"
+#include "statement/takeover.h"
+#include "statementledger.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace zelvin;
+using zelvin::test::StatementLedger;
+using zelvin::test::TestLedger;
+using zelvin::test::statementFixture;
+
+namespace {
+
+Statement readFixture(const QString& path)
+{
+    const StatementFile file = openStatementFile(path);
+    return readStatement(file, guessCsvColumns(file.csv));
+}
+
+// "02.05.1997 -680,00 = 01.05.1997 Miete Mai: wird gecheckt"
+QStringList matched(const Reconciliation& r)
+{
+    QStringList rows;
+    for (const MatchedLine& m : r.matched) {
+        rows << QStringLiteral("%1 %2 = %3 %4: %5")
+                    .arg(formatDate(m.line.date()), formatAmount(m.line.amount), formatDate(m.booking.date), m.booking.remark,
+                         matchStateText(m.state));
+    }
+    return rows;
+}
+
+// "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]", "(festgeschrieben)" for a frozen line.
+QStringList missing(const Reconciliation& r, const QHash<int, QString>& categories)
+{
+    QStringList rows;
+    for (const MissingLine& m : r.missingInLedger) {
+        const QString category = m.proposedCategory ? categories.value(*m.proposedCategory) : QStringLiteral("-");
+        rows << QStringLiteral("%1 %2 %3 [%4]%5")
+                    .arg(formatDate(m.line.date()), formatAmount(m.line.amount), m.remark, category,
+                         m.frozen ? QStringLiteral(" (festgeschrieben)") : QString());
+    }
+    return rows;
+}
+
+QStringList onlyInLedger(const Reconciliation& r)
+{
+    QStringList rows;
+    for (const LedgerBooking& b : r.missingOnStatement)
+        rows << QStringLiteral("%1 %2 %3").arg(formatDate(b.date), formatAmount(b.amount), b.remark);
+    return rows;
+}
+
+QString amountOrNone(const std::optional<Cents>& amount)
+{
+    return amount ? formatAmount(*amount) : QStringLiteral("–");
+}
+
+// "ledger 955,00 / 2.595,00, difference 0,00 / -15,90"
+QString balances(const Reconciliation& r)
+{
+    return QStringLiteral("ledger %1 / %2, difference %3 / %4")
+        .arg(amountOrNone(r.ledgerOpening), amountOrNone(r.ledgerClosing), amountOrNone(r.openingDifference()),
+             amountOrNone(r.closingDifference()));
+}
+
+// Every missing line that is not frozen, in its proposed category.
+QHash<int, int> proposals(const Reconciliation& r)
+{
+    QHash<int, int> chosen;
+    for (int i = 0; i < int(r.missingInLedger.size()); ++i) {
+        if (r.missingInLedger[i].proposedCategory)
+            chosen.insert(i, *r.missingInLedger[i].proposedCategory);
+    }
+    return chosen;
+}
+
+const QStringList mayMatched{
+    QStringLiteral("02.05.1997 -680,00 = 01.05.1997 Miete Mai: wird gecheckt"),
+    QStringLiteral("05.05.1997 -100,00 = 05.05.1997 Übertrag: wird gecheckt"),
+    QStringLiteral("10.05.1997 -25,00 = 10.05.1997 Bäckerei Kraus: wird gecheckt"),
+    QStringLiteral("10.05.1997 -25,00 = 10.05.1997 Zeitung Abo: wird gecheckt"),
+    QStringLiteral("20.05.1997 2.500,00 = 20.05.1997 Gehalt Mai: bereits gecheckt"),
+};
+
+QStringList allTicked(QStringList rows)
+{
+    for (QString& row : rows)
+        row.replace(QStringLiteral(": wird gecheckt"), QStringLiteral(": bereits gecheckt"));
+    return rows;
+}
+
+} // namespace
+
+class tst_reconciliation : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void comparesTheMayStatement_data();
+    void comparesTheMayStatement();
+    void takeOverTicksAndBooks();
+    void readingAgainChangesNothing_data();
+    void readingAgainChangesNothing();
+    void transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBook();
+    void frozenPeriodIsShownButNeitherBookedNorTicked();
+    void lineInTheFrozenPeriodDoesNotTickItsBooking();
+    void nothingIsWrittenWhenTheLedgerChangedMeanwhile_data();
+    void nothingIsWrittenWhenTheLedgerChangedMeanwhile();
+    void failureLeavesTheLedgerAsItWas_data();
+    void failureLeavesTheLedgerAsItWas();
+    void proposesTheCategoryOfTheLastBookingWithTheCounterparty();
+    void remarkOfALine_data();
+    void remarkOfALine();
+    void hostileTextsAreBookedExactly_data();
+    void hostileTextsAreBookedExactly();
+    void queriesGoThroughTheAccountsIndex_data();
+    void queriesGoThroughTheAccountsIndex();
+
+private:
+    Reconciliation compare(const QString& fixtureName, int account = 0);
+    std::unique_ptr<StatementLedger> m_l;
+    QHash<int, QString> m_categories;
+};
+
+void tst_reconciliation::init()
+{
+    m_l = std::make_unique<StatementLedger>();
+    m_categories = categoryNames(m_l->ledger.db());
+}
+
+void tst_reconciliation::cleanup()
+{
+    m_l.reset();
+}
+
+Reconciliation tst_reconciliation::compare(const QString& fixtureName, int account)
+{
+    return reconcile(m_l->ledger.db(), account ? account : m_l->giro, readFixture(statementFixture(fixtureName)));
+}
+
+void tst_reconciliation::comparesTheMayStatement_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("figures");
+    QTest::addColumn<QString>("stadtwerke");
+    // The statement's 2.579,10 against the ledger's 2.595,00: the ledger books 45,90 too few and
+    // 30,00 of petrol the bank has not seen.
+    QTest::newRow("camt") << "girokonto-mai.camt053.xml" << "ledger 955,00 / 2.595,00, difference 0,00 / -15,90"
+                          << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
+    // CSV files state no balances; the period runs from the first line to the last.
+    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+                                   << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
+    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+                             << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
+}
+
+void tst_reconciliation::comparesTheMayStatement()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, figures);
+    QFETCH(QString, stadtwerke);
+    const Reconciliation r = compare(file);
+    // The rent a day apart; the two 25,00 of one day each with the booking that shares its words;
+    // the salary was ticked off before.
+    QCOMPARE(matched(r), mayMatched);
+    QCOMPARE(missing(r, m_categories), QStringList{stadtwerke});
+    QCOMPARE(onlyInLedger(r), QStringList{QStringLiteral("15.05.1997 -30,00 Tanken")});
+    QCOMPARE(balances(r), figures);
+}
+
+void tst_reconciliation::takeOverTicksAndBooks()
+{
+    Database& db = m_l->ledger.db();
+    const Reconciliation r = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    const Takeover takeover = takeoverOf(r, proposals(r));
+    QList<qint64> ticked;
+    for (const LedgerBooking& booking : takeover.tick)
+        ticked << booking.id;
+    QCOMPARE(ticked, (QList<qint64>{m_l->rent, m_l->transfer, m_l->bakery, m_l->newspaper}));
+    QCOMPARE(takeover.book.size(), 1);
+
+    const TakeoverResult result = takeOver(db, takeover, m_l->ledger.clock().now());
+    QCOMPARE(int(result.outcome), int(TakeoverOutcome::Done));
+    QCOMPARE(result.ticked, 4);
+    QCOMPARE(result.booked, 1);
+    QVERIFY(!db.inTransaction());
+
+    // Only the petrol the bank has not seen stays open; both rows of the transfer are ticked off.
+    QCOMPARE(m_l->unticked(m_l->giro), QStringList{QStringLiteral("1997-05-15 -3000 Tanken")});
+    QCOMPARE(m_l->unticked(m_l->spar), QStringList{});
+    const qint64 booked = db.value(QStringLiteral("SELECT max(ID) FROM Buchung")).toLongLong();
+    QCOMPARE(m_l->bookings().constLast(),
+             QStringLiteral("%1 %2 %3 -4590 1997-05-28 Stadtwerke Musterstadt: Abschlag Strom 05/97 ja 0")
+                 .arg(booked)
+                 .arg(m_l->giro)
+                 .arg(m_l->nebenkosten));
+    QCOMPARE(db.value(QStringLiteral("SELECT DauerbuchungID FROM Buchung WHERE ID = ?"), {booked}).toInt(), 0);
+
+    // Compared again: the closing difference is the petrol alone.
+    QCOMPARE(balances(compare(QStringLiteral("girokonto-mai.camt053.xml"))), QStringLiteral("ledger 955,00 / 2.549,10, difference 0,00 / 30,00"));
+}
+
+void tst_reconciliation::readingAgainChangesNothing_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("again");
+    QTest::newRow("camt twice") << "girokonto-mai.camt053.xml" << "girokonto-mai.camt053.xml";
+    QTest::newRow("csv twice") << "girokonto-mai.volksbank.csv" << "girokonto-mai.volksbank.csv";
+    QTest::newRow("camt, then the same month as csv") << "girokonto-mai.camt053.xml" << "girokonto-mai.dkb.csv";
+}
+
+void tst_reconciliation::readingAgainChangesNothing()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, again);
+    Database& db = m_l->ledger.db();
+    const Reconciliation r = compare(first);
+    QCOMPARE(int(takeOver(db, takeoverOf(r, proposals(r)), m_l->ledger.clock().now()).outcome), int(TakeoverOutcome::Done));
+    const QStringList before = m_l->bookings();
+
+    const Reconciliation second = compare(again);
+    QStringList expected = allTicked(mayMatched);
+    expected << QStringLiteral("28.05.1997 -45,90 = 28.05.1997 Stadtwerke Musterstadt: Abschlag Strom 05/97: bereits gecheckt");
+    QCOMPARE(matched(second), expected);
+    QVERIFY(second.missingInLedger.isEmpty());
+    const Takeover nothing = takeoverOf(second, proposals(second));
+    QVERIFY(nothing.isEmpty());
+    QCOMPARE(int(takeOver(db, nothing, m_l->ledger.clock().now()).outcome), int(TakeoverOutcome::Done));
+    QCOMPARE(m_l->bookings(), before);
+}
+
+void tst_reconciliation::transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBook()
+{
+    Database& db = m_l->ledger.db();
+    Reconciliation spar = compare(QStringLiteral("sparbuch-mai.mt940.sta"), m_l->spar);
+    QCOMPARE(matched(spar), QStringList{QStringLiteral("05.05.1997 100,00 = 05.05.1997 Übertrag: wird gecheckt")});
+
+    const Reconciliation giro = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    takeOver(db, takeoverOf(giro, {}), m_l->ledger.clock().now());
+    spar = compare(QStringLiteral("sparbuch-mai.mt940.sta"), m_l->spar);
+    QCOMPARE(matched(spar), QStringList{QStringLiteral("05.05.1997 100,00 = 05.05.1997 Übertrag: bereits gecheckt")});
+}
+
+void tst_reconciliation::frozenPeriodIsShownButNeitherBookedNorTicked()
+{
+    Database& db = m_l->ledger.db();
+    const QDateTime now = m_l->ledger.clock().now();
+    QVERIFY(!freezeBalances(db, QDate(1997, 4, 30), now).refusal);
+
+    const Reconciliation r = compare(QStringLiteral("sparbuch-mai.mt940.sta"), m_l->spar);
+    // The interest of 29.04. lies before the freeze date; the premium of 30.04., on it, may still be booked.
+    QCOMPARE(missing(r, m_categories),
+             (QStringList{QStringLiteral("29.04.1997 5,00 Zinsgutschrift April [-] (festgeschrieben)"),
+                          QStringLiteral("30.04.1997 2,50 Prämie Sparvertrag [-]"),
+                          QStringLiteral("20.05.1997 -3,00 Sparkasse Musterstadt: Kontoführung Mai [-]")}));
+    QCOMPARE(r.freezeDate, QDate(1997, 4, 30));
+    // The ledger no longer knows the balance of 28.04.; that of 31.05. it knows.
+    QCOMPARE(balances(r), QStringLiteral("ledger – / 100,00, difference – / 1.004,50"));
+
+    QHash<int, int> everyLine{{0, m_l->umbuchung}, {1, m_l->umbuchung}, {2, m_l->umbuchung}};
+    const Takeover takeover = takeoverOf(r, everyLine);
+    QCOMPARE(takeover.book.size(), 2);
+    const TakeoverResult result = takeOver(db, takeover, now);
+    QCOMPARE(result.booked, 2);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Buchung WHERE KontoID = ? AND Datum < '1997-04-30'"), {m_l->spar}).toInt(), 0);
+
+    // A booking of the frozen period handed in all the same is refused by the posting's own test.
+    Takeover frozen;
+    frozen.account = m_l->spar;
+    frozen.book << postingForLine(m_l->spar, r.missingInLedger[0], m_l->umbuchung);
+    const QStringList before = m_l->bookings();
+    const TakeoverResult refused = takeOver(db, frozen, now);
+    QCOMPARE(int(refused.outcome), int(TakeoverOutcome::Refused));
+    QCOMPARE(refused.refusal->lines.value(0), QStringLiteral("Nach dem von Ihnen eingegebenen Datum erfolgte"));
+    QCOMPARE(m_l->bookings(), before);
+}
+
+void tst_reconciliation::lineInTheFrozenPeriodDoesNotTickItsBooking()
+{
+    Database& db = m_l->ledger.db();
+    // Another ledger froze April after the rent of 01.05. was booked; the bank dates it 29.04.
+    m_l->ledger.addBalanceBooking(m_l->giro, 95500, QDate(1997, 4, 30));
+    Statement statement;
+    StatementLine line;
+    line.bookingDate = QDate(1997, 4, 29);
+    line.amount = -68000;
+    line.text = QStringLiteral("Miete Mai");
+    statement.lines << line;
+    completePeriod(statement);
+    const Reconciliation r = reconcile(db, m_l->giro, statement);
+    QCOMPARE(matched(r), QStringList{QStringLiteral("29.04.1997 -680,00 = 01.05.1997 Miete Mai: festgeschrieben")});
+    QVERIFY(takeoverOf(r, {}).isEmpty());
+}
+
+void tst_reconciliation::nothingIsWrittenWhenTheLedgerChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("booking deleted") << "DELETE FROM Buchung WHERE Bemerkung = 'Miete Mai'" << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("amount changed") << "UPDATE Buchung SET Betrag = -68100 WHERE Bemerkung = 'Miete Mai'" << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("date changed") << "UPDATE Buchung SET Datum = '1997-05-03' WHERE Bemerkung = 'Bäckerei Kraus'"
+                                  << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("booking moved to another account") << "UPDATE Buchung SET KontoID = KontoID + 1 WHERE Bemerkung = 'Zeitung Abo'"
+                                                      << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("month frozen") << "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt)"
+                                     " VALUES (1, 15, 0, '1997-05-31', 'automatisch gebildeter Saldo', 'ja')"
+                                  << int(TakeoverOutcome::Changed) << "";
+    QTest::newRow("category deleted") << "UPDATE Rubrik SET bis = '1997-05-30' WHERE Bezeichnung = 'Nebenkosten'"
+                                      << int(TakeoverOutcome::Refused)
+                                      << "Die Rubrik wurde inzwischen gelöscht. Bitte wählen Sie eine andere Rubrik aus.";
+    QTest::newRow("account deleted") << "UPDATE Konto SET bis = '1997-05-31' WHERE Bezeichnung = 'Girokonto'"
+                                     << int(TakeoverOutcome::Refused)
+                                     << "Das Konto wurde inzwischen gelöscht. Bitte wählen Sie ein anderes Konto aus.";
+}
+
+void tst_reconciliation::nothingIsWrittenWhenTheLedgerChangedMeanwhile()
+{
+    QFETCH(QString, change);
+    QFETCH(int, outcome);
+    QFETCH(QString, refusal);
+    Database& db = m_l->ledger.db();
+    const Reconciliation r = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    const Takeover takeover = takeoverOf(r, proposals(r));
+    db.run(change);
+    const QStringList before = m_l->bookings();
+    const TakeoverResult result = takeOver(db, takeover, m_l->ledger.clock().now());
+    QCOMPARE(int(result.outcome), outcome);
+    QCOMPARE(result.refusal ? result.refusal->lines.join(u'\n') : QString(), refusal);
+    QCOMPARE(m_l->bookings(), before);
+    QVERIFY(!db.inTransaction());
+}
+
+void tst_reconciliation::failureLeavesTheLedgerAsItWas_data()
+{
+    QTest::addColumn<QString>("trigger");
+    // The engine fails at the new booking, after every tick was written; or at the third tick.
+    QTest::newRow("booking fails") << "CREATE TRIGGER fails BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'Platte voll'); END";
+    QTest::newRow("third tick fails") << "CREATE TRIGGER fails BEFORE UPDATE OF gecheckt ON Buchung WHEN old.Bemerkung = 'Bäckerei Kraus'"
+                                         " BEGIN SELECT RAISE(ABORT, 'Platte voll'); END";
+}
+
+void tst_reconciliation::failureLeavesTheLedgerAsItWas()
+{
+    QFETCH(QString, trigger);
+    Database& db = m_l->ledger.db();
+    const Reconciliation r = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    db.run(trigger);
+    const QStringList before = m_l->bookings();
+    try {
+        takeOver(db, takeoverOf(r, proposals(r)), m_l->ledger.clock().now());
+        QFAIL("the takeover went through");
+    } catch (const Error& error) {
+        QVERIFY2(error.text().contains(QStringLiteral("Platte voll")), qPrintable(error.text()));
+    }
+    QCOMPARE(m_l->bookings(), before);
+    QVERIFY(!db.inTransaction());
+}
+
+void tst_reconciliation::proposesTheCategoryOfTheLastBookingWithTheCounterparty()
+{
+    TestLedger& l = m_l->ledger;
+    // Older bookings with the counterparty, the latest of them in "Miete"; the counterparty in other letter case.
+    l.addBuchung(m_l->giro, m_l->nebenkosten, -3000, QDate(1996, 3, 1), QStringLiteral("Hausmeister Kunz: Treppenhaus"), true);
+    l.addBuchung(m_l->giro, m_l->miete, -3000, QDate(1997, 3, 1), QStringLiteral("HAUSMEISTER KUNZ: Treppenhaus"), true);
+    // The same counterparty on another account says nothing of this one.
+    l.addBuchung(m_l->spar, m_l->zeitung, -3000, QDate(1997, 4, 1), QStringLiteral("Hausmeister Kunz: Treppenhaus"), true);
+    Statement statement;
+    const auto line = [&](int day, Cents amount, const QString& counterparty) {
+        StatementLine s;
+        s.bookingDate = QDate(1997, 5, day);
+        s.amount = amount;
+        s.counterparty = counterparty;
+        s.text = QStringLiteral("Mai");
+        statement.lines << s;
+    };
+    line(2, -68000, QStringLiteral("Hausverwaltung Müller")); // matches the rent (Miete)
+    line(15, -2000, QStringLiteral("Hausverwaltung Müller")); // missing: like the matched line
+    line(16, -3100, QStringLiteral("Hausmeister Kunz"));      // missing: like the remark of 01.03.1997
+    line(17, -100, QStringLiteral("Unbekannt GmbH"));         // missing: never seen
+    line(18, -100, QString());                                // missing: no counterparty
+    completePeriod(statement);
+    const Reconciliation r = reconcile(l.db(), m_l->giro, statement);
+    QCOMPARE(missing(r, m_categories),
+             (QStringList{QStringLiteral("15.05.1997 -20,00 Hausverwaltung Müller: Mai [Miete]"),
+                          QStringLiteral("16.05.1997 -31,00 Hausmeister Kunz: Mai [Miete]"),
+                          QStringLiteral("17.05.1997 -1,00 Unbekannt GmbH: Mai [-]"), QStringLiteral("18.05.1997 -1,00 Mai [-]")}));
+}
+
+void tst_reconciliation::remarkOfALine_data()
+{
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("both") << "Stadtwerke" << "Abschlag  Mai" << "Stadtwerke: Abschlag Mai";
+    QTest::newRow("only the counterparty") << "Stadtwerke" << "" << "Stadtwerke";
+    QTest::newRow("only the text") << "" << "Abschlag Mai" << "Abschlag Mai";
+    QTest::newRow("neither") << " " << "" << "-";
+    QTest::newRow("cut to 50") << "Versicherungsgesellschaft Musterstadt" << "Beitrag Hausrat und Haftpflicht 1997"
+                               << "Versicherungsgesellschaft Musterstadt: Beitrag Hau";
+    // Fifty characters as the user sees them: an emoji with its skin tone is one.
+    QTest::newRow("cut between characters") << QStringLiteral("👍🏽").repeated(60) << "x" << QStringLiteral("👍🏽").repeated(50);
+}
+
+void tst_reconciliation::remarkOfALine()
+{
+    QFETCH(QString, counterparty);
+    QFETCH(QString, text);
+    QFETCH(QString, remark);
+    StatementLine line;
+    line.counterparty = counterparty;
+    line.text = text;
+    QCOMPARE(remarkForLine(line), remark);
+}
+
+void tst_reconciliation::hostileTextsAreBookedExactly_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const auto& hostile : zelvin::test::hostileTexts())
+        QTest::newRow(hostile.name) << hostile.text;
+}
+
+void tst_reconciliation::hostileTextsAreBookedExactly()
+{
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    QString quoted = text;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    const QString content = QStringLiteral("Buchungstag;Empfänger;Verwendungszweck;Betrag\n"
+                                           "28.05.1997;\"Peter's \"\"Café\"\"\";\"%1\";-12,34\n")
+                                .arg(quoted);
+    const QString path = dir.filePath(QStringLiteral("auszug.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content.toUtf8());
+    file.close();
+
+    Database& db = m_l->ledger.db();
+    const Reconciliation r = reconcile(db, m_l->giro, readFixture(path));
+    QCOMPARE(r.missingInLedger.size(), 1);
+    QCOMPARE(r.missingInLedger[0].line.text, text.simplified());
+    const TakeoverResult result = takeOver(db, takeoverOf(r, {{0, m_l->miete}}), m_l->ledger.clock().now());
+    QCOMPARE(result.booked, 1);
+    QCOMPARE(db.value(QStringLiteral("SELECT Bemerkung FROM Buchung WHERE ID = (SELECT max(ID) FROM Buchung)")).toString(),
+             remarkForLine(r.missingInLedger[0].line));
+    QVERIFY(r.missingInLedger[0].remark.startsWith(QStringLiteral("Peter's \"Café\"")));
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 10);
+}
+
+void tst_reconciliation::queriesGoThroughTheAccountsIndex_data()
+{
+    QTest::addColumn<int>("query");
+    QTest::newRow("bookings of the period") << 0;
+    QTest::newRow("remarks back from a day") << 1;
+    QTest::newRow("balance at a day") << 2;
+}
+
+void tst_reconciliation::queriesGoThroughTheAccountsIndex()
+{
+    QFETCH(int, query);
+    const QDate day(1997, 5, 31);
+    const RecordSource source = query == 0 ? statementBookingsSource(m_l->giro, day.addDays(-40), day)
+                                : query == 1 ? remarksBackFromSource(m_l->giro, day)
+                                             : accountBalanceSource(m_l->giro, day);
+    QSqlQuery plan = m_l->ledger.db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + source.sql, source.values);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    const QString shown = steps.join(QStringLiteral("; "));
+    QVERIFY2(shown.contains(QStringLiteral("BuchungKontoDatum")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("SCAN Buchung")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("TEMP B-TREE")), qPrintable(shown));
+}
+
+QTEST_GUILESS_MAIN(tst_reconciliation)
+#include "tst_reconciliation.moc"
