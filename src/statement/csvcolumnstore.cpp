@@ -1,15 +1,15 @@
 #include "csvcolumnstore.h"
 
-#include <QDir>
-#include <QSettings>
+#include "core/programsettings.h"
 
 namespace zelvin {
 
 namespace {
 
-QString group(int account)
+// The account's keys are "Konto-<ID>/<name>".
+QString key(int account, const QString& name)
 {
-    return QStringLiteral("Konto-%1").arg(account);
+    return QStringLiteral("Konto-%1/%2").arg(account).arg(name);
 }
 
 const QStringList& keys()
@@ -24,20 +24,22 @@ QList<int*> fields(CsvColumns& c)
     return {&c.date, &c.amount, &c.debit, &c.credit, &c.text, &c.counterparty};
 }
 
+const QString headingsKey = QStringLiteral("Spalten");
+const QString folderKey = QStringLiteral("Ordner");
+
 } // namespace
 
-CsvColumnStore::CsvColumnStore(const QString& programDir) : m_path(QDir(programDir).filePath(fileName())) {}
+CsvColumnStore::CsvColumnStore(const QString& programDir) : m_programDir(programDir) {}
 
 std::optional<CsvColumns> CsvColumnStore::columnsFor(int account, const QStringList& headings) const
 {
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.beginGroup(group(account));
-    if (settings.value(QStringLiteral("Spalten")).toStringList() != headings)
+    const ProgramSettings settings(m_programDir, group());
+    if (settings.value(key(account, headingsKey)).toStringList() != headings)
         return std::nullopt;
     CsvColumns columns;
     const QList<int*> values = fields(columns);
     for (qsizetype i = 0; i < keys().size(); ++i)
-        *values[i] = settings.value(keys()[i], -1).toInt();
+        *values[i] = settings.value(key(account, keys()[i]), -1).toInt();
     if (!columns.isComplete(int(headings.size())))
         return std::nullopt;
     return columns;
@@ -45,29 +47,25 @@ std::optional<CsvColumns> CsvColumnStore::columnsFor(int account, const QStringL
 
 bool CsvColumnStore::keep(int account, const QStringList& headings, const CsvColumns& columns)
 {
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.beginGroup(group(account));
-    settings.setValue(QStringLiteral("Spalten"), headings);
+    ProgramSettings settings(m_programDir, group());
+    settings.setValue(key(account, headingsKey), headings);
     CsvColumns kept = columns;
     const QList<int*> values = fields(kept);
     for (qsizetype i = 0; i < keys().size(); ++i)
-        settings.setValue(keys()[i], *values[i]);
-    settings.endGroup();
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+        settings.setValue(key(account, keys()[i]), *values[i]);
+    return settings.save();
 }
 
 QString CsvColumnStore::lastFolder() const
 {
-    return QSettings(m_path, QSettings::IniFormat).value(QStringLiteral("Ordner")).toString();
+    return ProgramSettings(m_programDir, group()).value(folderKey).toString();
 }
 
 bool CsvColumnStore::keepFolder(const QString& folder)
 {
-    QSettings settings(m_path, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("Ordner"), folder);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    ProgramSettings settings(m_programDir, group());
+    settings.setValue(folderKey, folder);
+    return settings.save();
 }
 
 } // namespace zelvin

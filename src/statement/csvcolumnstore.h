@@ -11,14 +11,13 @@ namespace zelvin {
 
 // What the statement dialog remembers between two runs: each account's assignment of the columns of
 // its bank's CSV files, and the folder a statement file was last chosen from. They are kept in the
-// file kontoauszug.ini in the program directory, beside the ledger whose account IDs they name: a
-// second program directory with its own ledger keeps its own, and the ledger file itself stays as
-// it is (the program creates no tables).
+// group "Kontoauszug" of the program's settings (core/programsettings.h), beside the ledger whose
+// account IDs they name; the ledger file itself stays as it is (the program creates no tables).
 class CsvColumnStore {
 public:
     explicit CsvColumnStore(const QString& programDir);
 
-    static QString fileName() { return QStringLiteral("kontoauszug.ini"); }
+    static QString group() { return QStringLiteral("Kontoauszug"); }
 
     // The account's assignment, when it was made for a table with these column headings (a bank that
     // changes its layout is asked about again).
@@ -31,7 +30,7 @@ public:
     bool keepFolder(const QString& folder);
 
 private:
-    QString m_path;
+    QString m_programDir;
 };
 
 } // namespace zelvin

@@ -2,11 +2,14 @@
 // their content; the files that cannot be read are refused with the file and the place named.
 
 #include "core/dates.h"
+#include "core/programsettings.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/csvtable.h"
 #include "statement/statementerror.h"
 #include "statement/statementfile.h"
 #include "statement/textdecoding.h"
+
+#include "files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +18,7 @@
 #include <QTest>
 
 using namespace zelvin;
+using zelvin::test::filesIn;
 
 namespace {
 
@@ -408,7 +412,10 @@ void tst_statementfiles::keepsTheColumnsPerAccount()
     columns.amount = 2;
     QVERIFY(!store.columnsFor(3, headings));
     QVERIFY(store.keep(3, headings, columns));
-    QVERIFY(QFile::exists(QDir(programDir.path()).filePath(QStringLiteral("kontoauszug.ini"))));
+    // In the program's one settings file, in the statement's group.
+    QCOMPARE(filesIn(programDir.path()), QStringList{QStringLiteral("zelvin.ini")});
+    QCOMPARE(ProgramSettings(programDir.path(), QStringLiteral("Kontoauszug")).value(QStringLiteral("Konto-3/Spalten")),
+             QVariant(headings));
 
     // Read again by a new store, as at the next start.
     const CsvColumnStore again(programDir.path());
