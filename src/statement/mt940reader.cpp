@@ -241,6 +241,12 @@ Statement readMt940(const QString& text, const QString& path)
     }
     if (!statement.opening)
         throw unreadableFile(path, QStringLiteral("Sie enthält keinen Anfangssaldo (:60F:)."));
+    // The opening balance is the account's at the end of its day (the closing balance of the
+    // statement before): the period begins the day after, or with an earlier line where a bank dates
+    // the opening balance on its first day.
+    statement.from = statement.opening->date.addDays(1);
+    if (statement.closing && statement.from > statement.closing->date)
+        statement.from = statement.closing->date;
     completePeriod(statement);
     return statement;
 }

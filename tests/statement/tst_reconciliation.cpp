@@ -115,6 +115,7 @@ private slots:
     void readingAgainChangesNothing_data();
     void readingAgainChangesNothing();
     void transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBook();
+    void ledgerBalanceIsTakenOnTheDayOfTheStatedOne();
     void frozenPeriodIsShownButNeitherBookedNorTicked();
     void lineInTheFrozenPeriodDoesNotTickItsBooking();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile_data();
@@ -252,6 +253,45 @@ void tst_reconciliation::transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBo
     takeOver(db, takeoverOf(giro, {}), m_l->ledger.clock().now());
     spar = compare(QStringLiteral("sparbuch-mai.mt940.sta"), m_l->spar);
     QCOMPARE(matched(spar), QStringList{QStringLiteral("05.05.1997 100,00 = 05.05.1997 Übertrag: bereits gecheckt")});
+}
+
+void tst_reconciliation::ledgerBalanceIsTakenOnTheDayOfTheStatedOne()
+{
+    // The savings book holds the transfer of 05.05. (+100,00), and the ledger has a withdrawal of
+    // 10.05. the bank never booked. The bank's MT940 starts from its balance at the end of 05.05.; its
+    // first line is of 20.05.
+    TestLedger& l = m_l->ledger;
+    l.addBuchung(m_l->spar, m_l->umbuchung, -3000, QDate(1997, 5, 10), QStringLiteral("Abhebung"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("spar.sta"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970505DEM100,00\r\n"
+               ":61:9705200520D3,00NCHGNONREF\r\n:86:805?00ENTGELT?20Kontof\xfchrung Mai\r\n:62F:C970531DEM97,00\r\n-\r\n");
+    file.close();
+    const Reconciliation r = reconcile(l.db(), m_l->spar, readFixture(path));
+    // The period begins after the stated opening balance: the ledger's balance of that same day
+    // agrees with it, and the withdrawal between is listed as missing on the statement.
+    QCOMPARE(formatDate(r.statement.from), QStringLiteral("06.05.1997"));
+    QCOMPARE(balances(r), QStringLiteral("ledger 100,00 / 70,00, difference 0,00 / 27,00"));
+    QCOMPARE(onlyInLedger(r), QStringList{QStringLiteral("10.05.1997 -30,00 Abhebung")});
+
+    // A statement without lines, of a month without movement: the same.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970505DEM100,00\r\n:62F:C970531DEM100,00\r\n-\r\n");
+    file.close();
+    const Reconciliation quiet = reconcile(l.db(), m_l->spar, readFixture(path));
+    QCOMPARE(formatDate(quiet.statement.from) + u' ' + formatDate(quiet.statement.to), QStringLiteral("06.05.1997 31.05.1997"));
+    QCOMPARE(balances(quiet), QStringLiteral("ledger 100,00 / 70,00, difference 0,00 / 30,00"));
+
+    // A bank that dates the opening balance on the day of its first line: the period begins that day.
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970520DEM70,00\r\n"
+               ":61:9705200520D3,00NCHGNONREF\r\n:62F:C970531DEM67,00\r\n-\r\n");
+    file.close();
+    const Reconciliation sameDay = reconcile(l.db(), m_l->spar, readFixture(path));
+    QCOMPARE(formatDate(sameDay.statement.from), QStringLiteral("20.05.1997"));
+    QCOMPARE(balances(sameDay), QStringLiteral("ledger 70,00 / 70,00, difference 0,00 / -3,00"));
 }
 
 void tst_reconciliation::frozenPeriodIsShownButNeitherBookedNorTicked()

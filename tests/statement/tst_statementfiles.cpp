@@ -128,8 +128,8 @@ void tst_statementfiles::readsEachFormat_data()
         << "01.06.1997 2.579,10" << "30.06.1997 1.849,10"
         << QStringList{QStringLiteral("02.06.1997 -680,00 | Hausverwaltung Müller | RF18 MIETE 0697"),
                        QStringLiteral("15.06.1997 -50,00 |  | Bargeldauszahlung Geldautomat")};
-    // Windows-1252; the remittance pieces ?20 and ?21 joined; the period from the first line to :62F:.
-    QTest::newRow("mt940") << "sparbuch-mai.mt940.sta" << int(StatementFormat::Mt940) << "DEM" << "29.04.1997 31.05.1997"
+    // Windows-1252; the remittance pieces ?20 and ?21 joined; the period from the day after :60F: to :62F:.
+    QTest::newRow("mt940") << "sparbuch-mai.mt940.sta" << int(StatementFormat::Mt940) << "DEM" << "26.04.1997 31.05.1997"
                            << "25.04.1997 1.000,00" << "31.05.1997 1.104,50"
                            << QStringList{QStringLiteral("29.04.1997 5,00 |  | Zinsgutschrift April"),
                                           QStringLiteral("30.04.1997 2,50 |  | Prämie Sparvertrag"),
