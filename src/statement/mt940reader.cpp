@@ -129,8 +129,25 @@ StatementLine lineOf(const Field& field, const QString& path)
     return line;
 }
 
-// The details :86: of a line: structured with German sub-fields ("005?00LASTSCHRIFT?20Miete…") or
-// free text.
+// The remittance text of a SEPA payment holds its parts behind keys ("EREF+4711 MREF+M-1 SVWZ+Miete
+// Mai"): the purpose is what stands behind SVWZ+, up to the next key. A text without SVWZ+ stays whole.
+QString sepaPurpose(const QString& text)
+{
+    static const QRegularExpression key(QStringLiteral(R"((?<![A-Za-z])(EREF|KREF|MREF|CRED|DEBT|COAM|OAMT|SVWZ|ABWA|ABWE|IBAN|BIC)\+)"));
+    QRegularExpressionMatchIterator keys = key.globalMatch(text);
+    while (keys.hasNext()) {
+        const QRegularExpressionMatch purpose = keys.next();
+        if (purpose.captured(1) != u"SVWZ")
+            continue;
+        const qsizetype start = purpose.capturedEnd(0);
+        const QRegularExpressionMatch next = key.match(text, start);
+        return text.mid(start, next.hasMatch() ? next.capturedStart(0) - start : -1);
+    }
+    return text;
+}
+
+// The details :86: of a line: structured with German sub-fields ("005?00LASTSCHRIFT?20Miete…"), the
+// text of a SEPA payment its purpose (SVWZ+), or free text.
 void addDetails(StatementLine& line, const Field& field)
 {
     const QString content = field.content.join(QString());
@@ -165,7 +182,7 @@ void addDetails(StatementLine& line, const Field& field)
             text += u' ';
         text += remittance[i];
     }
-    line.text = text.simplified();
+    line.text = sepaPurpose(text).simplified();
     if (line.text.isEmpty())
         line.text = bookingText;
     QString counterparty;

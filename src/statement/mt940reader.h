@@ -8,7 +8,8 @@ namespace zelvin {
 
 // Reads an MT940 statement (the SWIFT text statement German banks hand out): the opening balance
 // :60F: (or :60M:) with its currency, the lines :61: with their details :86: (the German sub-fields
-// ?00 booking text, ?20–?29 and ?60–?63 remittance text, ?32–?33 the counterparty), the closing
+// ?00 booking text, ?20–?29 and ?60–?63 remittance text, of a SEPA payment the purpose behind SVWZ+,
+// ?32–?33 the counterparty), the closing
 // balance :62F: (or :62M:). A file may hold several statements of one account (:25:) one after the
 // other; the first one's opening and the last one's closing balance are the file's. Throws StatementError naming the file and
 // the line of a field that does not read, or saying that the file ends before its closing balance.

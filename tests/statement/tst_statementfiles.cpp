@@ -83,6 +83,8 @@ private slots:
     void formatIsToldByContentNotName();
     void refusesWhatCannotBeRead_data();
     void refusesWhatCannotBeRead();
+    void mt940DetailsGiveTextAndCounterparty_data();
+    void mt940DetailsGiveTextAndCounterparty();
     void mt940OfSeveralStatementsIsOneStatement();
     void mt940CutAnywhereIsRefused();
     void refusesAGigabyteBeforeReadingIt();
@@ -264,6 +266,41 @@ void tst_statementfiles::refusesWhatCannotBeRead()
         QVERIFY2(lines.value(1).startsWith(reason), qPrintable(lines.value(1)));
         QCOMPARE(lines.value(2), QStringLiteral("Im Haushaltsbuch wurde nichts verändert."));
     }
+}
+
+void tst_statementfiles::mt940DetailsGiveTextAndCounterparty_data()
+{
+    QTest::addColumn<QByteArray>("details"); // the field :86:, its lines as in the file
+    QTest::addColumn<QString>("counterparty");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("sub-fields") << QByteArray("166?00GUTSCHRIFT?20Pr\xe4mie Sparvertrag?32Sparkasse Musterstadt")
+                                << "Sparkasse Musterstadt" << "Prämie Sparvertrag";
+    // Pieces of 27 characters go on without a blank; a sub-field may also break across lines.
+    QTest::newRow("pieces and lines") << QByteArray("166?00\xdcBERWEISUNG?20Beitrag Sportverein 1997 f\xfc\r\n?21r Anna?32Sportverein Mus\r\nterstadt e.V.")
+                                      << "Sportverein Musterstadt e.V." << "Beitrag Sportverein 1997 für Anna";
+    // A SEPA payment writes its parts behind keys: the purpose is what follows SVWZ+.
+    QTest::newRow("sepa purpose") << QByteArray("105?00FOLGELASTSCHRIFT?109248?20EREF+2023-0417-88?21MREF+M-4711?22CRED+DE98ZZZ09999999999?23SVWZ+Miete Mai 1997 f\xfcr Woh\r\n?24nung 3?30BYLADEM1001?31DE02120300000000202051?32Hausverwaltung M\xfcller")
+                                  << "Hausverwaltung Müller" << "Miete Mai 1997 für Wohnung 3";
+    QTest::newRow("sepa purpose before another key") << QByteArray("166?20SVWZ+Zinsen 1997?21ABWA+Oma Erna?32Sparkasse")
+                                                     << "Sparkasse" << "Zinsen 1997";
+    QTest::newRow("sepa without purpose") << QByteArray("166?20EREF+NOTPROVIDED?32Sparkasse")
+                                          << "Sparkasse" << "EREF+NOTPROVIDED";
+    QTest::newRow("booking text alone") << QByteArray("805?00ENTGELT?32Sparkasse") << "Sparkasse" << "ENTGELT";
+    QTest::newRow("free text") << QByteArray("Kontof\xfchrung\r\nMai 1997") << "" << "Kontoführung Mai 1997";
+}
+
+void tst_statementfiles::mt940DetailsGiveTextAndCounterparty()
+{
+    QFETCH(QByteArray, details);
+    QFETCH(QString, counterparty);
+    QFETCH(QString, text);
+    const QString path = write(QStringLiteral("details.sta"),
+                               ":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970430DEM100,00\r\n"
+                               ":61:9705020502D5,00NMSCNONREF\r\n:86:" + details + "\r\n:62F:C970531DEM95,00\r\n-\r\n");
+    const Statement statement = read(path);
+    QCOMPARE(statement.lines.size(), 1);
+    QCOMPARE(statement.lines[0].counterparty, counterparty);
+    QCOMPARE(statement.lines[0].text, text);
 }
 
 void tst_statementfiles::mt940OfSeveralStatementsIsOneStatement()
