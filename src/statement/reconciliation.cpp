@@ -45,9 +45,21 @@ QString counterpartyKey(const StatementLine& line)
     return line.counterparty.simplified().toCaseFolded();
 }
 
+// Whether a remark begins with the name as a whole: "kunz: treppenhaus" with "kunz", but neither
+// "kunzmann: garage" nor "kunz-weber: garten".
+bool beginsWithName(const QString& remark, const QString& name)
+{
+    if (!remark.startsWith(name))
+        return false;
+    if (remark.size() == name.size())
+        return true;
+    const QChar next = remark[name.size()];
+    return !next.isLetterOrNumber() && next != u'-';
+}
+
 // The category of the last booking with each counterparty of the missing lines: first from the lines
 // the statement matched (the latest of them), then from the remarks of the account's bookings, which
-// a line's booking begins with its counterparty; these are walked back from the statement's end
+// a line's booking begins with its counterparty (as a whole name); these are walked back from the statement's end
 // through the account's index until every counterparty is found.
 void proposeCategories(const Database& db, Reconciliation& r)
 {
@@ -83,7 +95,7 @@ void proposeCategories(const Database& db, Reconciliation& r)
             if (names == wantedByStart.cend())
                 continue;
             for (const QString& name : *names) {
-                if (!found.contains(name) && remark.startsWith(name)) {
+                if (!found.contains(name) && beginsWithName(remark, name)) {
                     found.insert(name, q.value(1).toInt());
                     --wanted;
                 }

@@ -416,6 +416,9 @@ void tst_reconciliation::proposesTheCategoryOfTheLastBookingWithTheCounterparty(
     // Older bookings with the counterparty, the latest of them in "Miete"; the counterparty in other letter case.
     l.addBuchung(m_l->giro, m_l->nebenkosten, -3000, QDate(1996, 3, 1), QStringLiteral("Hausmeister Kunz: Treppenhaus"), true);
     l.addBuchung(m_l->giro, m_l->miete, -3000, QDate(1997, 3, 1), QStringLiteral("HAUSMEISTER KUNZ: Treppenhaus"), true);
+    // Later bookings of others whose names begin alike say nothing of him.
+    l.addBuchung(m_l->giro, m_l->autoKosten, -3000, QDate(1997, 4, 2), QStringLiteral("Hausmeister Kunzmann: Garage"), true);
+    l.addBuchung(m_l->giro, m_l->lebensmittel, -3000, QDate(1997, 4, 3), QStringLiteral("Hausmeister Kunz-Weber: Garten"), true);
     // The same counterparty on another account says nothing of this one.
     l.addBuchung(m_l->spar, m_l->zeitung, -3000, QDate(1997, 4, 1), QStringLiteral("Hausmeister Kunz: Treppenhaus"), true);
     Statement statement;
