@@ -486,12 +486,15 @@ void frmAuszug::cmdUebernehmen_Click()
                                    QStringLiteral("und keine fehlende Zeile ist zum Buchen gewählt.")});
         return;
     }
-    const Answer answer = m_context.messages.show(
-        {{QStringLiteral("%1 werden als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung"), QStringLiteral("Buchungen"))),
-          QStringLiteral("%1 neu gebucht und gecheckt.").arg(count(takeover.book.size(), QStringLiteral("Zeile wird"), QStringLiteral("Zeilen werden"))),
-          QStringLiteral("Wollen Sie den Kontoauszug so übernehmen?")},
-         MessageIcon::Question,
-         MessageButtons::YesNo});
+    QStringList question{
+        QStringLiteral("%1 werden als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung"), QStringLiteral("Buchungen")))};
+    if (const int transfers = takeover.transfers(); transfers > 0) {
+        question << (transfers == 1 ? QStringLiteral("dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,")
+                                    : QStringLiteral("dazu die Gegenbuchungen von %1 Umbuchungen auf den anderen Konten,").arg(formatCount(transfers)));
+    }
+    question << QStringLiteral("%1 neu gebucht und gecheckt.").arg(count(takeover.book.size(), QStringLiteral("Zeile wird"), QStringLiteral("Zeilen werden")))
+             << QStringLiteral("Wollen Sie den Kontoauszug so übernehmen?");
+    const Answer answer = m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo});
     if (answer != Answer::Yes)
         return;
 
@@ -508,10 +511,12 @@ void frmAuszug::cmdUebernehmen_Click()
         } else if (result.outcome == TakeoverOutcome::Refused) {
             m_context.messages.notice(result.refusal->lines + QStringList{QStringLiteral("Es wurde nichts übernommen.")});
         } else {
+            QString ticked = count(result.ticked, QStringLiteral("Buchung"), QStringLiteral("Buchungen"));
+            if (result.counterBookings > 0)
+                ticked += QStringLiteral(" und ") + count(result.counterBookings, QStringLiteral("Gegenbuchung"), QStringLiteral("Gegenbuchungen"));
             m_context.messages.show({{QStringLiteral("Kontoauszug wurde übernommen:"),
                                       QStringLiteral("%1 gecheckt, %2 neu gebucht.")
-                                          .arg(count(result.ticked, QStringLiteral("Buchung"), QStringLiteral("Buchungen")),
-                                               count(result.booked, QStringLiteral("Zeile"), QStringLiteral("Zeilen")))},
+                                          .arg(ticked, count(result.booked, QStringLiteral("Zeile"), QStringLiteral("Zeilen")))},
                                      MessageIcon::Information,
                                      MessageButtons::Ok});
         }

@@ -54,7 +54,10 @@ QString MatchedLinesModel::text(const MatchedLine& m, const QModelIndex& index) 
     case Bemerkung:
         return m.booking.remark;
     case Stand:
-        return matchStateText(m.state);
+        // A transfer's counter-booking on the other account is ticked with it.
+        return m.state == MatchState::ToTick && m.booking.counterBooking != 0
+                   ? matchStateText(m.state) + QStringLiteral(", mit Gegenbuchung")
+                   : matchStateText(m.state);
     }
     return {};
 }

@@ -12,6 +12,11 @@
 
 namespace zelvin {
 
+int Takeover::transfers() const
+{
+    return int(std::count_if(tick.cbegin(), tick.cend(), [](const LedgerBooking& b) { return b.counterBooking != 0; }));
+}
+
 Posting postingForLine(int account, const MissingLine& missing, int category)
 {
     return Posting{missing.line.amount, account, 0, category, missing.line.date(), missing.remark, 0, false};
@@ -73,8 +78,10 @@ TakeoverResult takeOver(const Database& db, const Takeover& takeover, const QDat
                 return result;
             }
             ticked << booking.id;
-            if (found->counterBooking != 0)
+            if (found->counterBooking != 0) {
                 ticked << found->counterBooking;
+                ++result.counterBookings;
+            }
         }
     }
     for (const Posting& posting : takeover.book) {

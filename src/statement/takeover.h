@@ -21,6 +21,8 @@ struct Takeover {
     QList<Posting> book;
 
     bool isEmpty() const { return tick.isEmpty() && book.isEmpty(); }
+    // How many of the bookings to tick are transfers, whose counter-booking is ticked with them.
+    int transfers() const;
 };
 
 // The booking of a missing line: amount, date and remark from the line, on the account, in the
@@ -41,6 +43,7 @@ struct TakeoverResult {
     TakeoverOutcome outcome = TakeoverOutcome::Done;
     std::optional<EntryRefusal> refusal; // for Refused
     int ticked = 0;                      // bookings ticked off, counter-bookings of transfers not counted
+    int counterBookings = 0;             // counter-bookings on other accounts ticked off with them
     int booked = 0;
 };
 

@@ -234,7 +234,7 @@ void tst_frmauszug::readsComparesAndTakesOver()
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
     QCOMPARE(rows(d.dbgZugeordnet),
              (QStringList{"02.05.1997 | -680,00 | Hausverwaltung Müller | Miete Mai | 01.05.1997 | Miete Mai | wird gecheckt",
-                          "05.05.1997 | -100,00 | Anna Beispiel | Übertrag auf das Sparbuch | 05.05.1997 | Übertrag | wird gecheckt",
+                          "05.05.1997 | -100,00 | Anna Beispiel | Übertrag auf das Sparbuch | 05.05.1997 | Übertrag | wird gecheckt, mit Gegenbuchung",
                           "10.05.1997 | -25,00 | Bäckerei Kraus | Brötchen Mai | 10.05.1997 | Bäckerei Kraus | wird gecheckt",
                           "10.05.1997 | -25,00 | Zeitungsverlag | Zeitung Abo Mai 1997 | 10.05.1997 | Zeitung Abo | wird gecheckt",
                           "20.05.1997 | 2.500,00 | Arbeitgeber AG | Gehalt Mai | 20.05.1997 | Gehalt Mai | bereits gecheckt"}));
@@ -252,11 +252,14 @@ void tst_frmauszug::readsComparesAndTakesOver()
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton); // the recording service answers "Ja"
     const auto& shown = m_l->ledger.messages().shown;
     QCOMPARE(shown.size(), 2);
-    QCOMPARE(shown[0].lines, (QStringList{"4 Buchungen werden als gecheckt markiert,", "1 Zeile wird neu gebucht und gecheckt.",
-                                          "Wollen Sie den Kontoauszug so übernehmen?"}));
+    // The transfer's counter-booking on the savings book is ticked with it, and the user is told so.
+    QCOMPARE(shown[0].lines, (QStringList{"4 Buchungen werden als gecheckt markiert,",
+                                          "dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,",
+                                          "1 Zeile wird neu gebucht und gecheckt.", "Wollen Sie den Kontoauszug so übernehmen?"}));
     QCOMPARE(shown[0].icon, MessageIcon::Question);
     QCOMPARE(shown[0].buttons, MessageButtons::YesNo);
-    QCOMPARE(shown[1].lines, (QStringList{"Kontoauszug wurde übernommen:", "4 Buchungen gecheckt, 1 Zeile neu gebucht."}));
+    QCOMPARE(shown[1].lines, (QStringList{"Kontoauszug wurde übernommen:", "4 Buchungen und 1 Gegenbuchung gecheckt, 1 Zeile neu gebucht."}));
+    QCOMPARE(m_l->unticked(m_l->spar), QStringList{});
     QCOMPARE(shown[1].icon, MessageIcon::Information);
 
     QCOMPARE(m_l->unticked(m_l->giro), QStringList{"1997-05-15 -3000 Tanken"});
@@ -301,7 +304,7 @@ void tst_frmauszug::choosesTheCategoryOfALine()
     QCOMPARE(rows(d.dbgFehlt).value(1).left(3), QStringLiteral("[x]"));
 
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
-    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 1 Zeile neu gebucht."));
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung und 1 Gegenbuchung gecheckt, 1 Zeile neu gebucht."));
     QCOMPARE(m_l->bookings().constLast().section(u' ', 1),
              QStringLiteral("%1 %2 250 1997-04-30 Prämie Sparvertrag ja 0").arg(m_l->spar).arg(m_l->zeitung));
 }
@@ -319,7 +322,7 @@ void tst_frmauszug::aLineWithoutCategoryCannotBeChosen()
     QCOMPARE(QApplication::focusWidget(), d.cboRubrik);
     // Nothing chosen: only the transfer is ticked off.
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
-    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung gecheckt, 0 Zeilen neu gebucht."));
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung und 1 Gegenbuchung gecheckt, 0 Zeilen neu gebucht."));
 }
 
 void tst_frmauszug::frozenLineCanBeNeitherChosenNorBooked()

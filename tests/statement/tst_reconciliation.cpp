@@ -196,6 +196,8 @@ void tst_reconciliation::takeOverTicksAndBooks()
     const TakeoverResult result = takeOver(db, takeover, m_l->ledger.clock().now());
     QCOMPARE(int(result.outcome), int(TakeoverOutcome::Done));
     QCOMPARE(result.ticked, 4);
+    QCOMPARE(takeover.transfers(), 1);
+    QCOMPARE(result.counterBookings, 1);
     QCOMPARE(result.booked, 1);
     QVERIFY(!db.inTransaction());
 
