@@ -124,6 +124,19 @@ void frmSpalten::cmdOK_Click()
         cboBetrag->setFocus();
         return;
     }
+    // A date or an amount read from a column that holds another of them would be read twice.
+    const QList<std::pair<int, QComboBox*>> figures{{chosen.date, cboDatum}, {chosen.amount, cboBetrag},
+                                                    {chosen.debit, cboSoll}, {chosen.credit, cboHaben}};
+    for (qsizetype i = 1; i < figures.size(); ++i) {
+        for (qsizetype j = 0; j < i; ++j) {
+            if (figures[i].first >= 0 && figures[i].first == figures[j].first) {
+                m_context.messages.notice(
+                    QStringLiteral("Datum, Betrag, Soll und Haben stehen je in einer eigenen Spalte. Bitte wählen Sie eine andere aus."));
+                figures[i].second->setFocus();
+                return;
+            }
+        }
+    }
     accept();
 }
 

@@ -7,6 +7,7 @@
 #include "statement/csvcolumnstore.h"
 #include "statement/frmauszug.h"
 #include "statement/frmspalten.h"
+#include "statement/statementfile.h"
 #include "driving.h"
 #include "statementledger.h"
 #include "testmain.h"
@@ -107,6 +108,8 @@ private slots:
     void aLineWithoutCategoryCannotBeChosen();
     void frozenLineCanBeNeitherChosenNorBooked();
     void csvColumnsAreAssignedOnceForTheAccount();
+    void csvColumnsOfDateAndAmountsDiffer_data();
+    void csvColumnsOfDateAndAmountsDiffer();
     void badFileIsRefusedAndNothingWritten();
     void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
@@ -395,6 +398,34 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     const ModalWatch watch;
     readFile(QStringLiteral("Omas 'Sparbuch'"), csv);
     QCOMPARE(watch.seen, QStringList{"frmSpalten"});
+}
+
+void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("column");
+    QTest::newRow("credit in the debit's column") << "cboHaben" << "Soll";
+    QTest::newRow("debit in the date's column") << "cboSoll" << "Buchungstag";
+}
+
+void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, column);
+    const StatementFile file = openStatementFile(statementFixture(QStringLiteral("girokonto-mai.volksbank.csv")));
+    frmSpalten columns(m_l->ledger.context(), file.csv, QStringLiteral("auszug.csv"), QStringLiteral("Girokonto"), guessCsvColumns(file.csv));
+    columns.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&columns));
+    chooseByKeys(columns.findChild<QComboBox*>(list), column);
+    QTest::mouseClick(columns.cmdOK, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(),
+             QStringLiteral("Datum, Betrag, Soll und Haben stehen je in einer eigenen Spalte. Bitte wählen Sie eine andere aus."));
+    QVERIFY(columns.isVisible());
+    QCOMPARE(QApplication::focusWidget(), columns.findChild<QComboBox*>(list));
+    // Given back its own column, OK takes it.
+    chooseByKeys(columns.findChild<QComboBox*>(list), list == u"cboHaben" ? QStringLiteral("Haben") : QStringLiteral("Soll"));
+    QTest::mouseClick(columns.cmdOK, Qt::LeftButton);
+    QCOMPARE(columns.result(), int(QDialog::Accepted));
 }
 
 void tst_frmauszug::badFileIsRefusedAndNothingWritten()
