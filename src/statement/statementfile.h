@@ -8,8 +8,10 @@
 namespace zelvin {
 
 // The largest statement file that is read. A private account's statements of many years take a few
-// megabytes; 100,000 lines of CAMT.053 about 100 MB. A larger file is refused before it is read.
-inline constexpr qint64 maxStatementFileBytes = qint64(256) * 1024 * 1024;
+// megabytes; 100,000 lines take 29 MB as CAMT.053, 9 MB as MT940, 6 MB as CSV. A CSV or MT940 file
+// is read whole and takes about ten times its size in memory (50 MB of CSV: 550 MB), so a larger
+// file is refused before it is read.
+inline constexpr qint64 maxStatementFileBytes = qint64(64) * 1024 * 1024;
 
 // A statement file looked at, before its lines are read: its format, told by its content (an XML
 // document is CAMT.053, a text with MT940 field tags MT940, anything else is tried as CSV), and for a

@@ -87,6 +87,7 @@ private slots:
     void mt940DetailsGiveTextAndCounterparty();
     void mt940OfSeveralStatementsIsOneStatement();
     void mt940CutAnywhereIsRefused();
+    void refusesAGigabyteBeforeReadingIt_data();
     void refusesAGigabyteBeforeReadingIt();
     void decodesTheBanksEncodings_data();
     void decodesTheBanksEncodings();
@@ -339,13 +340,25 @@ void tst_statementfiles::mt940CutAnywhereIsRefused()
     }
 }
 
+void tst_statementfiles::refusesAGigabyteBeforeReadingIt_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a gigabyte") << qint64(1024) * 1024 * 1024 << "Sie ist 1024 MB groß; gelesen werden Kontoauszüge bis 64 MB.";
+    // Read whole, a CSV file takes about ten times its size in memory: 65 MB would take most of a
+    // small machine's.
+    QTest::newRow("just above the limit") << qint64(65) * 1024 * 1024 << "Sie ist 65 MB groß; gelesen werden Kontoauszüge bis 64 MB.";
+}
+
 void tst_statementfiles::refusesAGigabyteBeforeReadingIt()
 {
-    // A sparse file: it takes no room on the disk, but reading it whole would take a gigabyte of memory.
+    QFETCH(qint64, bytes);
+    QFETCH(QString, reason);
+    // A sparse file: it takes no room on the disk, but reading it whole would take the memory.
     const QString path = m_dir.filePath(QStringLiteral("riesig.csv"));
     QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.resize(qint64(1024) * 1024 * 1024));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(file.resize(bytes));
     file.close();
     QElapsedTimer clock;
     clock.start();
@@ -353,7 +366,7 @@ void tst_statementfiles::refusesAGigabyteBeforeReadingIt()
         openStatementFile(path);
         QFAIL("the file was opened");
     } catch (const StatementError& error) {
-        QCOMPARE(error.lines().value(1), QStringLiteral("Sie ist 1024 MB groß; gelesen werden Kontoauszüge bis 256 MB."));
+        QCOMPARE(error.lines().value(1), reason);
     }
     QVERIFY2(clock.elapsed() < 200, "the file was read before it was refused");
 }
