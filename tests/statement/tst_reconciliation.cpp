@@ -6,6 +6,7 @@
 #include "core/checkmark.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "files.h"
 #include "hostiletexts.h"
 #include "statement/csvtable.h"
 #include "statement/reconciliation.h"
@@ -115,6 +116,7 @@ private slots:
     void readingAgainChangesNothing_data();
     void readingAgainChangesNothing();
     void transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBook();
+    void ledgerBalanceIsTakenOnTheDayOfTheStatedOne_data();
     void ledgerBalanceIsTakenOnTheDayOfTheStatedOne();
     void frozenPeriodIsShownButNeitherBookedNorTicked();
     void lineInTheFrozenPeriodDoesNotTickItsBooking();
@@ -257,43 +259,45 @@ void tst_reconciliation::transferTickedOnTheCurrentAccountIsTickedOnTheSavingsBo
     QCOMPARE(matched(spar), QStringList{QStringLiteral("05.05.1997 100,00 = 05.05.1997 Übertrag: bereits gecheckt")});
 }
 
-void tst_reconciliation::ledgerBalanceIsTakenOnTheDayOfTheStatedOne()
+void tst_reconciliation::ledgerBalanceIsTakenOnTheDayOfTheStatedOne_data()
 {
     // The savings book holds the transfer of 05.05. (+100,00), and the ledger has a withdrawal of
-    // 10.05. the bank never booked. The bank's MT940 starts from its balance at the end of 05.05.; its
-    // first line is of 20.05.
+    // 10.05. (-30,00) the bank never booked. MT940 of the savings book: its opening balance :60F:,
+    // its lines, its closing balance :62F:.
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("figures");
+    QTest::addColumn<QStringList>("notOnTheStatement");
+    const QByteArray fee = ":61:9705200520D3,00NCHGNONREF\r\n:86:805?00ENTGELT?20Kontof\xfchrung Mai\r\n";
+    // The balance at the end of 05.05. (the closing one of the statement before), the first line of
+    // 20.05.: the ledger's balance of that same day agrees, and the withdrawal between is listed.
+    QTest::newRow("opening balance days before the first line")
+        << ":60F:C970505DEM100,00\r\n" + fee + ":62F:C970531DEM97,00\r\n" << "06.05.1997 31.05.1997"
+        << "ledger 100,00 / 70,00, difference 0,00 / 27,00" << QStringList{"10.05.1997 -30,00 Abhebung"};
+    QTest::newRow("a month without a line") << QByteArray(":60F:C970505DEM100,00\r\n:62F:C970531DEM100,00\r\n")
+                                            << "06.05.1997 31.05.1997" << "ledger 100,00 / 70,00, difference 0,00 / 30,00"
+                                            << QStringList{"10.05.1997 -30,00 Abhebung"};
+    // A bank that dates the opening balance on the day of its first line: the period begins that day.
+    QTest::newRow("opening balance on the first line's day") << ":60F:C970520DEM70,00\r\n" + fee + ":62F:C970531DEM67,00\r\n"
+                                                             << "20.05.1997 31.05.1997"
+                                                             << "ledger 70,00 / 70,00, difference 0,00 / -3,00" << QStringList{};
+}
+
+void tst_reconciliation::ledgerBalanceIsTakenOnTheDayOfTheStatedOne()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QString, period);
+    QFETCH(QString, figures);
+    QFETCH(QStringList, notOnTheStatement);
     TestLedger& l = m_l->ledger;
     l.addBuchung(m_l->spar, m_l->umbuchung, -3000, QDate(1997, 5, 10), QStringLiteral("Abhebung"));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("spar.sta"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970505DEM100,00\r\n"
-               ":61:9705200520D3,00NCHGNONREF\r\n:86:805?00ENTGELT?20Kontof\xfchrung Mai\r\n:62F:C970531DEM97,00\r\n-\r\n");
-    file.close();
+    zelvin::test::writeFile(path, ":20:STARTUMS\r\n:25:10020030/0987654321\r\n" + fields + "-\r\n");
     const Reconciliation r = reconcile(l.db(), m_l->spar, readFixture(path));
-    // The period begins after the stated opening balance: the ledger's balance of that same day
-    // agrees with it, and the withdrawal between is listed as missing on the statement.
-    QCOMPARE(formatDate(r.statement.from), QStringLiteral("06.05.1997"));
-    QCOMPARE(balances(r), QStringLiteral("ledger 100,00 / 70,00, difference 0,00 / 27,00"));
-    QCOMPARE(onlyInLedger(r), QStringList{QStringLiteral("10.05.1997 -30,00 Abhebung")});
-
-    // A statement without lines, of a month without movement: the same.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970505DEM100,00\r\n:62F:C970531DEM100,00\r\n-\r\n");
-    file.close();
-    const Reconciliation quiet = reconcile(l.db(), m_l->spar, readFixture(path));
-    QCOMPARE(formatDate(quiet.statement.from) + u' ' + formatDate(quiet.statement.to), QStringLiteral("06.05.1997 31.05.1997"));
-    QCOMPARE(balances(quiet), QStringLiteral("ledger 100,00 / 70,00, difference 0,00 / 30,00"));
-
-    // A bank that dates the opening balance on the day of its first line: the period begins that day.
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(":20:STARTUMS\r\n:25:10020030/0987654321\r\n:60F:C970520DEM70,00\r\n"
-               ":61:9705200520D3,00NCHGNONREF\r\n:62F:C970531DEM67,00\r\n-\r\n");
-    file.close();
-    const Reconciliation sameDay = reconcile(l.db(), m_l->spar, readFixture(path));
-    QCOMPARE(formatDate(sameDay.statement.from), QStringLiteral("20.05.1997"));
-    QCOMPARE(balances(sameDay), QStringLiteral("ledger 70,00 / 70,00, difference 0,00 / -3,00"));
+    QCOMPARE(formatDate(r.statement.from) + u' ' + formatDate(r.statement.to), period);
+    QCOMPARE(balances(r), figures);
+    QCOMPARE(onlyInLedger(r), notOnTheStatement);
 }
 
 void tst_reconciliation::frozenPeriodIsShownButNeitherBookedNorTicked()
