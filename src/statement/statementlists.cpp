@@ -54,10 +54,7 @@ QString MatchedLinesModel::text(const MatchedLine& m, const QModelIndex& index) 
     case Bemerkung:
         return m.booking.remark;
     case Stand:
-        // A transfer's counter-booking on the other account is ticked with it.
-        return m.state == MatchState::ToTick && m.booking.counterBooking != 0
-                   ? matchStateText(m.state) + QStringLiteral(", mit Gegenbuchung")
-                   : matchStateText(m.state);
+        return matchStateText(m.state);
     }
     return {};
 }

@@ -7,8 +7,10 @@
 #include "statement/csvcolumnstore.h"
 #include "statement/frmauszug.h"
 #include "statement/frmspalten.h"
+#include "statement/statementlists.h"
 #include "statement/statementfile.h"
 #include "driving.h"
+#include "gridcheck.h"
 #include "statementledger.h"
 #include "testmain.h"
 
@@ -237,10 +239,12 @@ void tst_frmauszug::readsComparesAndTakesOver()
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
     QCOMPARE(rows(d.dbgZugeordnet),
              (QStringList{"02.05.1997 | -680,00 | Hausverwaltung Müller | Miete Mai | 01.05.1997 | Miete Mai | wird gecheckt",
-                          "05.05.1997 | -100,00 | Anna Beispiel | Übertrag auf das Sparbuch | 05.05.1997 | Übertrag | wird gecheckt, mit Gegenbuchung",
+                          "05.05.1997 | -100,00 | Anna Beispiel | Übertrag auf das Sparbuch | 05.05.1997 | Übertrag | wird gecheckt",
                           "10.05.1997 | -25,00 | Bäckerei Kraus | Brötchen Mai | 10.05.1997 | Bäckerei Kraus | wird gecheckt",
                           "10.05.1997 | -25,00 | Zeitungsverlag | Zeitung Abo Mai 1997 | 10.05.1997 | Zeitung Abo | wird gecheckt",
                           "20.05.1997 | 2.500,00 | Arbeitgeber AG | Gehalt Mai | 20.05.1997 | Gehalt Mai | bereits gecheckt"}));
+    // Nothing but the line's text (whose tooltip shows it whole) is cut.
+    QCOMPARE(zelvin::test::cutTexts(d.dbgZugeordnet, MatchedLinesModel::Text), QStringList{});
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch: 1 Zeile"));
     // Proposed from the Stadtwerke's booking in April, and chosen for booking with it.
     QCOMPARE(rows(d.dbgFehlt),
