@@ -245,6 +245,8 @@ void tst_frmauszug::readsComparesAndTakesOver()
                           "20.05.1997 | 2.500,00 | Arbeitgeber AG | Gehalt Mai | 20.05.1997 | Gehalt Mai | bereits gecheckt"}));
     // Nothing but the line's text (whose tooltip shows it whole) is cut.
     QCOMPARE(zelvin::test::cutTexts(d.dbgZugeordnet, MatchedLinesModel::Text), QStringList{});
+    QCOMPARE(zelvin::test::cutTexts(d.dbgFehlt, MissingLinesModel::Text), QStringList{});
+    QCOMPARE(zelvin::test::cutTexts(d.dbgOhneZeile, UnmatchedBookingsModel::Bemerkung), QStringList{});
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch: 1 Zeile"));
     // Proposed from the Stadtwerke's booking in April, and chosen for booking with it.
     QCOMPARE(rows(d.dbgFehlt),
