@@ -120,6 +120,7 @@ private slots:
     void ledgerBalanceIsTakenOnTheDayOfTheStatedOne();
     void frozenPeriodIsShownButNeitherBookedNorTicked();
     void lineInTheFrozenPeriodDoesNotTickItsBooking();
+    void balanceBookingsAreNeverMatched();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile_data();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile();
     void failureLeavesTheLedgerAsItWas_data();
@@ -349,6 +350,27 @@ void tst_reconciliation::lineInTheFrozenPeriodDoesNotTickItsBooking()
     const Reconciliation r = reconcile(db, m_l->giro, statement);
     QCOMPARE(matched(r), QStringList{QStringLiteral("29.04.1997 -680,00 = 01.05.1997 Miete Mai: festgeschrieben")});
     QVERIFY(takeoverOf(r, {}).isEmpty());
+}
+
+void tst_reconciliation::balanceBookingsAreNeverMatched()
+{
+    // April frozen: the balance booking of 30.04. holds 955,00, ticked. A booking by hand under
+    // "Saldo" is an ordinary one.
+    Database& db = m_l->ledger.db();
+    m_l->ledger.addBalanceBooking(m_l->giro, 95500, QDate(1997, 4, 30));
+    m_l->ledger.addBuchung(m_l->giro, 15, -1200, QDate(1997, 5, 2), QStringLiteral("Korrektur"));
+    Statement statement;
+    for (const auto& [day, amount] : {std::pair(QDate(1997, 4, 30), Cents(95500)), std::pair(QDate(1997, 5, 2), Cents(-1200))}) {
+        StatementLine line;
+        line.bookingDate = day;
+        line.amount = amount;
+        line.text = QStringLiteral("Saldo");
+        statement.lines << line;
+    }
+    completePeriod(statement);
+    const Reconciliation r = reconcile(db, m_l->giro, statement);
+    QCOMPARE(matched(r), QStringList{QStringLiteral("02.05.1997 -12,00 = 02.05.1997 Korrektur: wird gecheckt")});
+    QCOMPARE(missing(r, m_categories), QStringList{QStringLiteral("30.04.1997 955,00 Saldo [-]")});
 }
 
 void tst_reconciliation::nothingIsWrittenWhenTheLedgerChangedMeanwhile_data()
