@@ -6,5 +6,7 @@ namespace zelvin {
 // without regard to letter case (findFileIgnoringCase, common/findfile.h).
 inline constexpr auto ledgerFileName = "zelvin.mdb";
 inline constexpr auto helpFileName = "zelvin.hlp";
+// What the program remembers between two runs (core/programsettings.h).
+inline constexpr auto settingsFileName = "zelvin.ini";
 
 } // namespace zelvin
