@@ -11,6 +11,7 @@
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/filetowrite.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 
@@ -21,7 +22,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -81,8 +81,9 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     setSizeGripEnabled(true);
 
     askImageFile = [this](const QString& suggestion) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Grafik als Bild speichern"), suggestion,
-                                            QStringLiteral("PNG-Bilder (*.png)"));
+        return askFileToWrite(m_context.messages, this,
+                              {QStringLiteral("dlgBild"), QStringLiteral("Grafik als Bild speichern"), suggestion,
+                               QStringLiteral("PNG-Bilder (*.png)"), QStringLiteral("png")});
     };
     askPdfFile = [this](const QString& suggestion) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Bericht als PDF-Datei speichern"), suggestion,
@@ -339,11 +340,9 @@ void frmVerlauf::cmdBild_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdBild_Click (frmVerlauf)"), [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
-        QString file = askImageFile(QDir::home().filePath(QStringLiteral("Verlauf.png")));
+        const QString file = askImageFile(QDir::home().filePath(QStringLiteral("Verlauf.png")));
         if (file.isEmpty())
             return;
-        if (QFileInfo(file).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
-            file += QStringLiteral(".png");
         step.required([&] {
             if (const auto refusal = savePng(chtVerlauf->grab().toImage(), file))
                 m_context.messages.notice(*refusal);

@@ -57,7 +57,8 @@ public:
     // What the pointer rests on, as the tooltip shows it ("März 1997: -1.895,46 DM"); empty when nothing.
     QString pointedAt() const { return m_pointed; }
 
-    // Ask for the file of "Als Bild speichern ..." and of "Als PDF speichern ..." in the preview
+    // Ask for the file of "Als Bild speichern ..." (dlgBild: ".png" added to a name without it, a
+    // file there replaced only when the user says so) and of "Als PDF speichern ..." in the preview
     // (empty: cancelled). File dialogs unless replaced.
     std::function<QString(const QString& suggestion)> askImageFile;
     std::function<QString(const QString& suggestion)> askPdfFile;

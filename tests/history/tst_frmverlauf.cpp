@@ -5,6 +5,8 @@
 #include "core/widgets/helptopics.h"
 #include "closing/freezing.h"
 #include "driving.h"
+#include "files.h"
+#include "modalscript.h"
 #include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -28,6 +30,10 @@
 using namespace zelvin;
 using zelvin::test::TestLedger;
 using zelvin::test::choose;
+using zelvin::test::ModalScript;
+using zelvin::test::DialogSeen;
+using zelvin::test::answerFileDialog;
+using zelvin::test::cancelFileDialog;
 
 namespace {
 
@@ -73,6 +79,8 @@ QStringList lineNames(const frmVerlauf& d)
 
 } // namespace
 
+Q_DECLARE_METATYPE(zelvin::Answer)
+
 class tst_frmverlauf : public QObject {
     Q_OBJECT
 private slots:
@@ -86,6 +94,7 @@ private slots:
     void refusesWhatItCannotShow();
     void frozenMonthsAreMarked();
     void pointerOnABarShowsMonthAndAmount();
+    void savesThePictureAsPng_data();
     void savesThePictureAsPng();
     void pictureThatCannotBeWrittenLeavesNoFile();
     void printsChartAndTableThroughThePreview();
@@ -298,25 +307,55 @@ void tst_frmverlauf::pointerOnABarShowsMonthAndAmount()
     QTRY_COMPARE(d.pointedAt(), QStringLiteral("März 1997: 2.850,55 DM"));
 }
 
+void tst_frmverlauf::savesThePictureAsPng_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Answer>("replace");
+    QTest::newRow("a new name") << false << Answer::Yes;
+    QTest::newRow("the name of a picture there, replaced") << true << Answer::Yes;
+    QTest::newRow("the name of a picture there, kept") << true << Answer::No;
+}
+
 void tst_frmverlauf::savesThePictureAsPng()
 {
+    QFETCH(bool, existing);
+    QFETCH(Answer, replace);
     frmVerlauf& d = *m_dialog;
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowActive(&d));
     QTemporaryDir dir;
-    QString suggested;
-    d.askImageFile = [&](const QString& suggestion) {
-        suggested = suggestion;
-        return dir.filePath(QStringLiteral("Haushalt 1997"));
-    };
-    QTest::mouseClick(d.cmdBild, Qt::LeftButton);
-    QVERIFY(m_ledger->messages().shown.isEmpty());
-    QVERIFY(suggested.endsWith(QStringLiteral("/Verlauf.png")));
     const QString file = dir.filePath(QStringLiteral("Haushalt 1997.png"));
+    if (existing)
+        zelvin::test::writeFile(file, "das Bild vom letzten Jahr");
+    m_ledger->messages().script({replace});
+    DialogSeen seen;
+    {
+        // The name typed without its ending; after "Nein" the dialog asks again and is cancelled.
+        ModalScript script({answerFileDialog(seen, dir.filePath(QStringLiteral("Haushalt 1997"))), cancelFileDialog()});
+        QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier); // "Als &Bild speichern ...", clicked a moment later
+        QTRY_COMPARE(script.seen, replace == Answer::No ? (QStringList{"dlgBild", "dlgBild"}) : QStringList{"dlgBild"});
+    }
+    QCOMPARE(seen.title, QStringLiteral("Grafik als Bild speichern"));
+    QCOMPARE(seen.name, QStringLiteral("Verlauf.png"));
+    if (existing) {
+        // The dialog saw no file of the name typed: the question before the picture there is replaced.
+        QCOMPARE(m_ledger->messages().shown.size(), 1);
+        const Message& question = m_ledger->messages().shown[0];
+        QCOMPARE(question.lines, (QStringList{QStringLiteral("Die Datei „Haushalt 1997.png“ ist bereits vorhanden."),
+                                              QStringLiteral("Soll sie ersetzt werden?")}));
+        QCOMPARE(question.icon, MessageIcon::Exclamation);
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+    } else {
+        QVERIFY(m_ledger->messages().shown.isEmpty());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Haushalt 1997.png"});
+    if (replace == Answer::No) {
+        QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
+        return;
+    }
     QImage image;
     QVERIFY(image.load(file, "PNG"));
     QCOMPARE(image.size(), d.chtVerlauf->grab().size());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Haushalt 1997.png"});
 }
 
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
