@@ -8,6 +8,7 @@
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
+#include "core/programsettings.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
@@ -41,13 +42,9 @@ namespace zelvin {
 
 namespace {
 
-// The size the window was left with, for its next opening while the program runs (the ledger keeps
-// no settings on the disk).
-QSize& rememberedSize()
-{
-    static QSize size;
-    return size;
-}
+// Where the window keeps the size it was left with, for its next opening (also in a later run).
+const auto settingsGroup = QStringLiteral("Verlauf");
+const auto sizeKey = QStringLiteral("Groesse");
 
 // A month field: digits and full stops ("03.1997"), the whole text selected on focus.
 QLineEdit* monthField(QWidget* parent, const QString& name)
@@ -153,7 +150,9 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     connect(cmdDrucken, &QPushButton::clicked, this, &frmVerlauf::cmdDrucken_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::accept);
 
-    QSize size = rememberedSize().isValid() ? rememberedSize() : QSize(960, 760);
+    QSize size = ProgramSettings(m_context.programDir, settingsGroup).value(sizeKey).toSize();
+    if (!size.isValid() || size.isEmpty())
+        size = QSize(960, 760);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
@@ -367,7 +366,11 @@ void frmVerlauf::cmdDrucken_Click()
 
 void frmVerlauf::done(int result)
 {
-    rememberedSize() = size();
+    ProgramSettings settings(m_context.programDir, settingsGroup);
+    settings.setValue(sizeKey, size());
+    // A program directory that cannot be written keeps the size it had; nothing else depends on it,
+    // so nothing is said.
+    settings.save();
     QDialog::done(result);
 }
 

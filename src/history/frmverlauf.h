@@ -26,8 +26,8 @@ class HistoryTableModel;
 // period of months (at first the last twelve complete months), per month the income (green bar),
 // the expenses (red bar) and what is left (a line), for an account also its balance at each month
 // end; the same figures in the table below. The pointer resting on a bar or a point shows its month
-// and amount. The window can be resized; it opens again at the size it was left with while the
-// program runs. It only reads.
+// and amount. The window can be resized; it opens again at the size it was left with, also in a
+// later run (group "Verlauf" of zelvin.ini, ProgramSettings). It only reads the ledger.
 class frmVerlauf : public QDialog {
     Q_OBJECT
 public:

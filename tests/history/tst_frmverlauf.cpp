@@ -23,6 +23,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,7 +99,8 @@ private slots:
     void savesThePictureAsPng();
     void pictureThatCannotBeWrittenLeavesNoFile();
     void printsChartAndTableThroughThePreview();
-    void remembersItsSize();
+    void keepsItsSizeForTheNextRun_data();
+    void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
 
 private:
@@ -409,15 +411,40 @@ void tst_frmverlauf::printsChartAndTableThroughThePreview()
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
 }
 
-void tst_frmverlauf::remembersItsSize()
+void tst_frmverlauf::keepsItsSizeForTheNextRun_data()
 {
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("Ende") << "Ende";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the window's close button") << "close";
+}
+
+void tst_frmverlauf::keepsItsSizeForTheNextRun()
+{
+    QFETCH(QString, leaving);
+    const QSize first = m_dialog->size();
+    QVERIFY(first != QSize(700, 520));
     m_dialog->resize(700, 520);
     m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    if (leaving == QLatin1String("Ende"))
+        QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    else if (leaving == QLatin1String("Escape"))
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    else
+        QVERIFY(m_dialog->close());
     QVERIFY(!m_dialog->isVisible());
-    frmVerlauf again(m_ledger->context(), nullptr);
-    QCOMPARE(again.size(), QSize(700, 520));
+    m_dialog.reset();
+
+    // Kept in the program directory's zelvin.ini, in the window's own group.
+    const QString ini = QDir(m_ledger->dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY2(zelvin::test::contentOf(ini).contains("[Verlauf]"), zelvin::test::contentOf(ini).constData());
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Verlauf/Groesse")).toSize(), QSize(700, 520));
+    // The next run opens it at that size; a program directory of its own, with another ledger, at the
+    // window's own size.
+    QCOMPARE(frmVerlauf(m_ledger->context(), nullptr).size(), QSize(700, 520));
+    TestLedger other;
+    QCOMPARE(frmVerlauf(other.context(), nullptr).size(), first);
 }
 
 void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()
