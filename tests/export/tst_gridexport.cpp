@@ -107,6 +107,7 @@ private slots:
     void nameWithoutEndingGetsCsv();
     void emptyListIsSaidAndNoFileWritten_data();
     void emptyListIsSaidAndNoFileWritten();
+    void gridStillCountingExportsEveryRow();
     void cancelFromTheProgressLeavesTheOldFile();
     void failureGoesToTheErrorReportAndLeavesNoFile();
 
@@ -385,6 +386,39 @@ void tst_gridexport::emptyListIsSaidAndNoFileWritten()
     QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::None);
     QCOMPARE(filesIn(m_folder), QStringList{});
     QCOMPARE(filesIn(QDir(m_home.path()).filePath(QStringLiteral("Documents"))), QStringList{});
+}
+
+void tst_gridexport::gridStillCountingExportsEveryRow()
+{
+    // Far more rows than the grid reads at first: it counts the rest in steps between the events,
+    // in stretches of a day.
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 3000) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -(100 + i), date('1997-05-01', '+' || (i % 31) || ' days'), 'Einkauf ' || i, 0, 0 FROM n"),
+        {m_giro, m_miete});
+    m_window->dtcAnzeige->model()->setStretchLength(1);
+    showOverview();
+    const FormattedQueryModel* grid = m_window->dtcAnzeige->model();
+    QVERIFY(!grid->isCountComplete());
+    QVERIFY(grid->rowCount() < 3003);
+
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Mai.csv"));
+    DialogSeen seen;
+    {
+        ModalScript script({answerFileDialog(seen, file)});
+        m_window->mnuAnzeigeExportieren->trigger();
+        QCOMPARE(script.seen, QStringList{QStringLiteral("dlgExportieren")});
+    }
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    const test::CsvRead read = test::readCsvWithPython(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    // Every row, in the grid's order once it has counted them all.
+    m_window->dtcAnzeige->model()->countAll();
+    QCOMPARE(grid->rowCount(), 3003);
+    QCOMPARE(read.rows.size(), 1 + 3003);
+    for (const int row : {0, 63, 64, 1500, 3002})
+        QCOMPARE(read.rows[row + 1].value(5), grid->index(row, 5).data().toString());
 }
 
 void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()
