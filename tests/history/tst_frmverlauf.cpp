@@ -11,6 +11,7 @@
 #include "testledger.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBarSet>
 #include <QChart>
@@ -148,6 +149,21 @@ void tst_frmverlauf::opensWithTheLastTwelveMonthsOfAllAccounts()
     QVERIFY(d.cmdAnzeigen->isDefault());
     QCOMPARE(d.cmdBild->text(), QStringLiteral("Als &Bild speichern ..."));
     QCOMPARE(d.cmdDrucken->text(), QStringLiteral("&Drucken ..."));
+    // Every caption with an access key has one of its own.
+    QStringList keys;
+    for (const QWidget* control : d.findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            text = button->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(control))
+            text = label->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= text.size())
+            continue;
+        keys << text.mid(amp + 1, 1).toLower();
+    }
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"a", "b", "d", "e", "i", "k", "r", "v", "z"}));
     // Live accounts first, then the deleted one, marked.
     QStringList accounts;
     for (int i = 0; i < d.cboKonto->count(); ++i)
