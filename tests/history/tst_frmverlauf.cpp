@@ -6,6 +6,7 @@
 #include "closing/freezing.h"
 #include "driving.h"
 #include "files.h"
+#include "fulldisk.h"
 #include "modalscript.h"
 #include "pdftext.h"
 #include "testledger.h"
@@ -28,6 +29,8 @@
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -98,6 +101,7 @@ private slots:
     void pointerOnABarShowsMonthAndAmount();
     void savesThePictureAsPng_data();
     void savesThePictureAsPng();
+    void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
     void printsChartAndTableThroughThePreview();
     void keepsItsSizeForTheNextRun_data();
@@ -376,21 +380,44 @@ void tst_frmverlauf::savesThePictureAsPng()
     QCOMPARE(image.size(), d.chtVerlauf->grab().size());
 }
 
+void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder that does not exist") << false << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden");
+    QTest::newRow("the disk full while writing, over an older picture")
+        << true << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll");
+}
+
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
 {
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, why);
     frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTemporaryDir dir;
-    // A folder that does not exist.
-    const QString file = dir.filePath(QStringLiteral("fehlt/Verlauf.png"));
+    const QString file = fullDisk ? dir.filePath(QStringLiteral("Verlauf.png")) : dir.filePath(QStringLiteral("fehlt/Verlauf.png"));
+    if (fullDisk)
+        zelvin::test::writeFile(file, "das Bild vom letzten Jahr");
     d.askImageFile = [&](const QString&) { return file; };
-    d.cmdBild->click();
+    {
+        std::optional<zelvin::test::FullDisk> full;
+        if (fullDisk)
+            full.emplace(2048); // far less than the picture
+        d.cmdBild->click();
+    }
     QCOMPARE(m_ledger->messages().shown.size(), 1);
     QVERIFY2(m_ledger->messages().lastText().startsWith(
-                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\nIn diesem Ordner kann keine Datei angelegt werden")
-                     .arg(file)),
+                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\n%2").arg(file, why)),
              qPrintable(m_ledger->messages().lastText()));
-    QVERIFY(!QFile::exists(file));
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    if (fullDisk) {
+        QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
+        QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{"Verlauf.png"});
+    } else {
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
     // Cancelled: nothing written, nothing said.
     d.askImageFile = [](const QString&) { return QString(); };
     d.cmdBild->click();
