@@ -16,7 +16,9 @@
 #include <QAction>
 #include <QBarSet>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -93,6 +95,8 @@ private slots:
     void cleanup();
     void opensWithTheLastTwelveMonthsOfAllAccounts();
     void accountChosenByKeysShowsItsBalance();
+    void monthAxisLabelsAreReadable_data();
+    void monthAxisLabelsAreReadable();
     void categoryAndDeletedAccount_data();
     void categoryAndDeletedAccount();
     void refusesWhatItCannotShow_data();
@@ -214,6 +218,58 @@ void tst_frmverlauf::accountChosenByKeysShowsItsBalance()
     QCOMPARE(lineNames(d), (QStringList{"Übrig", "Kontostand am Monatsende"}));
     QCOMPARE(d.chtVerlauf->chart()->title(), QStringLiteral("Girokonto, Februar 1997 bis April 1997"));
     QCOMPARE(d.history().choice.id, m_giro);
+}
+
+void tst_frmverlauf::monthAxisLabelsAreReadable_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("twelve months") << "05.1996" << "04.1997"
+                                   << QStringList{"Mai 96", "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96", "Nov 96",
+                                                  "Dez 96", "Jan 97", "Feb 97", "Mär 97", "Apr 97"};
+    QTest::newRow("three years") << "01.1995" << "12.1997" << QStringList{"1995", "1996", "1997"};
+    QTest::newRow("twenty years: every second year begins") << "01.1980" << "12.1999"
+                                                            << QStringList{"1982", "1984", "1986", "1988", "1990", "1992",
+                                                                           "1994", "1996", "1998"};
+    QTest::newRow("forty years: every fifth") << "01.1987" << "12.2026"
+                                              << QStringList{"1990", "1995", "2000", "2005", "2010", "2015", "2020", "2025"};
+    QTest::newRow("fifty years") << "01.1950" << "12.1999"
+                                 << QStringList{"1955", "1960", "1965", "1970", "1975", "1980", "1985", "1990", "1995"};
+}
+
+// Each label of the months' axis stands whole in its room, at a size the window is often given.
+void tst_frmverlauf::monthAxisLabelsAreReadable()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, labels);
+    frmVerlauf& d = *m_dialog;
+    d.resize(820, 640);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    typeInto(d.txtVon, from);
+    typeInto(d.txtBis, to);
+    QTest::keyClick(d.txtBis, Qt::Key_Return);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QChart* chart = d.chtVerlauf->chart();
+    QCoreApplication::sendPostedEvents();
+    chart->layout()->activate();
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->categoriesLabels(), labels);
+    const QFontMetricsF metrics(axis->labelsFont());
+    const auto x = [&](qreal value) { return chart->mapToPosition(QPointF(value, 0), barsOf(d)).x(); };
+    const bool onTicks = axis->labelsPosition() == QCategoryAxis::AxisLabelsPositionOnValue;
+    for (int i = 0; i < labels.size(); ++i) {
+        // A label on a tick has the room to the ticks beside it; one in the middle of its stretch that stretch.
+        const qreal end = axis->endValue(labels[i]);
+        const qreal start = i == 0 ? axis->startValue(labels[i]) : axis->endValue(labels[i - 1]);
+        const qreal next = i + 1 < labels.size() ? axis->endValue(labels[i + 1]) : axis->max();
+        const qreal room = onTicks ? std::min(x(end) - x(start), x(next) - x(end)) : x(end) - x(start);
+        QVERIFY2(metrics.horizontalAdvance(labels[i]) < room,
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(labels[i]).arg(metrics.horizontalAdvance(labels[i])).arg(room)));
+    }
 }
 
 void tst_frmverlauf::categoryAndDeletedAccount_data()
