@@ -4,13 +4,12 @@
 #include "core/errorreport.h"
 #include "core/money.h"
 #include "core/widgets/datacontrol.h"
-#include "core/widgets/dialogs.h"
+#include "core/widgets/filetowrite.h"
 #include "core/widgets/workprogress.h"
 #include "export/csvexport.h"
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
@@ -89,34 +88,13 @@ void GridExport::run(const QString& routine)
 
 QString GridExport::askCsvFile(const QString& proposal)
 {
-    QString start = proposal;
-    for (;;) {
-        QFileDialog dialog(m_grid->window(), m_control->caption() + QStringLiteral(" exportieren"));
-        dialog.setObjectName(QStringLiteral("dlgExportieren"));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setNameFilter(QStringLiteral("CSV-Dateien (*.csv)"));
-        dialog.setDirectory(QFileInfo(start).absolutePath());
-        dialog.selectFile(QFileInfo(start).fileName());
-        if (runModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return {};
-        QString file = dialog.selectedFiles().constFirst();
+    // A spreadsheet program opens the file by its ending.
+    const QString file = askFileToWrite(m_context.messages, m_grid->window(),
+                                        {QStringLiteral("dlgExportieren"), m_control->caption() + QStringLiteral(" exportieren"),
+                                         proposal, QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("csv")});
+    if (!file.isEmpty())
         lastFolder() = QFileInfo(file).absolutePath();
-        if (file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
-            return file; // the dialog has asked before replacing it
-        // A spreadsheet program opens the file by its ending; the dialog did not see this name.
-        file += QStringLiteral(".csv");
-        if (!QFileInfo::exists(file))
-            return file;
-        const Answer replace = m_context.messages.show(
-            {{QStringLiteral("Die Datei „%1“ ist bereits vorhanden.").arg(QFileInfo(file).fileName()),
-              QStringLiteral("Soll sie ersetzt werden?")},
-             MessageIcon::Exclamation,
-             MessageButtons::YesNo});
-        if (replace == Answer::Yes)
-            return file;
-        start = file;
-    }
+    return file;
 }
 
 } // namespace zelvin

@@ -8,9 +8,11 @@
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
+#include "core/programsettings.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/filetowrite.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 
@@ -21,7 +23,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,13 +42,9 @@ namespace zelvin {
 
 namespace {
 
-// The size the window was left with, for its next opening while the program runs (the ledger keeps
-// no settings on the disk).
-QSize& rememberedSize()
-{
-    static QSize size;
-    return size;
-}
+// Where the window keeps the size it was left with, for its next opening (also in a later run).
+const auto settingsGroup = QStringLiteral("Verlauf");
+const auto sizeKey = QStringLiteral("Groesse");
 
 // A month field: digits and full stops ("03.1997"), the whole text selected on focus.
 QLineEdit* monthField(QWidget* parent, const QString& name)
@@ -81,8 +78,9 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     setSizeGripEnabled(true);
 
     askImageFile = [this](const QString& suggestion) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Grafik als Bild speichern"), suggestion,
-                                            QStringLiteral("PNG-Bilder (*.png)"));
+        return askFileToWrite(m_context.messages, this,
+                              {QStringLiteral("dlgBild"), QStringLiteral("Grafik als Bild speichern"), suggestion,
+                               QStringLiteral("PNG-Bilder (*.png)"), QStringLiteral("png")});
     };
     askPdfFile = [this](const QString& suggestion) {
         return QFileDialog::getSaveFileName(this, QStringLiteral("Bericht als PDF-Datei speichern"), suggestion,
@@ -152,7 +150,9 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     connect(cmdDrucken, &QPushButton::clicked, this, &frmVerlauf::cmdDrucken_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::accept);
 
-    QSize size = rememberedSize().isValid() ? rememberedSize() : QSize(960, 760);
+    QSize size = ProgramSettings(m_context.programDir, settingsGroup).value(sizeKey).toSize();
+    if (!size.isValid() || size.isEmpty())
+        size = QSize(960, 760);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         size = size.boundedTo(screen->availableGeometry().size());
     resize(size);
@@ -339,11 +339,9 @@ void frmVerlauf::cmdBild_Click()
 {
     ErrorReport report(m_context, QStringLiteral("cmdBild_Click (frmVerlauf)"), [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
-        QString file = askImageFile(QDir::home().filePath(QStringLiteral("Verlauf.png")));
+        const QString file = askImageFile(QDir::home().filePath(QStringLiteral("Verlauf.png")));
         if (file.isEmpty())
             return;
-        if (QFileInfo(file).suffix().compare(QStringLiteral("png"), Qt::CaseInsensitive) != 0)
-            file += QStringLiteral(".png");
         step.required([&] {
             if (const auto refusal = savePng(chtVerlauf->grab().toImage(), file))
                 m_context.messages.notice(*refusal);
@@ -368,7 +366,11 @@ void frmVerlauf::cmdDrucken_Click()
 
 void frmVerlauf::done(int result)
 {
-    rememberedSize() = size();
+    ProgramSettings settings(m_context.programDir, settingsGroup);
+    settings.setValue(sizeKey, size());
+    // A program directory that cannot be written keeps the size it had; nothing else depends on it,
+    // so nothing is said.
+    settings.save();
     QDialog::done(result);
 }
 

@@ -26,8 +26,8 @@ class HistoryTableModel;
 // period of months (at first the last twelve complete months), per month the income (green bar),
 // the expenses (red bar) and what is left (a line), for an account also its balance at each month
 // end; the same figures in the table below. The pointer resting on a bar or a point shows its month
-// and amount. The window can be resized; it opens again at the size it was left with while the
-// program runs. It only reads.
+// and amount. The window can be resized; it opens again at the size it was left with, also in a
+// later run (group "Verlauf" of zelvin.ini, ProgramSettings). It only reads the ledger.
 class frmVerlauf : public QDialog {
     Q_OBJECT
 public:
@@ -57,7 +57,8 @@ public:
     // What the pointer rests on, as the tooltip shows it ("März 1997: -1.895,46 DM"); empty when nothing.
     QString pointedAt() const { return m_pointed; }
 
-    // Ask for the file of "Als Bild speichern ..." and of "Als PDF speichern ..." in the preview
+    // Ask for the file of "Als Bild speichern ..." (dlgBild: ".png" added to a name without it, a
+    // file there replaced only when the user says so) and of "Als PDF speichern ..." in the preview
     // (empty: cancelled). File dialogs unless replaced.
     std::function<QString(const QString& suggestion)> askImageFile;
     std::function<QString(const QString& suggestion)> askPdfFile;

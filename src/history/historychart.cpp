@@ -42,8 +42,9 @@ QString shortMonth(const QDate& month)
         + QStringLiteral(" ") + month.toString(QStringLiteral("yy"));
 }
 
-// The months on the x axis: each month up to a year and a half, else the years (every n-th year
-// when there are many), each label at the middle of its stretch.
+// The months on the x axis: up to a year and a half each month, up to sixteen years each year, the
+// labels in the middle of their stretch; a longer period has ticks where every second or fifth year
+// begins, each labelled with its year ("1990", "1995"), so that no label is too wide for its room.
 QCategoryAxis* monthAxis(const MonthlyHistory& history)
 {
     auto* axis = new QCategoryAxis;
@@ -56,19 +57,20 @@ QCategoryAxis* monthAxis(const MonthlyHistory& history)
             axis->append(shortMonth(history.months[i].month), i + 0.5);
         return axis;
     }
-    const int firstYear = history.months.first().month.year();
-    const int years = history.months.last().month.year() - firstYear + 1;
-    const int step = std::max(1, int(std::ceil(years / 16.0)));
-    for (int i = 0; i < count; ++i) {
+    const int years = history.months.last().month.year() - history.months.first().month.year() + 1;
+    if (years <= 16) {
+        for (int i = 0; i < count; ++i) {
+            if (i + 1 == count || history.months[i + 1].month.month() == 1)
+                axis->append(QString::number(history.months[i].month.year()), i + 0.5);
+        }
+        return axis;
+    }
+    const int step = years <= 32 ? 2 : 5;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    for (int i = 1; i < count; ++i) {
         const QDate month = history.months[i].month;
-        const bool endsStretch = i + 1 == count
-            || (history.months[i + 1].month.month() == 1 && (history.months[i + 1].month.year() - firstYear) % step == 0);
-        if (!endsStretch)
-            continue;
-        const int startYear = firstYear + (month.year() - firstYear) / step * step;
-        axis->append(step == 1 || startYear == month.year() ? QString::number(month.year())
-                                                           : QStringLiteral("%1–%2").arg(startYear).arg(month.year() % 100, 2, 10, QLatin1Char('0')),
-                     i + 0.5);
+        if (month.month() == 1 && month.year() % step == 0)
+            axis->append(QString::number(month.year()), i - 0.5);
     }
     return axis;
 }

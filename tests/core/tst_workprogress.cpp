@@ -65,9 +65,10 @@ void tst_workprogress::everyWayOfStoppingStops()
         QVERIFY(dialog->close());
         break;
     }
-    // The work hears it at its next step.
+    // The work hears it at its next step, and the dialog does not come back meanwhile.
     QVERIFY(!progress.report(QStringLiteral("Schritt"), ++done, 2000));
     QVERIFY(!progress.report(QStringLiteral("Schritt"), ++done, 2000));
+    QVERIFY(!dialog->isVisible());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_workprogress)

@@ -6,6 +6,7 @@
 #include "csvreader.h"
 #include "files.h"
 #include "driving.h"
+#include "modalscript.h"
 #include "fulldisk.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -31,6 +32,11 @@ using namespace zelvin;
 using zelvin::test::TestLedger;
 using zelvin::test::contentOf;
 using zelvin::test::filesIn;
+using zelvin::test::ModalScript;
+using zelvin::test::DialogSeen;
+using zelvin::test::answerFileDialog;
+using zelvin::test::cancelFileDialog;
+using zelvin::test::clickButton;
 
 namespace {
 
@@ -48,90 +54,6 @@ QList<QStringList> gridRows(const QTableView* grid)
         rows << cells;
     }
     return rows;
-}
-
-// Acts on each modal window that comes (but the progress of the work), one action after the other,
-// as a user would; a window that comes when no action is left is closed with Escape. Keeps the names
-// of the windows that came.
-class ModalScript {
-public:
-    using Action = std::function<void(QWidget*)>;
-
-    explicit ModalScript(QList<Action> actions = {}) : m_actions(std::move(actions))
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            // The progress of the work is ProgressWatcher's.
-            QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || !modal->isVisible() || modal->property("zelvinScripted").toBool() || qobject_cast<QProgressDialog*>(modal))
-                return;
-            modal->setProperty("zelvinScripted", true);
-            seen << modal->objectName();
-            if (m_actions.isEmpty()) {
-                QTest::keyClick(modal, Qt::Key_Escape);
-                return;
-            }
-            m_actions.takeFirst()(modal);
-        });
-        m_timer.start();
-    }
-
-    QStringList seen;
-
-private:
-    QList<Action> m_actions;
-    QTimer m_timer;
-};
-
-// What the file dialog showed when it came.
-struct DialogSeen {
-    QString title;
-    QString folder;
-    QString name; // the proposed file name
-};
-
-// The file dialog as the user answers it: the proposal read, a name pasted over it (nothing pasted:
-// the proposal taken), Enter. (Typed letter by letter, a path makes the dialog select each folder
-// on the way as it comes.)
-ModalScript::Action answerFileDialog(DialogSeen& seen, const QString& pasted = {})
-{
-    return [&seen, pasted](QWidget* window) {
-        auto* dialog = qobject_cast<QFileDialog*>(window);
-        QVERIFY2(dialog, qPrintable(window->objectName()));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        QVERIFY(name);
-        seen = {dialog->windowTitle(), dialog->directory().absolutePath(), name->text()};
-        if (!pasted.isEmpty()) {
-            QGuiApplication::clipboard()->setText(pasted);
-            name->setFocus();
-            QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
-            // The completion offered meanwhile is closed, as a user does who wants the name pasted.
-            if (QWidget* completion = QApplication::activePopupWidget())
-                QTest::keyClick(completion, Qt::Key_Escape);
-        }
-        // Pressed once this action has returned, so that a question the dialog asks is seen too.
-        QTimer::singleShot(0, name, [name] { QTest::keyClick(name, Qt::Key_Return); });
-    };
-}
-
-ModalScript::Action cancelFileDialog()
-{
-    return [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
-}
-
-// Clicks the button of that text (without its access key mark) in a box.
-ModalScript::Action clickButton(const QString& text)
-{
-    return [text](QWidget* box) {
-        for (QPushButton* button : box->findChildren<QPushButton*>()) {
-            if (button->text().remove(u'&') == text) {
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        QFAIL(qPrintable(QStringLiteral("no button ") + text));
-    };
 }
 
 // Right-clicks the grid's first row and chooses "Exportieren ..." in the menu that opens; the
@@ -185,6 +107,7 @@ private slots:
     void nameWithoutEndingGetsCsv();
     void emptyListIsSaidAndNoFileWritten_data();
     void emptyListIsSaidAndNoFileWritten();
+    void gridStillCountingExportsEveryRow();
     void cancelFromTheProgressLeavesTheOldFile();
     void failureGoesToTheErrorReportAndLeavesNoFile();
 
@@ -463,6 +386,39 @@ void tst_gridexport::emptyListIsSaidAndNoFileWritten()
     QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::None);
     QCOMPARE(filesIn(m_folder), QStringList{});
     QCOMPARE(filesIn(QDir(m_home.path()).filePath(QStringLiteral("Documents"))), QStringList{});
+}
+
+void tst_gridexport::gridStillCountingExportsEveryRow()
+{
+    // Far more rows than the grid reads at first: it counts the rest in steps between the events,
+    // in stretches of a day.
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 3000) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -(100 + i), date('1997-05-01', '+' || (i % 31) || ' days'), 'Einkauf ' || i, 0, 0 FROM n"),
+        {m_giro, m_miete});
+    m_window->dtcAnzeige->model()->setStretchLength(1);
+    showOverview();
+    const FormattedQueryModel* grid = m_window->dtcAnzeige->model();
+    QVERIFY(!grid->isCountComplete());
+    QVERIFY(grid->rowCount() < 3003);
+
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Mai.csv"));
+    DialogSeen seen;
+    {
+        ModalScript script({answerFileDialog(seen, file)});
+        m_window->mnuAnzeigeExportieren->trigger();
+        QCOMPARE(script.seen, QStringList{QStringLiteral("dlgExportieren")});
+    }
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    const test::CsvRead read = test::readCsvWithPython(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    // Every row, in the grid's order once it has counted them all.
+    m_window->dtcAnzeige->model()->countAll();
+    QCOMPARE(grid->rowCount(), 3003);
+    QCOMPARE(read.rows.size(), 1 + 3003);
+    for (const int row : {0, 63, 64, 1500, 3002})
+        QCOMPARE(read.rows[row + 1].value(5), grid->index(row, 5).data().toString());
 }
 
 void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()

@@ -5,14 +5,20 @@
 #include "core/widgets/helptopics.h"
 #include "closing/freezing.h"
 #include "driving.h"
+#include "files.h"
+#include "fulldisk.h"
+#include "modalscript.h"
 #include "pdftext.h"
 #include "testledger.h"
 #include "testmain.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBarSet>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
+#include <QGraphicsLayout>
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
@@ -21,13 +27,20 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 using namespace zelvin;
 using zelvin::test::TestLedger;
 using zelvin::test::choose;
+using zelvin::test::ModalScript;
+using zelvin::test::DialogSeen;
+using zelvin::test::answerFileDialog;
+using zelvin::test::cancelFileDialog;
 
 namespace {
 
@@ -73,6 +86,8 @@ QStringList lineNames(const frmVerlauf& d)
 
 } // namespace
 
+Q_DECLARE_METATYPE(zelvin::Answer)
+
 class tst_frmverlauf : public QObject {
     Q_OBJECT
 private slots:
@@ -80,16 +95,21 @@ private slots:
     void cleanup();
     void opensWithTheLastTwelveMonthsOfAllAccounts();
     void accountChosenByKeysShowsItsBalance();
+    void monthAxisLabelsAreReadable_data();
+    void monthAxisLabelsAreReadable();
     void categoryAndDeletedAccount_data();
     void categoryAndDeletedAccount();
     void refusesWhatItCannotShow_data();
     void refusesWhatItCannotShow();
     void frozenMonthsAreMarked();
     void pointerOnABarShowsMonthAndAmount();
+    void savesThePictureAsPng_data();
     void savesThePictureAsPng();
+    void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
     void printsChartAndTableThroughThePreview();
-    void remembersItsSize();
+    void keepsItsSizeForTheNextRun_data();
+    void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
 
 private:
@@ -137,6 +157,21 @@ void tst_frmverlauf::opensWithTheLastTwelveMonthsOfAllAccounts()
     QVERIFY(d.cmdAnzeigen->isDefault());
     QCOMPARE(d.cmdBild->text(), QStringLiteral("Als &Bild speichern ..."));
     QCOMPARE(d.cmdDrucken->text(), QStringLiteral("&Drucken ..."));
+    // Every caption with an access key has one of its own.
+    QStringList keys;
+    for (const QWidget* control : d.findChildren<QWidget*>()) {
+        QString text;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(control))
+            text = button->text();
+        else if (const auto* label = qobject_cast<const QLabel*>(control))
+            text = label->text();
+        const qsizetype amp = text.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= text.size())
+            continue;
+        keys << text.mid(amp + 1, 1).toLower();
+    }
+    keys.sort();
+    QCOMPARE(keys, (QStringList{"a", "b", "d", "e", "i", "k", "r", "v", "z"}));
     // Live accounts first, then the deleted one, marked.
     QStringList accounts;
     for (int i = 0; i < d.cboKonto->count(); ++i)
@@ -183,6 +218,58 @@ void tst_frmverlauf::accountChosenByKeysShowsItsBalance()
     QCOMPARE(lineNames(d), (QStringList{"Übrig", "Kontostand am Monatsende"}));
     QCOMPARE(d.chtVerlauf->chart()->title(), QStringLiteral("Girokonto, Februar 1997 bis April 1997"));
     QCOMPARE(d.history().choice.id, m_giro);
+}
+
+void tst_frmverlauf::monthAxisLabelsAreReadable_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("twelve months") << "05.1996" << "04.1997"
+                                   << QStringList{"Mai 96", "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96", "Nov 96",
+                                                  "Dez 96", "Jan 97", "Feb 97", "Mär 97", "Apr 97"};
+    QTest::newRow("three years") << "01.1995" << "12.1997" << QStringList{"1995", "1996", "1997"};
+    QTest::newRow("twenty years: every second year begins") << "01.1980" << "12.1999"
+                                                            << QStringList{"1982", "1984", "1986", "1988", "1990", "1992",
+                                                                           "1994", "1996", "1998"};
+    QTest::newRow("forty years: every fifth") << "01.1987" << "12.2026"
+                                              << QStringList{"1990", "1995", "2000", "2005", "2010", "2015", "2020", "2025"};
+    QTest::newRow("fifty years") << "01.1950" << "12.1999"
+                                 << QStringList{"1955", "1960", "1965", "1970", "1975", "1980", "1985", "1990", "1995"};
+}
+
+// Each label of the months' axis stands whole in its room, at a size the window is often given.
+void tst_frmverlauf::monthAxisLabelsAreReadable()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, labels);
+    frmVerlauf& d = *m_dialog;
+    d.resize(820, 640);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    typeInto(d.txtVon, from);
+    typeInto(d.txtBis, to);
+    QTest::keyClick(d.txtBis, Qt::Key_Return);
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QChart* chart = d.chtVerlauf->chart();
+    QCoreApplication::sendPostedEvents();
+    chart->layout()->activate();
+    auto* axis = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    QVERIFY(axis);
+    QCOMPARE(axis->categoriesLabels(), labels);
+    const QFontMetricsF metrics(axis->labelsFont());
+    const auto x = [&](qreal value) { return chart->mapToPosition(QPointF(value, 0), barsOf(d)).x(); };
+    const bool onTicks = axis->labelsPosition() == QCategoryAxis::AxisLabelsPositionOnValue;
+    for (int i = 0; i < labels.size(); ++i) {
+        // A label on a tick has the room to the ticks beside it; one in the middle of its stretch that stretch.
+        const qreal end = axis->endValue(labels[i]);
+        const qreal start = i == 0 ? axis->startValue(labels[i]) : axis->endValue(labels[i - 1]);
+        const qreal next = i + 1 < labels.size() ? axis->endValue(labels[i + 1]) : axis->max();
+        const qreal room = onTicks ? std::min(x(end) - x(start), x(next) - x(end)) : x(end) - x(start);
+        QVERIFY2(metrics.horizontalAdvance(labels[i]) < room,
+                 qPrintable(QStringLiteral("%1: %2 px in %3 px").arg(labels[i]).arg(metrics.horizontalAdvance(labels[i])).arg(room)));
+    }
 }
 
 void tst_frmverlauf::categoryAndDeletedAccount_data()
@@ -298,42 +385,95 @@ void tst_frmverlauf::pointerOnABarShowsMonthAndAmount()
     QTRY_COMPARE(d.pointedAt(), QStringLiteral("März 1997: 2.850,55 DM"));
 }
 
+void tst_frmverlauf::savesThePictureAsPng_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<Answer>("replace");
+    QTest::newRow("a new name") << false << Answer::Yes;
+    QTest::newRow("the name of a picture there, replaced") << true << Answer::Yes;
+    QTest::newRow("the name of a picture there, kept") << true << Answer::No;
+}
+
 void tst_frmverlauf::savesThePictureAsPng()
 {
+    QFETCH(bool, existing);
+    QFETCH(Answer, replace);
     frmVerlauf& d = *m_dialog;
     d.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(QTest::qWaitForWindowActive(&d));
     QTemporaryDir dir;
-    QString suggested;
-    d.askImageFile = [&](const QString& suggestion) {
-        suggested = suggestion;
-        return dir.filePath(QStringLiteral("Haushalt 1997"));
-    };
-    QTest::mouseClick(d.cmdBild, Qt::LeftButton);
-    QVERIFY(m_ledger->messages().shown.isEmpty());
-    QVERIFY(suggested.endsWith(QStringLiteral("/Verlauf.png")));
     const QString file = dir.filePath(QStringLiteral("Haushalt 1997.png"));
+    if (existing)
+        zelvin::test::writeFile(file, "das Bild vom letzten Jahr");
+    m_ledger->messages().script({replace});
+    DialogSeen seen;
+    {
+        // The name typed without its ending; after "Nein" the dialog asks again and is cancelled.
+        ModalScript script({answerFileDialog(seen, dir.filePath(QStringLiteral("Haushalt 1997"))), cancelFileDialog()});
+        QTest::keyClick(&d, Qt::Key_B, Qt::AltModifier); // "Als &Bild speichern ...", clicked a moment later
+        QTRY_COMPARE(script.seen, replace == Answer::No ? (QStringList{"dlgBild", "dlgBild"}) : QStringList{"dlgBild"});
+    }
+    QCOMPARE(seen.title, QStringLiteral("Grafik als Bild speichern"));
+    QCOMPARE(seen.name, QStringLiteral("Verlauf.png"));
+    if (existing) {
+        // The dialog saw no file of the name typed: the question before the picture there is replaced.
+        QCOMPARE(m_ledger->messages().shown.size(), 1);
+        const Message& question = m_ledger->messages().shown[0];
+        QCOMPARE(question.lines, (QStringList{QStringLiteral("Die Datei „Haushalt 1997.png“ ist bereits vorhanden."),
+                                              QStringLiteral("Soll sie ersetzt werden?")}));
+        QCOMPARE(question.icon, MessageIcon::Exclamation);
+        QCOMPARE(question.buttons, MessageButtons::YesNo);
+    } else {
+        QVERIFY(m_ledger->messages().shown.isEmpty());
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Haushalt 1997.png"});
+    if (replace == Answer::No) {
+        QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
+        return;
+    }
     QImage image;
     QVERIFY(image.load(file, "PNG"));
     QCOMPARE(image.size(), d.chtVerlauf->grab().size());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"Haushalt 1997.png"});
+}
+
+void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile_data()
+{
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a folder that does not exist") << false << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden");
+    QTest::newRow("the disk full while writing, over an older picture")
+        << true << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll");
 }
 
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
 {
+    QFETCH(bool, fullDisk);
+    QFETCH(QString, why);
     frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTemporaryDir dir;
-    // A folder that does not exist.
-    const QString file = dir.filePath(QStringLiteral("fehlt/Verlauf.png"));
+    const QString file = fullDisk ? dir.filePath(QStringLiteral("Verlauf.png")) : dir.filePath(QStringLiteral("fehlt/Verlauf.png"));
+    if (fullDisk)
+        zelvin::test::writeFile(file, "das Bild vom letzten Jahr");
     d.askImageFile = [&](const QString&) { return file; };
-    d.cmdBild->click();
+    {
+        std::optional<zelvin::test::FullDisk> full;
+        if (fullDisk)
+            full.emplace(2048); // far less than the picture
+        d.cmdBild->click();
+    }
     QCOMPARE(m_ledger->messages().shown.size(), 1);
     QVERIFY2(m_ledger->messages().lastText().startsWith(
-                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\nIn diesem Ordner kann keine Datei angelegt werden")
-                     .arg(file)),
+                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\n%2").arg(file, why)),
              qPrintable(m_ledger->messages().lastText()));
-    QVERIFY(!QFile::exists(file));
-    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    if (fullDisk) {
+        QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
+        QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{"Verlauf.png"});
+    } else {
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
     // Cancelled: nothing written, nothing said.
     d.askImageFile = [](const QString&) { return QString(); };
     d.cmdBild->click();
@@ -370,15 +510,40 @@ void tst_frmverlauf::printsChartAndTableThroughThePreview()
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
 }
 
-void tst_frmverlauf::remembersItsSize()
+void tst_frmverlauf::keepsItsSizeForTheNextRun_data()
 {
+    QTest::addColumn<QString>("leaving");
+    QTest::newRow("Ende") << "Ende";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("the window's close button") << "close";
+}
+
+void tst_frmverlauf::keepsItsSizeForTheNextRun()
+{
+    QFETCH(QString, leaving);
+    const QSize first = m_dialog->size();
+    QVERIFY(first != QSize(700, 520));
     m_dialog->resize(700, 520);
     m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
-    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    if (leaving == QLatin1String("Ende"))
+        QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    else if (leaving == QLatin1String("Escape"))
+        QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
+    else
+        QVERIFY(m_dialog->close());
     QVERIFY(!m_dialog->isVisible());
-    frmVerlauf again(m_ledger->context(), nullptr);
-    QCOMPARE(again.size(), QSize(700, 520));
+    m_dialog.reset();
+
+    // Kept in the program directory's zelvin.ini, in the window's own group.
+    const QString ini = QDir(m_ledger->dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY2(zelvin::test::contentOf(ini).contains("[Verlauf]"), zelvin::test::contentOf(ini).constData());
+    QCOMPARE(QSettings(ini, QSettings::IniFormat).value(QStringLiteral("Verlauf/Groesse")).toSize(), QSize(700, 520));
+    // The next run opens it at that size; a program directory of its own, with another ledger, at the
+    // window's own size.
+    QCOMPARE(frmVerlauf(m_ledger->context(), nullptr).size(), QSize(700, 520));
+    TestLedger other;
+    QCOMPARE(frmVerlauf(other.context(), nullptr).size(), first);
 }
 
 void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()

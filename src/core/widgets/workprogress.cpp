@@ -33,6 +33,9 @@ WorkProgress::WorkProgress(const QString& objectName, const QString& title, QWid
 
 bool WorkProgress::report(const QString& label, qint64 done, qint64 total)
 {
+    // Stopped: the dialog stays gone (setValue would show it again, as for work that has just begun).
+    if (m_dialog.wasCanceled())
+        return false;
     const bool shown = m_dialog.isVisible();
     if (!shown && m_clock.elapsed() < m_dialog.minimumDuration())
         return true;
