@@ -27,13 +27,6 @@ namespace zelvin {
 
 namespace {
 
-QStringList monthNames()
-{
-    return {QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
-            QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
-            QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
-}
-
 // The busy cursor for as long as a freezing works, also when it fails.
 struct BusyCursor {
     BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -67,7 +60,7 @@ frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     runShowingFailure(m_context, [this] {
         dtcKonto->setRecordSource(liveAccountsSource(m_context.clock.now()));
     });
-    cboMonat->addItems(monthNames());
+    cboMonat->addItems(germanMonthNames());
     cboMonat->setCurrentIndex(today.month() - 2);
     for (int year = today.year() - 2; year <= today.year(); ++year)
         cboJahr->addItem(QString::number(year));

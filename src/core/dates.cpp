@@ -82,4 +82,16 @@ QDate lastOfMonth(const QDate& date)
     return QDate(date.year(), date.month(), date.daysInMonth());
 }
 
+QStringList germanMonthNames()
+{
+    return {QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
+            QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
+            QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
+}
+
+QString germanMonthName(int month)
+{
+    return germanMonthNames().value(month - 1);
+}
+
 } // namespace zelvin

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -38,6 +39,10 @@ QDate addMonths(const QDate& date, int months);
 
 // Calendar months from one date to another: 12 × difference of the years + difference of the months.
 int monthsBetween(const QDate& from, const QDate& to);
+
+// The German names of the months, "Januar" to "Dezember" (month 1 to 12).
+QString germanMonthName(int month);
+QStringList germanMonthNames();
 
 QDate firstOfMonth(const QDate& date);
 QDate lastOfMonth(const QDate& date);

@@ -65,11 +65,6 @@ RecordSource balanceBefore(int account, const QDate& first)
             {account, isoDate(first)}};
 }
 
-QLocale german()
-{
-    return QLocale(QLocale::German, QLocale::Germany);
-}
-
 } // namespace
 
 Cents MonthlyHistory::totalIncome() const
@@ -168,7 +163,7 @@ QString formatMonth(const QDate& month)
 
 QString monthName(const QDate& month)
 {
-    return german().standaloneMonthName(month.month(), QLocale::LongFormat) + u' ' + QString::number(month.year());
+    return germanMonthName(month.month()) + u' ' + QString::number(month.year());
 }
 
 QString monthAmountText(const QDate& month, Cents amount)

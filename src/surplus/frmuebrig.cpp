@@ -20,13 +20,6 @@ namespace zelvin {
 
 namespace {
 
-QStringList monthNames()
-{
-    return {QStringLiteral("Januar"),    QStringLiteral("Februar"), QStringLiteral("März"),     QStringLiteral("April"),
-            QStringLiteral("Mai"),       QStringLiteral("Juni"),    QStringLiteral("Juli"),     QStringLiteral("August"),
-            QStringLiteral("September"), QStringLiteral("Oktober"), QStringLiteral("November"), QStringLiteral("Dezember")};
-}
-
 void setBold(QWidget* widget)
 {
     QFont font = widget->font();
@@ -124,7 +117,7 @@ void frmUebrig::load()
         step.independent([this] { centreOnScreen(this); });
         step.independent([&] {
             cboMonat->clear();
-            cboMonat->addItems(monthNames());
+            cboMonat->addItems(germanMonthNames());
             cboMonat->setCurrentIndex(today.month() - 1);
         });
         step.independent([&] {

@@ -301,10 +301,11 @@ void tst_faults::countBreakingOffIsReportedOnce()
         transaction.commit();
     }
     const int pageSize = db.value(QStringLiteral("PRAGMA page_size")).toInt();
-    const QSqlQuery leaves = db.run(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'BuchungDatum' AND pagetype = 'leaf' ORDER BY path"));
+    QSqlQuery leaves = db.run(QStringLiteral("SELECT pageno FROM dbstat WHERE name = 'BuchungDatum' AND pagetype = 'leaf' ORDER BY path"));
     QList<int> pages;
-    for (QSqlQuery query = leaves; query.next();)
-        pages << query.value(0).toInt();
+    while (leaves.next())
+        pages << leaves.value(0).toInt();
+    leaves.finish();
     QVERIFY(pages.size() > 8);
     const qsizetype page = qsizetype(pages[pages.size() / 2] - 1) * pageSize;
     db.close();

@@ -277,7 +277,7 @@ void tst_statementfiles::mt940DetailsGiveTextAndCounterparty_data()
     QTest::newRow("sub-fields") << QByteArray("166?00GUTSCHRIFT?20Pr\xe4mie Sparvertrag?32Sparkasse Musterstadt")
                                 << "Sparkasse Musterstadt" << "Prämie Sparvertrag";
     // Pieces of 27 characters go on without a blank; a sub-field may also break across lines.
-    QTest::newRow("pieces and lines") << QByteArray("166?00\xdcBERWEISUNG?20Beitrag Sportverein 1997 f\xfc\r\n?21r Anna?32Sportverein Mus\r\nterstadt e.V.")
+    QTest::newRow("pieces and lines") << QByteArray("166?00\xdc" "BERWEISUNG?20Beitrag Sportverein 1997 f\xfc\r\n?21r Anna?32Sportverein Mus\r\nterstadt e.V.")
                                       << "Sportverein Musterstadt e.V." << "Beitrag Sportverein 1997 für Anna";
     // A SEPA payment writes its parts behind keys: the purpose is what follows SVWZ+.
     QTest::newRow("sepa purpose") << QByteArray("105?00FOLGELASTSCHRIFT?109248?20EREF+2023-0417-88?21MREF+M-4711?22CRED+DE98ZZZ09999999999?23SVWZ+Miete Mai 1997 f\xfcr Woh\r\n?24nung 3?30BYLADEM1001?31DE02120300000000202051?32Hausverwaltung M\xfcller")
