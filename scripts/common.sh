@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: the Debian packages Zelvin needs and the build.
 
 ZELVIN_PACKAGES=(
-  g++ cmake make
+  g++ cmake make ninja-build
   qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
   fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev python3
   xvfb xauth xdotool
@@ -33,21 +33,32 @@ zelvin_install_packages() {
   fi
 }
 
+# The options every build is configured with: Ninja for a new build folder (an existing one keeps
+# the generator it was made with), ccache and the LLVM linker when the machine has them.
+zelvin_configure_options() {
+  local dir="$1"
+  ZELVIN_CONFIGURE=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
+  [ -f "$dir/CMakeCache.txt" ] || ZELVIN_CONFIGURE+=(-G Ninja)
+  command -v ccache >/dev/null 2>&1 && ZELVIN_CONFIGURE+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  ZELVIN_LINKER_FLAGS=""
+  command -v ld.lld >/dev/null 2>&1 && ZELVIN_LINKER_FLAGS="-fuse-ld=lld"
+}
+
 # Configures and builds everything into build/ (programs in build/bin).
 zelvin_build() {
-  local launcher=()
-  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-  cmake --build "$ZELVIN_SOURCE/build" -j"$(nproc)"
+  local dir="$ZELVIN_SOURCE/build"
+  zelvin_configure_options "$dir"
+  cmake -S "$ZELVIN_SOURCE" -B "$dir" "${ZELVIN_CONFIGURE[@]}" -DCMAKE_EXE_LINKER_FLAGS="$ZELVIN_LINKER_FLAGS" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
 }
 
 # Configures and builds the programs and tests with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-sanitize/ (no benchmarks).
 zelvin_build_sanitized() {
   local sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-  local launcher=()
-  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S "$ZELVIN_SOURCE" -B "$ZELVIN_SOURCE/build-sanitize" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELVIN_BENCH=OFF -DZELVIN_RUN_CHECK=OFF \
-    "${launcher[@]}" -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" >/dev/null
-  cmake --build "$ZELVIN_SOURCE/build-sanitize" -j"$(nproc)"
+  local dir="$ZELVIN_SOURCE/build-sanitize"
+  zelvin_configure_options "$dir"
+  cmake -S "$ZELVIN_SOURCE" -B "$dir" "${ZELVIN_CONFIGURE[@]}" -DZELVIN_BENCH=OFF -DZELVIN_RUN_CHECK=OFF \
+    -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers $ZELVIN_LINKER_FLAGS" >/dev/null
+  cmake --build "$dir" -j"$(nproc)"
 }

@@ -28,7 +28,8 @@ constexpr double monthColumnMm = 42;
 // The chart is drawn at this resolution, whatever the device.
 constexpr double chartDpi = 300;
 
-const QColor frozenGrey(110, 110, 110);
+// The text of a frozen month's row, a little darker on paper than the hatching on the screen.
+const QColor frozenRowText(110, 110, 110);
 
 using report::negativeRed;
 using report::reportFont;
@@ -128,7 +129,7 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
             const QString& text = m_rows[r].value(c);
             QColor colour = Qt::black;
             if (text == frozenCellText())
-                colour = frozenGrey;
+                colour = frozenRowText;
             else if (isAmountColumn(c) && text.startsWith(u'-'))
                 colour = negativeRed;
             painter.setPen(colour);
