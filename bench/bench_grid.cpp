@@ -150,6 +150,8 @@ private:
 };
 
 struct Grid {
+    Grid(frmZelvin& w, PaintProbe& p) : window(w), probe(p) {}
+
     frmZelvin& window;
     PaintProbe& probe;
     GapProbe gaps;

@@ -89,6 +89,20 @@ void FormattedQueryModel::countAll()
     }
 }
 
+void FormattedQueryModel::countThrough(int row)
+{
+    if (m_end.active) {
+        countAll(); // the end region moves to its place only with the whole count
+        return;
+    }
+    while (!m_counted && m_reader && m_reader->counted() <= row) {
+        if (countSome(QDeadlineTimer(0)))
+            return;
+    }
+    if (!m_counted && m_reader && m_reader->counted() > m_rowCount)
+        setRowCount(m_reader->counted());
+}
+
 bool FormattedQueryModel::countSome(const QDeadlineTimer& budget)
 {
     if (!m_reader || m_counted)

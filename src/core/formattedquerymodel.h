@@ -58,6 +58,9 @@ public:
     // Counts the whole result now, if that is still to come. countSome() counts on until the budget
     // has run out (at least one short step) and says whether the count is complete.
     void countAll();
+    // Counts on until the row is counted (or the whole result, if it has fewer rows): the work grows
+    // with the row's place, not with the result.
+    void countThrough(int row);
     bool countSome(const QDeadlineTimer& budget = QDeadlineTimer(countStepMilliseconds));
     bool isCountComplete() const { return m_counted; }
     static constexpr int countStepMilliseconds = 4;

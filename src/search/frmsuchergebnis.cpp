@@ -238,10 +238,10 @@ void frmSuchergebnis::selectRow(qint64 keptBooking, int formerRow)
 {
     auto* model = dtcSuchergebnis->model();
     // The rows near the former place are looked through for the kept booking (a new date may have
-    // moved it a little); the rows further on need the count of the result.
+    // moved it a little); the result is counted as far as those rows.
     const int last = keptBooking != 0 ? formerRow + searchAhead : formerRow;
     if (model->rowCount() <= last)
-        model->countAll();
+        model->countThrough(last);
     const int end = qMin(last + 1, model->rowCount());
     int row = qMin(formerRow, model->rowCount() - 1);
     for (int r = qMax(0, formerRow - searchAhead); keptBooking != 0 && r < end; ++r) {

@@ -210,7 +210,7 @@ void frmDBBearbeiten::moveTo(int row)
     if (!dbgDauerbuchung->isEnabled())
         return; // a change of the selected standing order is under way
     if (row >= m_orderList->rowCount())
-        dtcDauerbuchung->model()->countAll();
+        dtcDauerbuchung->model()->countThrough(row);
     if (row < 0 || row >= m_orderList->rowCount())
         return;
     dbgDauerbuchung->setCurrentIndex(m_orderList->index(row, qMax(0, dbgDauerbuchung->currentIndex().column())));

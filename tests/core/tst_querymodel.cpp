@@ -98,6 +98,7 @@ private slots:
     void rowsAnywhereAreTheRightOnes();
     void scrollingBothWaysShowsEveryRowOnce_data();
     void scrollingBothWaysShowsEveryRowOnce();
+    void countedAsFarAsARow();
     void lastRowsBeforeTheCount_data();
     void lastRowsBeforeTheCount();
     void plainQueryIsReadInWindowsToo();
@@ -298,6 +299,26 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
         up.prepend(idsShown(model, row, 1).value(0));
     QCOMPARE(up, expected);
     QVERIFY(nothingOpen(db));
+}
+
+void tst_querymodel::countedAsFarAsARow()
+{
+    // Going to a row further on (the next row at the end of those counted, the row of a booking just
+    // saved) counts as far as that row, not the whole result.
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const RecordSource source = overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings);
+    const QList<qint64> expected = idsOf(db, source);
+    FormattedQueryModel model(overviewColumns());
+    model.setStretchLength(1);
+    model.run(db, source);
+    model.countThrough(700);
+    QVERIFY2(model.rowCount() > 700 && model.rowCount() < 750, qPrintable(QString::number(model.rowCount())));
+    QVERIFY(!model.isCountComplete());
+    QCOMPARE(idsShown(model, 680, 21), expected.mid(680, 21));
+    model.countThrough(5000); // past the end: the whole result
+    QVERIFY(model.isCountComplete());
+    QCOMPARE(model.rowCount(), expected.size());
 }
 
 void tst_querymodel::lastRowsBeforeTheCount_data()

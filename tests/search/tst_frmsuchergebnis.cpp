@@ -813,6 +813,8 @@ void tst_frmsuchergebnis::keepsItsPlaceInALongResult()
     QCOMPARE(model->rowCount(), FormattedQueryModel::rowsPerRead);
     if (row >= model->rowCount())
         d.dtcSuchergebnis->model()->countAll();
+    d.show(); // painted, the grid counts on after a change
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
     select(row);
     const qint64 id = model->index(row, ColID3).data(Qt::EditRole).toLongLong();
     const QString remark = QStringLiteral("Tag %1").arg(row);
@@ -820,14 +822,14 @@ void tst_frmsuchergebnis::keepsItsPlaceInALongResult()
     if (remove) {
         d.cmdLoeschen_Click();
         QCOMPARE(booking(l.db(), id), QString());
-        QCOMPARE(model->rowCount(), 299);
+        QTRY_COMPARE(model->rowCount(), 299); // counted as far as the row at once, the rest in steps
     } else {
         d.txtBemerkung->setText(QStringLiteral("geändert"));
         if (!newDate.isEmpty())
             d.txtDatum->setText(newDate);
         d.cmdSpeichern_Click();
         QVERIFY(booking(l.db(), id).contains(QStringLiteral(" geändert ")));
-        QCOMPARE(model->rowCount(), 300);
+        QTRY_COMPARE(model->rowCount(), 300); // counted as far as the row at once, the rest in steps
     }
     QCOMPARE(d.dbgSuchergebnis->currentIndex().row(), currentAfter);
     if (!remove)

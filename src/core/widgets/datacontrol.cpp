@@ -140,7 +140,7 @@ void DataControl::moveTo(int row)
     if (!m_view)
         return;
     if (row >= m_model->rowCount())
-        m_model->countAll();
+        m_model->countThrough(row);
     if (row < 0 || row >= m_model->rowCount())
         return;
     const int column = qMax(0, m_view->currentIndex().column());
