@@ -13,6 +13,7 @@
 // bench/README.md).
 
 #include "answeringmessages.h"
+#include "eventloopgaps.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -118,43 +119,12 @@ double cpuSeconds()
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A timer that ticks every millisecond and keeps the longest gap between two of its ticks: the
-// longest time the event loop was held by anything (a click's handler, a step of the count, a paint).
-class GapProbe : public QObject {
-public:
-    GapProbe()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const auto now = Stopwatch::now();
-            if (m_ticked)
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - m_last).count());
-            m_last = now;
-            m_ticked = true;
-        });
-        m_timer.start();
-    }
-    // From now on: the gaps after this moment.
-    void reset()
-    {
-        longest = 0;
-        m_ticked = false;
-    }
-    double longest = 0;
-
-private:
-    QTimer m_timer;
-    Stopwatch::time_point m_last;
-    bool m_ticked = false;
-};
-
 struct Grid {
     Grid(frmZelvin& w, PaintProbe& p) : window(w), probe(p) {}
 
     frmZelvin& window;
     PaintProbe& probe;
-    GapProbe gaps;
+    EventLoopGaps gaps;
     double longestBusy = 0;    // of every action
     double lastLongestBusy = 0; // of the last action: the longest gap of the event loop after the click
 

@@ -11,6 +11,7 @@
 // first counted, how long the slowest waited, and the longest the first held its event loop.
 
 #include "answeringmessages.h"
+#include "eventloopgaps.h"
 #include "common/german.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -153,22 +154,12 @@ int main(int argc, char* argv[])
     frmZelvin window(context);
     window.start();
 
-    // The longest gap between the ticks of a one-millisecond timer: the longest the first ledger
-    // held its event loop.
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    auto lastTick = Stopwatch::now();
-    double held = 0;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        held = std::max(held, msSince(lastTick));
-        lastTick = Stopwatch::now();
-    });
+    // The longest the first ledger holds its event loop after each click.
+    EventLoopGaps gaps;
 
     std::printf("%s: %d s for each view, a booking of the second ledger every 20 ms\n", qPrintable(ledger), seconds);
     SecondLedger second(copy);
     second.start();
-    ticker.start();
     struct View {
         const char* name;
         std::function<void()> choose;
@@ -191,10 +182,9 @@ int main(int argc, char* argv[])
     for (const View& view : views) {
         view.choose();
         const size_t before = second.waits().size();
-        held = 0;
         const auto start = Stopwatch::now();
         window.cmdAnzeigen->click();
-        lastTick = Stopwatch::now();
+        gaps.reset();
         double counted = -1;
         const QDeadlineTimer until(seconds * 1000);
         while (!until.hasExpired()) {
@@ -207,7 +197,7 @@ int main(int argc, char* argv[])
         const std::vector<double> waits(all.begin() + qsizetype(before), all.end());
         std::printf("  %-40s counted in %6.0f ms; %3zu bookings of the second ledger, median %.1f ms, slowest %.1f ms; "
                     "event loop held at most %.1f ms\n",
-                    view.name, counted, waits.size(), percentile(waits, 0.5), percentile(waits, 1.0), held);
+                    view.name, counted, waits.size(), percentile(waits, 0.5), percentile(waits, 1.0), gaps.longest);
     }
     second.stop();
     std::printf("second ledger: %zu bookings, %d failed\n", second.waits().size(), second.failures());

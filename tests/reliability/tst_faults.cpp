@@ -76,6 +76,17 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Gives the page at that offset of the file a page type SQLite does not know, as a disk fault would.
+bool damagePage(const QString& path, qsizetype page)
+{
+    QByteArray file = fileBytes(path);
+    if (page <= 0 || page >= file.size())
+        return false;
+    file[page] = char(0x6e);
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(file) == file.size();
+}
+
 // Read and write version in the file header: 1 for a rollback journal, 2 for WAL.
 int fileFormat(const QString& path)
 {
@@ -252,12 +263,7 @@ void tst_faults::resultBreakingOffKeepsNoHalfRow()
     const qsizetype page = place / pageSize * pageSize;
     QCOMPARE(file.indexOf("Zeile 0300", place + 1), -1); // only in the table, not in an index
     QVERIFY(page > 0);
-    file[page] = char(0x6e); // no valid page type
-    {
-        QFile out(m_ledger->path());
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-    }
+    QVERIFY(damagePage(m_ledger->path(), page));
 
     const auto damaged = Database::open(m_ledger->path());
     FormattedQueryModel model(overviewColumns());
@@ -309,13 +315,7 @@ void tst_faults::countBreakingOffIsReportedOnce()
     QVERIFY(pages.size() > 8);
     const qsizetype page = qsizetype(pages[pages.size() / 2] - 1) * pageSize;
     db.close();
-    QByteArray file = fileBytes(m_ledger->path());
-    file[page] = char(0x6e); // no valid page type
-    {
-        QFile out(m_ledger->path());
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(file);
-    }
+    QVERIFY(damagePage(m_ledger->path(), page));
 
     const auto damaged = Database::open(m_ledger->path());
     FormattedQueryModel model(overviewColumns());
