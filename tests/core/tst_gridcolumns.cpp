@@ -21,7 +21,7 @@ QStandardItemModel* bookings(int rows, const QString& remark, QObject* parent)
                                       QStringLiteral("Bemerkung"), QStringLiteral("ID")});
     for (int row = 0; row < rows; ++row) {
         model->appendRow({new QStandardItem(QStringLiteral("31.12.1999")), new QStandardItem(QStringLiteral("-9.999.999.999,99")),
-                          new QStandardItem(remark), new QStandardItem(QStringLiteral("9999999"))});
+                          new QStandardItem(remark), new QStandardItem(QStringLiteral("99999999"))});
     }
     return model;
 }

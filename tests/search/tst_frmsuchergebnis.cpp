@@ -837,7 +837,7 @@ void tst_frmsuchergebnis::keepsItsPlaceInALongResult()
     QCOMPARE(d.txtBemerkung->text(), remove ? QStringLiteral("Tag %1").arg(row + (row == 299 ? -1 : 1)) : QStringLiteral("geändert"));
 }
 
-// A ledger that has seen a million bookings: seven-digit IDs, amounts in the billions. Every heading,
+// A ledger that has seen ten million bookings: eight-digit IDs, amounts in the billions. Every heading,
 // date, amount and ID shows whole; the remark takes the rest of the grid and shows its whole text when
 // the mouse rests on it.
 void tst_frmsuchergebnis::columnsShowTheirTextsWhole()
@@ -846,9 +846,9 @@ void tst_frmsuchergebnis::columnsShowTheirTextsWhole()
     const auto insert = QStringLiteral("INSERT INTO Buchung (ID, KontoID, RubrikID, Betrag, Datum, Bemerkung,"
                                        " DauerbuchungID, GegenbuchungID, gecheckt) VALUES (?, ?, ?, ?, '1998-06-30', ?, ?, ?, ?)");
     const QString longRemark = QStringLiteral("Übertrag für die Urlaubsreise nach Südfrankreich");
-    db.insert(insert, {9999998, m_giro, m_miete, -999999999999LL, longRemark, 9999997, 9999999, QStringLiteral("ja")});
-    db.insert(insert, {9999999, m_spar, m_miete, 999999999999LL, QStringLiteral("automatisch gebildeter Saldo"), 9999997,
-                       9999998, QVariant()});
+    db.insert(insert, {99999998, m_giro, m_miete, -999999999999LL, longRemark, 99999997, 99999999, QStringLiteral("ja")});
+    db.insert(insert, {99999999, m_spar, m_miete, 999999999999LL, QStringLiteral("automatisch gebildeter Saldo"), 99999997,
+                       99999998, QVariant()});
     SearchCriteria june;
     june.from = QDate(1998, 6, 1);
     june.to = QDate(1998, 6, 30);

@@ -42,7 +42,7 @@ QString widestText(ColumnShows shows, const QFontMetrics& metrics)
         text = formatAmount(-999999999999); // -9.999.999.999,99
         break;
     case ColumnShows::Id:
-        text = QStringLiteral("9999999");
+        text = QStringLiteral("99999999"); // eight digits: a ledger that has seen ten million bookings and more
         break;
     case ColumnShows::Name:
     case ColumnShows::Flag:
