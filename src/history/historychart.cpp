@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCoreApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
 #include <QGraphicsLayout>
@@ -144,6 +145,8 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
         lower->append(-0.5, yAxis->min());
         lower->append(frozenMonths - 0.5, yAxis->min());
         parts.frozen = new QAreaSeries(upper, lower);
+        upper->setParent(parts.frozen); // an area series does not own its two lines
+        lower->setParent(parts.frozen);
         parts.frozen->setName(QStringLiteral("festgeschrieben"));
         parts.frozen->setPen(QPen(frozenGrey, 1));
         parts.frozen->setBrush(QBrush(frozenGrey, Qt::BDiagPattern));
@@ -203,7 +206,12 @@ std::optional<QStringList> savePng(const QImage& image, const QString& file)
         return QStringList{QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:").arg(shown),
                            QStringLiteral("In diesem Ordner kann keine Datei angelegt werden (%1).").arg(out.errorString())};
     }
-    if (!image.save(&out, "PNG") || !out.commit()) {
+    // Encoded in memory first: the PNG writer is then never cut off by a full disk (Qt's loses
+    // memory when it is), and the file gets all the bytes at once or none.
+    QByteArray png;
+    QBuffer buffer(&png);
+    const bool encoded = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
+    if (!encoded || out.write(png) != png.size() || !out.commit()) {
         const QString why = out.errorString();
         out.cancelWriting();
         return QStringList{QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:").arg(shown),
