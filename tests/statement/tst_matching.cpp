@@ -16,19 +16,19 @@ struct Given {
     QString text;
 };
 
-Given given(const QString& spec)
+Given given(const QString& shortText)
 {
-    const QStringList parts = spec.split(u' ');
+    const QStringList parts = shortText.split(u' ');
     const QStringList dayMonth = parts[0].split(u'.');
     Cents cents = QString(parts[1]).remove(u',').toLongLong();
     return {QDate(1997, dayMonth[1].toInt(), dayMonth[0].toInt()), cents, parts.mid(2).join(u' ')};
 }
 
-QList<StatementLine> linesOf(const QStringList& specs)
+QList<StatementLine> linesOf(const QStringList& shortTexts)
 {
     QList<StatementLine> lines;
-    for (const QString& spec : specs) {
-        const Given g = given(spec);
+    for (const QString& shortText : shortTexts) {
+        const Given g = given(shortText);
         StatementLine line;
         line.bookingDate = g.date;
         line.amount = g.amount;
@@ -38,11 +38,11 @@ QList<StatementLine> linesOf(const QStringList& specs)
     return lines;
 }
 
-QList<LedgerBooking> bookingsOf(const QStringList& specs)
+QList<LedgerBooking> bookingsOf(const QStringList& shortTexts)
 {
     QList<LedgerBooking> bookings;
-    for (const QString& spec : specs) {
-        const Given g = given(spec);
+    for (const QString& shortText : shortTexts) {
+        const Given g = given(shortText);
         bookings << LedgerBooking{bookings.size() + 1, g.date, g.amount, g.text, 1, false, 0};
     }
     return bookings;
