@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 
 #include <algorithm>
 #include <limits>
@@ -97,6 +98,31 @@ std::optional<KeyStretches::Stretch> KeyStretches::next()
         }
     }
     return std::nullopt;
+}
+
+ResultStretches::ResultStretches(const Database& db, std::shared_ptr<const KeyedResult> result, QList<ResultPart> parts,
+                                 QString aggregate, qint64 length)
+    : m_db(db), m_result(std::move(result)), m_parts(std::move(parts)), m_aggregate(std::move(aggregate)), m_length(length)
+{
+}
+
+ResultStretches::~ResultStretches() = default;
+
+std::optional<ResultStretches::Step> ResultStretches::next()
+{
+    if (done())
+        return std::nullopt;
+    if (!m_current) {
+        m_current = std::make_unique<KeyStretches>(m_db, m_result, m_parts[m_part], m_aggregate);
+        if (m_length > 0)
+            m_current->setFixedLength(m_length);
+    }
+    Step step{m_part, m_current->next()};
+    if (m_current->done()) {
+        m_current.reset();
+        ++m_part;
+    }
+    return step;
 }
 
 } // namespace zelvin

@@ -2,7 +2,7 @@
 
 #include "recordsource.h"
 
-#include <QElapsedTimer>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -57,6 +57,35 @@ private:
     QVariant m_last;
     qint64 m_length = 32;
     bool m_fixed = false;
+};
+
+// The parts of a keyed result gone through one after the other, each in its stretches: the count
+// of a grid and the total of a view take their steps from it.
+class ResultStretches {
+public:
+    // length: as KeyStretches::setFixedLength; 0 sizes the stretches by time.
+    ResultStretches(const Database& db, std::shared_ptr<const KeyedResult> result, QList<ResultPart> parts,
+                    QString aggregate, qint64 length = 0);
+    ~ResultStretches();
+
+    // One stretch of the part being gone through (nothing when that part has no rows in the range);
+    // every part gives at least one step, in order.
+    struct Step {
+        int part;
+        std::optional<KeyStretches::Stretch> stretch;
+    };
+    // The next step; nothing once every part is done. Throws zelvin::Error.
+    std::optional<Step> next();
+    bool done() const { return m_part >= int(m_parts.size()); }
+
+private:
+    const Database& m_db;
+    std::shared_ptr<const KeyedResult> m_result;
+    QList<ResultPart> m_parts;
+    QString m_aggregate;
+    qint64 m_length;
+    int m_part = 0;
+    std::unique_ptr<KeyStretches> m_current;
 };
 
 } // namespace zelvin

@@ -100,11 +100,13 @@ private:
 class KeyedReader : public ResultReader {
 public:
     KeyedReader(const Database& db, std::shared_ptr<const KeyedResult> result, qint64 stretchLength)
-        : m_db(db), m_result(std::move(result)), m_stretchLength(stretchLength)
+        : m_db(db), m_result(std::move(result))
     {
         m_headings = headingsOf(SqlStatement(db, m_result->select, {}));
-        for (const ResultPart& part : partsOf(db, *m_result))
+        const QList<ResultPart> parts = partsOf(db, *m_result);
+        for (const ResultPart& part : parts)
             m_parts.push_back({part, 0, 0, {}});
+        m_stretches = std::make_unique<ResultStretches>(db, m_result, parts, QStringLiteral("count(*)"), stretchLength);
     }
 
     int count() override
@@ -116,12 +118,12 @@ public:
 
     bool countStep(const QDeadlineTimer& budget) override
     {
-        while (m_counting < int(m_parts.size())) {
+        while (!m_stretches->done()) {
             countStretch();
             if (budget.hasExpired())
                 break;
         }
-        if (m_counting == int(m_parts.size()))
+        if (m_stretches->done())
             m_total = m_countedRows;
         return m_total >= 0;
     }
@@ -147,7 +149,7 @@ public:
 
     std::vector<ResultRow> from(int position, int n) override
     {
-        while (position >= m_countedRows && m_counting < int(m_parts.size()))
+        while (position >= m_countedRows && !m_stretches->done())
             countStretch(); // not asked for by the grid, which reads only rows counted
         std::vector<ResultRow> rows;
         const auto part = std::find_if(m_parts.begin(), m_parts.end(), [position](const Part& p) {
@@ -176,27 +178,22 @@ private:
     };
     enum class Seek { After, Before };
 
-    // Counts the next stretch of the part being counted.
+    // Counts the next stretch; a part's rows begin where those of the parts before it end.
     void countStretch()
     {
-        Part& part = m_parts[size_t(m_counting)];
-        if (!m_stretches) {
-            m_stretches = std::make_unique<KeyStretches>(m_db, m_result, part.part, QStringLiteral("count(*)"));
-            if (m_stretchLength > 0)
-                m_stretches->setFixedLength(m_stretchLength);
+        const std::optional<ResultStretches::Step> step = m_stretches->next();
+        if (!step)
+            return;
+        Part& part = m_parts[size_t(step->part)];
+        if (step->part != m_begun) {
             part.start = m_countedRows;
+            m_begun = step->part;
         }
-        if (const std::optional<KeyStretches::Stretch> stretch = m_stretches->next()) {
-            const int rows = stretch->value.toInt();
-            if (rows > 0) {
-                part.count += rows;
-                part.marks.push_back({stretch->last, part.count});
-                m_countedRows += rows;
-            }
-        }
-        if (m_stretches->done()) {
-            m_stretches.reset();
-            ++m_counting;
+        const int rows = step->stretch ? step->stretch->value.toInt() : 0;
+        if (rows > 0) {
+            part.count += rows;
+            part.marks.push_back({step->stretch->last, part.count});
+            m_countedRows += rows;
         }
     }
 
@@ -286,10 +283,9 @@ private:
 
     const Database& m_db;
     std::shared_ptr<const KeyedResult> m_result;
-    const qint64 m_stretchLength;
     std::vector<Part> m_parts;
-    int m_counting = 0;                          // the part being counted
-    std::unique_ptr<KeyStretches> m_stretches;   // its stretches
+    std::unique_ptr<ResultStretches> m_stretches; // the count, part after part
+    int m_begun = -1;                             // the last part whose count has begun
     int m_countedRows = 0;
     int m_total = -1;
 };

@@ -77,7 +77,8 @@ QList<ColumnKind> overviewColumns()
 }
 
 ViewTotal::ViewTotal(const Database& db, const RecordSource& view)
-    : m_db(db), m_view(view.keyed), m_parts(partsOf(db, *view.keyed))
+    : m_stretches(std::make_unique<ResultStretches>(db, view.keyed, partsOf(db, *view.keyed),
+                                                    QStringLiteral("sum(Buchung.Betrag)")))
 {
 }
 
@@ -85,19 +86,13 @@ ViewTotal::~ViewTotal() = default;
 
 bool ViewTotal::sumSome(const QDeadlineTimer& budget)
 {
-    while (m_part < int(m_parts.size())) {
-        if (!m_stretches)
-            m_stretches = std::make_unique<KeyStretches>(m_db, m_view, m_parts[m_part], QStringLiteral("sum(Buchung.Betrag)"));
-        if (const std::optional<KeyStretches::Stretch> stretch = m_stretches->next())
-            m_total += stretch->value.toLongLong(); // an empty stretch's sum (NULL) reads as 0
-        if (m_stretches->done()) {
-            m_stretches.reset();
-            ++m_part;
-        }
+    while (const std::optional<ResultStretches::Step> step = m_stretches->next()) {
+        if (step->stretch)
+            m_total += step->stretch->value.toLongLong(); // an empty stretch's sum (NULL) reads as 0
         if (budget.hasExpired())
             break;
     }
-    return m_part >= int(m_parts.size());
+    return m_stretches->done();
 }
 
 namespace {

@@ -15,7 +15,7 @@
 namespace zelvin {
 
 class Database;
-class KeyStretches;
+class ResultStretches;
 
 // The three views of the main window's overview.
 enum class OverviewMode { AllBookings, Category, Account };
@@ -45,11 +45,7 @@ public:
     Cents total() const { return m_total; }
 
 private:
-    const Database& m_db;
-    std::shared_ptr<const KeyedResult> m_view;
-    QList<ResultPart> m_parts;
-    int m_part = 0;
-    std::unique_ptr<KeyStretches> m_stretches;
+    std::unique_ptr<ResultStretches> m_stretches;
     Cents m_total = 0;
 };
 
