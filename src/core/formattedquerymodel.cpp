@@ -293,8 +293,6 @@ bool FormattedQueryModel::hold(int row) const
 bool FormattedQueryModel::holdCounted(int row) const
 {
     const int end = m_first + int(m_rows.size()); // one past the last row held
-    if (!m_rows.empty() && row >= m_first && row < end)
-        return true;
     // The rows before the end region, or all rows.
     const int rows = m_end.active ? m_end.seam : m_rowCount;
     if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
@@ -302,18 +300,14 @@ bool FormattedQueryModel::holdCounted(int row) const
         const int wanted = std::min(row - end + rowsPerRead, rows - end + (m_end.active ? 0 : 1));
         std::vector<ResultRow> read = m_reader->after(&m_rows.back(), end - 1, wanted);
         const int got = int(read.size());
-        for (ResultRow& r : read)
-            m_rows.push_back(std::move(r));
+        appendHeld(std::move(read));
         if (got < wanted || end + got > m_rowCount)
             correctCountLater(end + got);
     } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
         // Back from the first row held.
         const int wanted = std::min(m_first - row + rowsPerRead / 2, m_first);
-        std::vector<ResultRow> read = m_reader->before(&m_rows.front(), m_first, wanted);
-        for (ResultRow& r : read)
-            m_rows.push_front(std::move(r));
-        m_first -= int(read.size());
-        if (int(read.size()) < wanted) {
+        const int got = prependHeld(m_reader->before(&m_rows.front(), m_first, wanted));
+        if (got < wanted) {
             // Rows before were deleted since they were counted: the first row held is the first.
             const int gone = m_first;
             m_first = 0;
@@ -350,21 +344,15 @@ bool FormattedQueryModel::holdCounted(int row) const
 bool FormattedQueryModel::holdAtEnd(int row) const
 {
     const int end = m_first + int(m_rows.size());
-    if (!m_rows.empty() && row >= m_first && row < end)
-        return true;
     if (!m_rows.empty() && row >= end && row < end + rowsPerRead) {
         // On from the last row held, by key: these rows are the last ones.
-        std::vector<ResultRow> read = m_reader->after(&m_rows.back(), end - 1, std::min(row - end + rowsPerRead, m_rowCount - end));
-        for (ResultRow& r : read)
-            m_rows.push_back(std::move(r));
+        appendHeld(m_reader->after(&m_rows.back(), end - 1, std::min(row - end + rowsPerRead, m_rowCount - end)));
     } else if (!m_rows.empty() && row < m_first && row >= m_first - rowsPerRead) {
         // Up from the first row held, not past the frontier.
         std::vector<ResultRow> read =
             m_reader->before(&m_rows.front(), m_first, std::min(m_first - row + rowsPerRead / 2, m_first - m_end.seam));
         keepAfterFrontier(read);
-        for (ResultRow& r : read)
-            m_rows.push_front(std::move(r));
-        m_first -= int(read.size());
+        prependHeld(std::move(read));
     } else {
         // Counted from the end: the rows from this one to the last.
         const int wanted = std::min(m_rowCount - row + rowsPerRead / 2, m_rowCount - m_end.seam);
@@ -378,6 +366,20 @@ bool FormattedQueryModel::holdAtEnd(int row) const
     if (row - m_end.seam < rowsPerRead)
         growEndRegionLater();
     return true;
+}
+
+void FormattedQueryModel::appendHeld(std::vector<ResultRow>&& rows) const
+{
+    for (ResultRow& r : rows)
+        m_rows.push_back(std::move(r));
+}
+
+int FormattedQueryModel::prependHeld(std::vector<ResultRow>&& rows) const
+{
+    for (ResultRow& r : rows)
+        m_rows.push_front(std::move(r));
+    m_first -= int(rows.size());
+    return int(rows.size());
 }
 
 void FormattedQueryModel::keepNear(int row) const

@@ -113,6 +113,9 @@ private:
     // reaches the rows before the seam).
     bool keepAfterFrontier(std::vector<ResultRow>& rows) const;
     void keepNear(int row) const;
+    // The rows read after the last row held, or before the first (nearest first); how many.
+    void appendHeld(std::vector<ResultRow>&& rows) const;
+    int prependHeld(std::vector<ResultRow>&& rows) const;
     // The count is complete: the row count becomes the total, the end region moves to its place.
     void finishCount(int total);
     // Rows put in (or taken out, delta < 0) at the seam: the end region moves with its rows.
