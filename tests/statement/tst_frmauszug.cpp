@@ -110,6 +110,7 @@ private slots:
     void aLineWithoutCategoryCannotBeChosen();
     void frozenLineCanBeNeitherChosenNorBooked();
     void csvColumnsAreAssignedOnceForTheAccount();
+    void csvColumnsDialogTabOrder();
     void csvColumnsOfDateAndAmountsDiffer_data();
     void csvColumnsOfDateAndAmountsDiffer();
     void badFileIsRefusedAndNothingWritten();
@@ -412,6 +413,16 @@ void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer_data()
     QTest::addColumn<QString>("column");
     QTest::newRow("credit in the debit's column") << "cboHaben" << "Soll";
     QTest::newRow("debit in the date's column") << "cboSoll" << "Buchungstag";
+}
+
+void tst_frmauszug::csvColumnsDialogTabOrder()
+{
+    // The columns of a CSV file, asked for in the order a user reads them; OK is the default button.
+    const StatementFile file = openStatementFile(statementFixture(QStringLiteral("girokonto-mai.volksbank.csv")));
+    frmSpalten columns(m_l->ledger.context(), file.csv, QStringLiteral("auszug.csv"), QStringLiteral("Girokonto"), guessCsvColumns(file.csv));
+    QVERIFY(columns.cmdOK->isDefault());
+    ZELVIN_COMPARE_TAB_ORDER(columns.cboDatum, (QStringList{"cboDatum", "cboBetrag", "cboSoll", "cboHaben", "cboText", "cboName",
+                                                            "cmdOK", "cmdAbbrechen"}));
 }
 
 void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer()
