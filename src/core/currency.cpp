@@ -1,0 +1,28 @@
+#include "currency.h"
+
+#include "database.h"
+
+namespace zelvin {
+
+Currency dmCurrency()
+{
+    return {QStringLiteral("DM"), QStringLiteral("DEM")};
+}
+
+Currency euroCurrency()
+{
+    return {QStringLiteral("EUR"), QStringLiteral("EUR")};
+}
+
+Currency ledgerCurrency(const Database&)
+{
+    return dmCurrency();
+}
+
+bool namesCurrency(const QString& named, const Currency& currency)
+{
+    const QString code = named.trimmed().toUpper();
+    return !code.isEmpty() && (code == currency.iso || code == currency.label.toUpper());
+}
+
+} // namespace zelvin
