@@ -1,6 +1,7 @@
 #include "workprogress.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 
 namespace zelvin {
 
@@ -37,8 +38,13 @@ bool WorkProgress::report(const QString& label, qint64 done, qint64 total)
     if (m_dialog.wasCanceled())
         return false;
     const bool shown = m_dialog.isVisible();
-    if (!shown && m_clock.elapsed() < m_dialog.minimumDuration())
+    if (!shown && m_clock.elapsed() < m_dialog.minimumDuration()) {
+        // Before the dialog is there the windows are painted and timers run, so nothing looks frozen;
+        // the user's clicks and keys wait until the dialog stands before the window, which then
+        // keeps them from starting other work meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         return true;
+    }
     if (shown && m_clock.elapsed() - m_lastPainted < repaintMs) {
         // Painting the dialog for every step would cost more than many steps: it is told what is
         // done a few times a second, and hears a click at every step.
