@@ -21,7 +21,7 @@ public:
     WorkProgress& operator=(const WorkProgress&) = delete;
 
     // How far the work is (done of total) and what it is doing. False once the user chose "Abbrechen"
-    // (or pressed Escape, or closed the dialog).
+    // (or pressed Escape, or closed the dialog). A total below 0 is not known yet: the bar stays empty.
     bool report(const QString& label, qint64 done, qint64 total);
 
 private:
