@@ -110,9 +110,11 @@ int tst_reportprogress::saveFromThePreview()
 {
     int pages = 0;
     test::onNextModal([&](QWidget* preview) {
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        // The pages are laid out as they are reached: the preview knows their number once the PDF
+        // holds them all.
         if (auto* page = preview->findChild<QLabel*>(QStringLiteral("lblSeite")))
             pages = page->text().section(u' ', 3).toInt();
-        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
     });
     QTest::mouseClick(m_dialog->cmdDruckenV, Qt::LeftButton);
