@@ -390,7 +390,10 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     }
     QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
 
-    // "Spalten zuordnen" asks again, with the kept assignment; Abbrechen reads nothing.
+    // "Spalten zuordnen" asks again, with the kept assignment; Abbrechen reads nothing and keeps the
+    // comparison shown, which can still be taken over.
+    const QString period = m_dialog->lblZeitraum->text();
+    const QStringList missingBefore = rows(m_dialog->dbgFehlt);
     QStringList again;
     zelvin::test::onNextModal([&](QWidget* modal) {
         auto* columns = qobject_cast<frmSpalten*>(modal);
@@ -399,7 +402,12 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     });
     QTest::mouseClick(m_dialog->cmdSpalten, Qt::LeftButton);
     QCOMPARE(again, (QStringList{"Soll", "Haben"}));
-    QVERIFY(rows(m_dialog->dbgZugeordnet).isEmpty());
+    QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
+    QCOMPARE(rows(m_dialog->dbgFehlt), missingBefore);
+    QCOMPARE(m_dialog->lblZeitraum->text(), period);
+    QVERIFY(!period.isEmpty());
+    QTest::mouseClick(m_dialog->cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0), QStringLiteral("Kontoauszug wurde übernommen:"));
 
     // Another account is asked for its own.
     const ModalWatch watch;
