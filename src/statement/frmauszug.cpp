@@ -525,7 +525,7 @@ void frmAuszug::cmdUebernehmen_Click()
         return;
     }
     QStringList question{
-        QStringLiteral("%1 werden als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung"), QStringLiteral("Buchungen")))};
+        QStringLiteral("%1 als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung wird"), QStringLiteral("Buchungen werden")))};
     if (const int transfers = takeover.transfers(); transfers > 0) {
         question << (transfers == 1 ? QStringLiteral("dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,")
                                     : QStringLiteral("dazu die Gegenbuchungen von %1 Umbuchungen auf den anderen Konten,").arg(formatCount(transfers)));
@@ -544,7 +544,12 @@ void frmAuszug::cmdUebernehmen_Click()
             result = takeOver(m_context.db, takeover, m_context.clock.now());
         });
         if (result.outcome == TakeoverOutcome::Changed) {
-            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen des Kontos inzwischen geändert;"),
+            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen dieses Kontos inzwischen geändert;"),
+                                       QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
+        } else if (result.outcome == TakeoverOutcome::Miscounted) {
+            m_context.messages.notice({QStringLiteral("Es wurden %1 statt %2 gecheckt;")
+                                           .arg(count(result.ticksWritten, QStringLiteral("Buchung"), QStringLiteral("Buchungen")),
+                                                formatCount(result.ticksAsked)),
                                        QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
         } else if (result.outcome == TakeoverOutcome::Refused) {
             m_context.messages.notice(result.refusal->lines + QStringList{QStringLiteral("Es wurde nichts übernommen.")});
