@@ -49,11 +49,11 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
     const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
     switch (mode) {
     case OverviewMode::AllBookings:
-        // Account by account in German name order; accounts of the same name one after the other,
-        // in the order they were made.
+        // Account name by account name in German order; the bookings of accounts of the same name
+        // together, by date.
         if (order == OverviewOrder::ByAccountThenDate)
             keyed->parts = [](const Database& db) {
-                return partsByName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+                return partsPerName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
             };
         break;
     case OverviewMode::Category:
