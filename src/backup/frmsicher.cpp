@@ -358,9 +358,11 @@ void frmSicher::Picture1_Click()
 
 void frmSicher::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no cancel button: Escape does not close it.
+    // Escape acts as "Ende" (which is disabled while a copy runs).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (cmdEnde->isEnabled())
+            cmdEnde->click();
         return;
     }
     QDialog::keyPressEvent(event);

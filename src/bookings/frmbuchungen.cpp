@@ -259,8 +259,8 @@ void frmBuchungen::cmdEnde_Click()
 
 void frmBuchungen::keyPressEvent(QKeyEvent* event)
 {
-    // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (!keepOpenOnEscape(event))
+    // The dialog has no cancel button: Escape presses "Ende", with its question.
+    if (!pressEndButtonOnEscape(event, cmdEnde))
         QDialog::keyPressEvent(event);
 }
 

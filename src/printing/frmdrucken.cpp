@@ -297,8 +297,8 @@ void frmDrucken::cmdEnde_Click()
 
 void frmDrucken::keyPressEvent(QKeyEvent* event)
 {
-    // Without a control box the dialog is left only by "Ende"; Escape does nothing.
-    if (!keepOpenOnEscape(event))
+    // Without a control box the dialog is left only by "Ende", and by Escape, which presses it.
+    if (!pressEndButtonOnEscape(event, cmdEnde))
         QDialog::keyPressEvent(event);
 }
 

@@ -139,7 +139,8 @@ private slots:
     void logoOpensTheInfoBox();
     void enterInADirectoryPickerOpensTheDirectory();
     void choosingADrive();
-    void endClosesAndEscapeDoesNot();
+    void endAndEscapeClose_data();
+    void endAndEscapeClose();
     void accessKeyPressesOKFromAPicker();
 
 private:
@@ -553,17 +554,29 @@ void tst_frmsicher::choosingADrive()
     QCOMPARE(m_messages->shown.size(), 1);
 }
 
-void tst_frmsicher::endClosesAndEscapeDoesNot()
+void tst_frmsicher::endAndEscapeClose_data()
 {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Ende clicked") << false;
+    QTest::newRow("Escape in a picker") << true;
+}
+
+void tst_frmsicher::endAndEscapeClose()
+{
+    QFETCH(bool, escape);
     m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QApplication::setActiveWindow(m_dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     QSignalSpy finished(m_dialog.get(), &QDialog::finished);
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
-    QCOMPARE(finished.size(), 0);
-    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    if (escape) {
+        m_dialog->dirSicher->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    }
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(finished.size(), 1);
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_frmsicher::accessKeyPressesOKFromAPicker()

@@ -67,7 +67,8 @@ private slots:
     void endAfterNoRefreshesNothing();
     void fieldsFilterKeysAndSelectOnFocus();
     void enterOnFocusedEndeAsksToEnd();
-    void escapeDoesNothing();
+    void escapeAsksAsEndeDoes_data();
+    void escapeAsksAsEndeDoes();
     void endAsksThenRefreshesTheOverview();
     void endAnsweredNoStays();
     void windowFrameClosesWithoutQuestionOrRefresh();
@@ -464,13 +465,27 @@ void tst_frmbuchungen::enterOnFocusedEndeAsksToEnd()
     QCOMPARE(m_ledger->countBuchungen(), 1);
 }
 
-void tst_frmbuchungen::escapeDoesNothing()
+void tst_frmbuchungen::escapeAsksAsEndeDoes_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("Ja leaves") << int(Answer::Yes) << true;
+    QTest::newRow("Nein stays") << int(Answer::No) << false;
+}
+
+void tst_frmbuchungen::escapeAsksAsEndeDoes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, left);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
-    QVERIFY(m_ledger->messages().shown.isEmpty());
+    m_ledger->messages().script({Answer(answer)});
+    // Escape from a field, as the user presses it while typing.
+    QTest::keyClick(m_dialog->txtBetrag, Qt::Key_Escape);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines.first(),
+             QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?"));
+    QCOMPARE(m_dialog->isVisible(), !left);
 }
 
 void tst_frmbuchungen::endAsksThenRefreshesTheOverview()

@@ -602,6 +602,11 @@ void tst_frmzelvin::helpOpensAtTheMainTopic()
     QVERIFY(help->isVisible());
     auto* text = help->findChild<QTextBrowser*>(QStringLiteral("txtHilfe"));
     QVERIFY(text->toPlainText().contains(QStringLiteral("Hauptfenster")));
+
+    // Escape in the text closes the help, as its close box does.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()

@@ -139,7 +139,7 @@ private slots:
     void endAsksOutsideBrowsing_data();
     void endAsksOutsideBrowsing();
     void windowFrameClosesWithoutQuestion();
-    void enterPressesOnlyAFocusedButtonAndEscapeNothing();
+    void enterPressesOnlyAFocusedButtonAndEscapeEnde();
     void failuresGoToTheErrorReport_data();
     void failuresGoToTheErrorReport();
     void noInTheErrorReportEndsTheProgram();
@@ -798,23 +798,36 @@ void tst_frmkonto::windowFrameClosesWithoutQuestion()
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 4);
 }
 
-void tst_frmkonto::enterPressesOnlyAFocusedButtonAndEscapeNothing()
+void tst_frmkonto::enterPressesOnlyAFocusedButtonAndEscapeEnde()
 {
     frmKonto& d = open();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     enter(QStringLiteral("new"));
     d.txtBezeichnung->setText(QStringLiteral("Neu"));
     QTest::keyClick(d.txtBezeichnung, Qt::Key_Return);
-    QTest::keyClick(d.txtBezeichnung, Qt::Key_Escape);
     QVERIFY(d.isVisible());
     QCOMPARE(state(d), QStringLiteral("new"));
     QVERIFY(m_ledger->messages().shown.isEmpty());
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 4);
 
+    // Escape is "Ende": with input not yet saved it asks first, and "Nein" keeps everything.
+    m_ledger->messages().script({Answer::No});
+    QTest::keyClick(d.txtBezeichnung, Qt::Key_Escape);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines.first(), QStringLiteral("Wollen Sie wirklich beenden?"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(state(d), QStringLiteral("new"));
+    QCOMPARE(d.txtBezeichnung->text(), QStringLiteral("Neu"));
+
     d.cmdSpeichern->setFocus();
     QTest::keyClick(d.cmdSpeichern, Qt::Key_Return);
     QTRY_COMPARE(state(d), QStringLiteral("browsing"));
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 5);
+
+    // While browsing Escape closes at once, as "Ende" does.
+    QTest::keyClick(d.lstBezeichnung, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
 }
 
 void tst_frmkonto::failuresGoToTheErrorReport_data()

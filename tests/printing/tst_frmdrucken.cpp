@@ -88,6 +88,7 @@ private slots:
     void noInTheErrorReportEndsTheProgram();
     void withoutLiveAccountsTheAccountReportsAreRefused();
     void closedOnlyByEnde();
+    void escapeIsEnde();
     void previewShowsTheReportInThePrintPreview();
     void printGoesToTheChosenPrinter();
     void mainWindowOpensTheDialog();
@@ -532,13 +533,22 @@ void tst_frmdrucken::withoutLiveAccountsTheAccountReportsAreRefused()
 void tst_frmdrucken::closedOnlyByEnde()
 {
     openDialog();
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
     m_dialog->close();
     QVERIFY(m_dialog->isVisible());
     m_dialog->cmdEnde->click();
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+}
+
+void tst_frmdrucken::escapeIsEnde()
+{
+    openDialog();
+    // Escape in an option, as the user presses it after choosing a report.
+    m_dialog->chkKonto->setFocus();
+    QTest::keyClick(m_dialog->chkKonto, Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
 void tst_frmdrucken::previewShowsTheReportInThePrintPreview()
