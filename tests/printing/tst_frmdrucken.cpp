@@ -88,6 +88,8 @@ private slots:
     void noInTheErrorReportEndsTheProgram();
     void withoutLiveAccountsTheAccountReportsAreRefused();
     void closedOnlyByEnde();
+    void endLeavesWhateverADateFieldHolds_data();
+    void endLeavesWhateverADateFieldHolds();
     void escapeIsEnde();
     void previewShowsTheReportInThePrintPreview();
     void printGoesToTheChosenPrinter();
@@ -475,6 +477,28 @@ void tst_frmdrucken::dateFieldsKeepTheFocusUntilTheyHoldADate()
     QCOMPARE(edit->text(), QStringLiteral("01.03.1997"));
     QCOMPARE(m_ledger->messages().shown.size(), 1);
     QVERIFY(m_dialog->isVisible());
+}
+
+void tst_frmdrucken::endLeavesWhateverADateFieldHolds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("txtVon") << "txtVon";
+    QTest::newRow("txtPer") << "txtPer";
+}
+
+void tst_frmdrucken::endLeavesWhateverADateFieldHolds()
+{
+    QFETCH(QString, field);
+    openDialog();
+    auto* edit = m_dialog->findChild<QLineEdit*>(field);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("31."));
+    // A mouse user clicks "Ende": the dialog goes without a word about the date.
+    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
 }
 
 void tst_frmdrucken::engineFailureGoesToTheErrorReport()
