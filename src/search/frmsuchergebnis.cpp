@@ -66,6 +66,13 @@ void frmSuchergebnis::buildControls()
         cmdSpeichern->setEnabled(true);
         showRow();
     });
+    // Whatever the user changes of the shown row can be saved at once, also in the row shown after a
+    // save (which did not become current by a move).
+    const auto changed = [this] { cmdSpeichern->setEnabled(true); };
+    for (QLineEdit* field : {txtDatum, txtBetrag, txtBemerkung})
+        connect(field, &QLineEdit::textEdited, this, changed);
+    for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{optEinnahme, optAusgabe, chkOK})
+        connect(choice, &QAbstractButton::clicked, this, changed);
     connect(cmdSpeichern, &QPushButton::clicked, this, &frmSuchergebnis::cmdSpeichern_Click);
     connect(cmdLoeschen, &QPushButton::clicked, this, &frmSuchergebnis::cmdLoeschen_Click);
     connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
