@@ -455,20 +455,27 @@ void frmZelvin::cmdAnzeigen_Click()
 
 void frmZelvin::SaldoZeigen()
 {
-    showTotal("SaldoZeigen", lblSaldo, OverviewMode::Account, cboKonto->currentText());
+    showTotal("SaldoZeigen", lblSaldo, [this] {
+        return overviewSource(periodDate(txtVon), periodDate(txtBis), OverviewMode::Account, cboKonto->currentText());
+    });
 }
 
 void frmZelvin::SummeZeigen()
 {
-    showTotal("SummeZeigen", lblSumme, OverviewMode::Category, cboRubrik->currentText());
+    showTotal("SummeZeigen", lblSumme, [this] {
+        return overviewSource(periodDate(txtVon), periodDate(txtBis), OverviewMode::Category, cboRubrik->currentText());
+    });
 }
 
-void frmZelvin::showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name)
+void frmZelvin::showTotal(const char* routine, QLabel* label, const std::function<RecordSource()>& view)
 {
     stopTotal(label);
     errorReport(routine).run([&](HandlerSteps& step) {
         step.independent([&] {
-            auto total = std::make_unique<ViewTotal>(m_context.db, overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name));
+            const RecordSource source = view();
+            std::erase_if(m_shownTotals, [label](const ShownTotal& shown) { return shown.label == label; });
+            m_shownTotals.push_back({label, routine, source});
+            auto total = std::make_unique<ViewTotal>(m_context.db, source);
             if (total->sumSome(QDeadlineTimer(m_totalAtOnce))) {
                 setValueLabel(label, formatAmount(total->total()));
                 return;
@@ -514,8 +521,48 @@ void frmZelvin::stopTotal(QLabel* label)
 
 void frmZelvin::showDialog(QDialog& dialog)
 {
+    const Database::WriteMark before = m_context.db.writeMark();
+    const GridPlace place = gridPlace();
     runModal(dialog);
     activate();
+    // Rows the file no longer holds must not stay on the screen, nor totals it no longer gives.
+    if (!m_unloaded && !m_context.ending && m_context.db.writeMark() != before)
+        showFreshView(place);
+}
+
+frmZelvin::GridPlace frmZelvin::gridPlace() const
+{
+    GridPlace place;
+    place.top = qMax(0, DBGrid1->rowAt(0));
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (current.isValid()) {
+        place.row = current.row();
+        place.booking = current.sibling(current.row(), overviewIdColumn).data(Qt::EditRole).toLongLong();
+    }
+    return place;
+}
+
+void frmZelvin::showFreshView(const GridPlace& place)
+{
+    if (!dtcAnzeige->model()->source().isEmpty()) {
+        runShowingFailure(m_context, [&] {
+            dtcAnzeige->refresh();
+            if (place.row >= 0) {
+                dtcAnzeige->selectKept(overviewIdColumn, place.booking, place.row);
+            } else if (place.top > 0) {
+                // Nothing was current: the same rows stay in view.
+                dtcAnzeige->model()->countThrough(place.top);
+                DBGrid1->scrollTo(dtcAnzeige->model()->index(place.top, 0), QAbstractItemView::PositionAtTop);
+            }
+        });
+    }
+    // A copy: showing a total replaces its entry.
+    const std::vector<ShownTotal> shown = m_shownTotals;
+    for (const ShownTotal& total : shown) {
+        if (m_unloaded)
+            return;
+        showTotal(total.routine, total.label, [&total] { return total.view; });
+    }
 }
 
 void frmZelvin::openMasterData(const QString& mode)

@@ -29,7 +29,7 @@ std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
     keyed->sortKey = QStringLiteral("Buchung.Datum");
     keyed->idKey = QStringLiteral("Buchung.ID");
     keyed->sortColumn = 0;
-    keyed->idColumn = 5;
+    keyed->idColumn = overviewIdColumn;
     return keyed;
 }
 

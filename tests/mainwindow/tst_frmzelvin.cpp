@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QAbstractTextDocumentLayout>
@@ -90,6 +92,8 @@ private slots:
     void totalsOfManyBookingsFollowTheRows();
     void gridColumnsShowTheirTextsWhole();
     void returningFromADialogResetsTheView();
+    void dialogThatWroteLeavesTheViewRead_data();
+    void dialogThatWroteLeavesTheViewRead();
     void bookingDialogRefreshesTheOverview_data();
     void bookingDialogRefreshesTheOverview();
     void printerSetupIsTheSystemDialog();
@@ -535,6 +539,96 @@ void tst_frmzelvin::returningFromADialogResetsTheView()
     QCOMPARE(m_window->cboKonto->count(), 3);
     QCOMPARE(m_window->cboKonto->itemText(0), QStringLiteral("Ausland"));
     QCOMPARE(gridRows(*m_window).size(), 3); // the grid keeps the last result
+}
+
+void tst_frmzelvin::dialogThatWroteLeavesTheViewRead_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("current"); // the remark of the current booking afterwards
+    QTest::addColumn<QString>("saldo");
+    QTest::newRow("Konto bearbeiten renames the account")
+        << "Konto" << QStringList{"02.05.1997 | Kasse | Miete | -30,50 | Garage | 1", "03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3",
+                                  "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Wohnung" << "";
+    QTest::newRow("Buchungen books on the account shown")
+        << "Buchung" << QStringList{"03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3", "10.05.1997 | Girokonto | Gehalt | 10,00 | - | 5",
+                                    "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Bonus" << "-1.124,56";
+    QTest::newRow("another ledger deletes while the Info box is open")
+        << "Info" << QStringList{"03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3", "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Wohnung" << "";
+}
+
+void tst_frmzelvin::dialogThatWroteLeavesTheViewRead()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, current);
+    QFETCH(QString, saldo);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    if (dialog == QLatin1String("Buchung"))
+        choose(w.cboKonto, QStringLiteral("Girokonto")); // the account view with its balance
+    QTest::mouseClick(w.cmdAnzeigen, Qt::LeftButton);
+    if (!saldo.isEmpty())
+        QCOMPARE(w.lblSaldo->text(), QStringLiteral("-1.134,56"));
+    // The second row becomes current through the record buttons.
+    auto* next = w.dtcAnzeige->findChild<QToolButton*>(QStringLiteral("cmdNaechster"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+
+    QString failure = QStringLiteral("no dialog");
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        failure.clear();
+        const auto button = [modal](const char* name) { return modal->findChild<QPushButton*>(QString::fromUtf8(name)); };
+        if (dialog == QLatin1String("Konto")) {
+            auto* list = modal->findChild<QListWidget*>(QStringLiteral("lstBezeichnung"));
+            const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("Bargeld"), Qt::MatchExactly);
+            if (found.isEmpty()) {
+                failure = QStringLiteral("Bargeld is not listed");
+                return;
+            }
+            list->setCurrentItem(found.first());
+            QTest::mouseClick(button("cmdBearbeiten"), Qt::LeftButton);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("txtBezeichnung"));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Kasse"));
+            QTest::mouseClick(button("cmdSpeichern"), Qt::LeftButton);
+            QTest::mouseClick(button("cmdBeenden"), Qt::LeftButton);
+        } else if (dialog == QLatin1String("Buchung")) {
+            choose(modal->findChild<QComboBox*>(QStringLiteral("cboKonto")), QStringLiteral("Girokonto"));
+            choose(modal->findChild<QComboBox*>(QStringLiteral("cboRubrik")), QStringLiteral("Gehalt"));
+            QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("optEinnahme")), Qt::LeftButton);
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("txtBetrag")), QStringLiteral("10"));
+            auto* date = modal->findChild<QLineEdit*>(QStringLiteral("txtDatum"));
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("10.5.1997"));
+            QTest::keyClick(date, Qt::Key_Return);                           // Buchen
+            QTest::mouseClick(button("cmdEnde"), Qt::LeftButton);            // the recording service answers Ja
+        } else {
+            std::unique_ptr<Database> second = Database::open(m_ledger->db().path());
+            second->run(QStringLiteral("DELETE FROM Buchung WHERE Bemerkung = 'Garage'"));
+            second.reset();
+            QTest::mouseClick(button("cmdEnde"), Qt::LeftButton);
+        }
+    });
+    if (dialog == QLatin1String("Konto"))
+        QTest::mouseClick(w.cmdKontoBearbeiten, Qt::LeftButton);
+    else if (dialog == QLatin1String("Buchung"))
+        QTest::mouseClick(w.cmdBvornehmen, Qt::LeftButton);
+    else
+        w.mnuInfo->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // The view is read again: the same period and mode, the current booking kept, the total made again.
+    QCOMPARE(gridRows(w), rows);
+    const QModelIndex at = w.DBGrid1->currentIndex();
+    QCOMPARE(at.sibling(at.row(), 4).data().toString(), current);
+    if (!saldo.isEmpty())
+        QCOMPARE(w.lblSaldo->text(), saldo);
+    QVERIFY(w.optAlleUmsaetze->isChecked()); // activation still resets the mode
 }
 
 void tst_frmzelvin::bookingDialogRefreshesTheOverview_data()

@@ -130,6 +130,29 @@ void DataControl::refresh()
     m_model->refresh(m_context.db);
 }
 
+int DataControl::selectKept(int keyColumn, qint64 key, int formerRow)
+{
+    // How many rows before and after its former place are looked through for the kept row.
+    constexpr int searchAhead = 64;
+    formerRow = qMax(0, formerRow);
+    const int last = key != 0 ? formerRow + searchAhead : formerRow;
+    if (m_model->rowCount() <= last)
+        m_model->countThrough(last);
+    const int end = qMin(last + 1, m_model->rowCount());
+    int row = qMin(formerRow, m_model->rowCount() - 1);
+    for (int r = qMax(0, formerRow - searchAhead); key != 0 && r < end; ++r) {
+        if (m_model->index(r, keyColumn).data(Qt::EditRole).toLongLong() == key) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0 || !m_view)
+        return row;
+    m_view->setCurrentIndex(m_model->index(row, 0));
+    m_view->scrollTo(m_model->index(row, 0));
+    return row;
+}
+
 void DataControl::clear()
 {
     m_model->clear();

@@ -34,6 +34,12 @@ public:
     // Runs the record source again, with the values it was built with.
     void refresh();
 
+    // After the result was read again: makes the row whose keyColumn holds key current again, looked
+    // for near its former place (a changed date may have moved it a little), else the row at the
+    // former place or the last one; key 0 takes the row at the former place. The grid scrolls to it.
+    // The result is counted only as far as those rows. Returns the current row, -1 for no rows.
+    int selectKept(int keyColumn, qint64 key, int formerRow);
+
     // Forgets the query (before the database closes).
     void clear();
 
