@@ -46,6 +46,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace zelvin {
 
@@ -111,10 +112,16 @@ void frmZelvin::buildControls()
     txtKontoRubrik = named(new QLineEdit(client), QStringLiteral("txtKontoRubrik"));
     txtKontoRubrik->hide();
 
-    // The tab order follows the window from top left to bottom right.
+    // The tab order follows the window from top left to bottom right. The grid hands its focus on,
+    // so the record buttons of its data control come last, for a keyboard user to move through the
+    // rows (Space presses them); Page Up/Down and Ctrl+Home/End do it from anywhere (keyPressEvent).
+    const QList<QToolButton*> records = dtcAnzeige->recordButtons();
+    for (QToolButton* record : records)
+        record->setFocusPolicy(Qt::TabFocus);
     setTabChain({txtVon, txtBis, optAlleUmsaetze, chkKonten, optRubrikUmsaetze, optKontoUmsaetze,
                  cboRubrik, cboKonto, cmdRubrikBearbeiten, cmdKontoBearbeiten, cmdBvornehmen,
-                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde});
+                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde,
+                 records[0], records[1], records[2], records[3]});
 
     client->setFixedSize(twips(client, 8835), twips(client, 5685));
 }
@@ -381,6 +388,19 @@ void frmZelvin::closeEvent(QCloseEvent* event)
 
 void frmZelvin::keyPressEvent(QKeyEvent* event)
 {
+    // The grid takes no focus: Page Up, Page Down, Ctrl+Home and Ctrl+End move it wherever the focus
+    // is, except in a text field or a list, which have those keys for themselves.
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    const bool scrolls = ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && plain)
+                         || ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && control);
+    QWidget* focused = QApplication::focusWidget();
+    if (scrolls && !qobject_cast<QLineEdit*>(focused) && !qobject_cast<QComboBox*>(focused)) {
+        QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(DBGrid1, &forwarded);
+        event->accept();
+        return;
+    }
     // Enter presses a focused button, and the default button "Auswahl anzeigen" everywhere else.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());

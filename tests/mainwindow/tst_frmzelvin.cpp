@@ -88,6 +88,9 @@ private slots:
     void gridFocusMovesToAnzeigen();
     void tabWalksThroughEveryControl_data();
     void tabWalksThroughEveryControl();
+    void keysMoveTheOverviewFromAnyControl_data();
+    void keysMoveTheOverviewFromAnyControl();
+    void recordButtonsArePressedFromTheKeyboard();
     void totalsShowTheWholeAmount();
     void totalsOfManyBookingsFollowTheRows();
     void gridColumnsShowTheirTextsWhole();
@@ -445,11 +448,12 @@ void tst_frmzelvin::tabWalksThroughEveryControl_data()
     QTest::addColumn<QString>("mode"); // the view option chosen
     QTest::addColumn<QStringList>("expected");
     // The three view options are one stop, at the chosen one, in its own place; the grid is for
-    // looking only and no stop.
+    // looking only and no stop, the record buttons of its data control come last.
     const auto order = [](const QString& stop) {
         QStringList names{"txtVon", "txtBis", "optAlleUmsätze", "chkKonten", "optRubrikUmsätze", "optKontoUmsätze",
                           "cboRubrik", "cboKonto", "cmdRubrikBearbeiten", "cmdKontoBearbeiten", "cmdBvornehmen",
-                          "cmdBBearbeiten", "cmdDBeinrichten", "cmdDBBearbeiten", "cmdAnzeigen", "cmdEnde"};
+                          "cmdBBearbeiten", "cmdDBeinrichten", "cmdDBBearbeiten", "cmdAnzeigen", "cmdEnde",
+                          "cmdErster", "cmdVoriger", "cmdNaechster", "cmdLetzter"};
         names.removeIf([&](const QString& name) { return name.startsWith(QLatin1String("opt")) && name != stop; });
         return names;
     };
@@ -466,6 +470,100 @@ void tst_frmzelvin::tabWalksThroughEveryControl()
     m_window->cmdAnzeigen->click();
     m_window->findChild<QRadioButton*>(mode)->click();
     ZELVIN_COMPARE_TAB_ORDER(m_window->txtVon, expected);
+}
+
+namespace {
+
+// 200 more bookings in May than the fixture holds, on the 10th: a result of many screens.
+void addManyBookings(TestLedger& ledger)
+{
+    ledger.db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                   "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt) "
+                                   "SELECT (SELECT min(ID) FROM Konto), 15, i, '1997-05-10', 'Nr. ' || i, 'ja' FROM n"));
+}
+
+} // namespace
+
+void tst_frmzelvin::keysMoveTheOverviewFromAnyControl_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("Auswahl anzeigen") << "cmdAnzeigen" << true;
+    QTest::newRow("a view option") << "optAlleUmsätze" << true;
+    QTest::newRow("sortiert nach Konten") << "chkKonten" << true;
+    QTest::newRow("Ende") << "cmdEnde" << true;
+    QTest::newRow("a record button") << "cmdNaechster" << true;
+    QTest::newRow("a date field keeps its keys") << "txtVon" << false;
+    QTest::newRow("a list keeps its keys") << "cboKonto" << false;
+}
+
+void tst_frmzelvin::keysMoveTheOverviewFromAnyControl()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, moves);
+    addManyBookings(*m_ledger);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.txtBis, Qt::Key_Return); // Enter runs the overview
+    QTRY_VERIFY(w.DBGrid1->model()->rowCount() > 0);
+    auto* control = w.findChild<QWidget*>(focus);
+    QVERIFY2(control, qPrintable(focus));
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const auto currentRemark = [&w] {
+        const QModelIndex at = w.DBGrid1->currentIndex();
+        return at.isValid() ? at.sibling(at.row(), 4).data().toString() : QString();
+    };
+    const auto inView = [&w] {
+        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->currentIndex());
+        return w.DBGrid1->viewport()->rect().contains(cell);
+    };
+
+    QTest::keyClick(control, Qt::Key_PageDown);
+    QTest::keyClick(control, Qt::Key_PageDown);
+    if (!moves) {
+        QVERIFY(!w.DBGrid1->currentIndex().isValid());
+        QCOMPARE(w.DBGrid1->rowAt(0), 0);
+        QCOMPARE(QApplication::focusWidget(), control);
+        return;
+    }
+    // A page is the rows the grid shows: two pages down stand well past the first screen.
+    const int page = w.DBGrid1->rowAt(w.DBGrid1->viewport()->height() - 1) - w.DBGrid1->rowAt(0);
+    QVERIFY2(w.DBGrid1->currentIndex().row() >= page, qPrintable(QString::number(w.DBGrid1->currentIndex().row())));
+    QVERIFY(inView());
+    QTest::keyClick(control, Qt::Key_PageUp);
+    QVERIFY(w.DBGrid1->currentIndex().row() < 2 * page);
+    QTest::keyClick(control, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(currentRemark(), QStringLiteral("Bonus")); // the last booking of May, on the 20th
+    QVERIFY(inView());
+    QTest::keyClick(control, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+    QCOMPARE(currentRemark(), QStringLiteral("Garage"));
+    QVERIFY(inView());
+    QCOMPARE(QApplication::focusWidget(), control); // the focus stays where it was
+}
+
+void tst_frmzelvin::recordButtonsArePressedFromTheKeyboard()
+{
+    addManyBookings(*m_ledger);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdAnzeigen->click();
+    // After "Ende" Tab reaches the record buttons; Space presses the one with the focus.
+    w.cmdEnde->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.cmdEnde, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(zelvin::test::focusedControlName(), QStringLiteral("cmdNaechster"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(zelvin::test::focusedControlName(), QStringLiteral("cmdLetzter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w.DBGrid1->currentIndex().sibling(w.DBGrid1->currentIndex().row(), 4).data().toString(), QStringLiteral("Bonus"));
 }
 
 void tst_frmzelvin::totalsShowTheWholeAmount()

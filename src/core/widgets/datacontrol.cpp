@@ -81,6 +81,14 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
     connect(last, &QToolButton::clicked, this, &DataControl::moveToLast);
 }
 
+QList<QToolButton*> DataControl::recordButtons() const
+{
+    QList<QToolButton*> buttons;
+    for (const char* name : {"cmdErster", "cmdVoriger", "cmdNaechster", "cmdLetzter"})
+        buttons << findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    return buttons;
+}
+
 QString DataControl::caption() const
 {
     return m_caption->text();

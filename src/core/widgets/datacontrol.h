@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QLabel;
 class QTimer;
+class QToolButton;
 
 namespace zelvin {
 
@@ -27,6 +28,11 @@ public:
 
     // The grid whose current row the navigation bar moves.
     void setView(QAbstractItemView* view);
+
+    // The navigation bar's four record buttons (first, previous, next, last row), in this order.
+    // They take no focus, unless a window whose grid hands the focus on gives them a place in its
+    // Tab order.
+    QList<QToolButton*> recordButtons() const;
 
     // Makes the query the record source and runs it (throws zelvin::Error when the engine refuses).
     void setRecordSource(const RecordSource& source);
