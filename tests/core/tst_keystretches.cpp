@@ -5,15 +5,12 @@
 #include "core/dates.h"
 #include "core/sqlstatement.h"
 #include "mainwindow/overview.h"
+#include "slowrows.h"
 #include "testledger.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QTest>
-#include <QThread>
-
-#include <sqlite3.h>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -54,35 +51,6 @@ struct Ledger {
     }
     TestLedger ledger;
     int giro = 0, kasse = 0, miete = 0;
-};
-
-// An SQL function zelvin_slow(ID) that takes as long as the test says for some rows (and returns 0):
-// the time a stretch takes is then known to be at least what its rows cost, whatever the machine.
-// A row evaluated more often than allowed fails the statement, so that a count that would try a
-// stretch again for ever ends with an error instead.
-struct SlowRows {
-    SlowRows(const Database& db, int allowedCalls) : allowed(allowedCalls)
-    {
-        sqlite3_create_function_v2(db.handle(), "zelvin_slow", 1, SQLITE_UTF8, this, &SlowRows::call, nullptr, nullptr, nullptr);
-    }
-    static void call(sqlite3_context* context, int, sqlite3_value** argv)
-    {
-        auto* self = static_cast<SlowRows*>(sqlite3_user_data(context));
-        const qint64 id = sqlite3_value_int64(argv[0]);
-        const int cost = self->costOf.value(id, self->everyRow);
-        if (cost > 0) {
-            if (++self->calls[id] > self->allowed) {
-                sqlite3_result_error(context, "a slow row evaluated too often", -1);
-                return;
-            }
-            QThread::msleep(cost);
-        }
-        sqlite3_result_int(context, 0);
-    }
-    QHash<qint64, int> costOf; // milliseconds a row takes
-    int everyRow = 0;          // milliseconds for the rows not named there
-    QHash<qint64, int> calls;
-    int allowed;
 };
 
 // A result over Buchung by date whose part runs zelvin_slow on every row.
@@ -241,7 +209,7 @@ void tst_keystretches::slowDayIsCountedWholeOnce()
     // The first booking of 20 January takes longer than the deadline, the other 399 of that day follow it
     // (enough work for the engine to look at the deadline after it).
     const qint64 slowRow = db.value(QStringLiteral("SELECT min(ID) FROM Buchung WHERE Datum = '1996-01-20'")).toLongLong();
-    SlowRows slow(db, 12);
+    zelvin::test::SlowRows slow(db, 12);
     slow.costOf[slowRow] = KeyStretches::interruptAfterMilliseconds + 15;
     KeyStretches stretches(db, byDate(), throughSlow, QStringLiteral("count(*)"));
     qint64 rows = 0;
@@ -273,7 +241,7 @@ void tst_keystretches::stretchesFollowTheTimeTheyTake()
     const Database& db = ledger.db();
     bookDays(db, QDate(1996, 1, 1), 120, 1); // slow: 4 ms a row, each stretch of two days or more too slow
     bookDays(db, QDate(1996, 5, 1), 400, 1); // quick
-    SlowRows slow(db, 1000);
+    zelvin::test::SlowRows slow(db, 1000);
     const qint64 lastSlow = db.value(QStringLiteral("SELECT max(ID) FROM Buchung WHERE Datum < '1996-05-01'")).toLongLong();
     for (qint64 id = 1; id <= lastSlow; ++id)
         slow.costOf[id] = 2 * KeyStretches::stretchMilliseconds - 2;
