@@ -7,9 +7,11 @@ namespace zelvin {
 
 namespace {
 
+// A period reaches into the frozen period when it begins on or before the freeze date: the day
+// before it lies in the frozen period.
 std::optional<QDate> periodReachesInto(const std::optional<QDate>& freezeDate, const QDate& periodStart)
 {
-    if (freezeDate && periodStart <= *freezeDate)
+    if (liesInFrozenPeriod(freezeDate, periodStart.addDays(-1)))
         return freezeDate;
     return std::nullopt;
 }
@@ -34,10 +36,14 @@ std::optional<QDate> latestFreezeDate(const Database& db)
     return dateFromIso(latest.toString());
 }
 
+bool liesInFrozenPeriod(const std::optional<QDate>& freezeDate, const QDate& date)
+{
+    return freezeDate && date < *freezeDate;
+}
+
 bool liesInFrozenPeriod(const Database& db, const QDate& date)
 {
-    const auto freezeDate = latestFreezeDate(db);
-    return freezeDate && date < *freezeDate;
+    return liesInFrozenPeriod(latestFreezeDate(db), date);
 }
 
 std::optional<QDate> reachesIntoFrozenPeriod(const Database& db, const QDate& periodStart)
