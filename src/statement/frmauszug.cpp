@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -11,9 +12,12 @@
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "common/messages.h"
+#include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
+#include "statement/statementcurrency.h"
 #include "statement/statementerror.h"
+#include "statement/statementparts.h"
 #include "statement/statementlists.h"
 #include "statement/takeover.h"
 
@@ -364,10 +368,9 @@ void frmAuszug::readAndCompare(bool askColumns)
                     return;
                 columns = *chosen;
             }
-            {
-                const auto busy = busyCursor();
-                m_statement = readStatement(file, columns);
-            }
+            m_statement = readOneAccount(file, columns);
+            if (!m_statement)
+                return;
             // The assignment is kept once it has read the file.
             if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
                 m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
@@ -378,10 +381,58 @@ void frmAuszug::readAndCompare(bool askColumns)
             txtDatei->setFocus();
             return;
         }
+        if (!acceptStatement(*m_statement)) {
+            m_statement.reset();
+            return;
+        }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
     });
+}
+
+// The statement of the file; of a file of several accounts that of the account the user chooses
+// (nothing when they choose none).
+std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
+{
+    QStringList accounts;
+    try {
+        const auto busy = busyCursor();
+        return readStatement(file, columns);
+    } catch (const SeveralAccountsError& several) {
+        accounts = several.accounts();
+    }
+    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
+    if (!chosen)
+        return std::nullopt;
+    const auto busy = busyCursor();
+    return readStatement(file, columns, *chosen);
+}
+
+// What the statement says of itself, before it is compared with the ledger: one in another currency
+// is refused; the accounts left out of a file of several are named; where its own figures do not add
+// up (a damaged or incomplete file), the user is told by how much and decides whether to compare it.
+bool frmAuszug::acceptStatement(const Statement& statement)
+{
+    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
+        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
+        txtDatei->setFocus();
+        return false;
+    }
+    const QString leftOut = leftOutNote(statement);
+    const QStringList faults = arithmeticFaults(statement);
+    if (faults.isEmpty()) {
+        if (!leftOut.isEmpty())
+            m_context.messages.show({{leftOut}, MessageIcon::Information, MessageButtons::Ok});
+        return true;
+    }
+    QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
+                                        "beschädigt oder unvollständig:")};
+    question << faults;
+    if (!leftOut.isEmpty())
+        question << leftOut;
+    question << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
+    return m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
 }
 
 void frmAuszug::compare()

@@ -81,6 +81,8 @@ private:
     // Reads the file and compares it; askColumns: a CSV file's columns are assigned again.
     void readAndCompare(bool askColumns);
     std::optional<CsvColumns> columnsFor(const StatementFile& file, int account, bool ask);
+    std::optional<Statement> readOneAccount(const StatementFile& file, const CsvColumns& columns);
+    bool acceptStatement(const Statement& statement);
     void compare();
     void showReconciliation();
     void showFigures();

@@ -143,4 +143,19 @@ QStringList arithmeticFaults(const Statement& statement)
     return faults;
 }
 
+QString leftOutNote(const Statement& statement)
+{
+    if (statement.leftOutAccounts.isEmpty())
+        return {};
+    const QString lines = statement.leftOutLines == 1 ? QStringLiteral("1 Zeile wurde") : QStringLiteral("%1 Zeilen wurden").arg(formatCount(statement.leftOutLines));
+    if (statement.leftOutAccounts.size() == 1) {
+        return QStringLiteral("Die Datei enthält auch Auszüge des Kontos %1; seine %2 nicht gelesen.")
+            .arg(statement.leftOutAccounts.constFirst(), lines);
+    }
+    QStringList accounts = statement.leftOutAccounts;
+    const QString last = accounts.takeLast();
+    return QStringLiteral("Die Datei enthält auch Auszüge der Konten %1 und %2; ihre %3 nicht gelesen.")
+        .arg(accounts.join(QStringLiteral(", ")), last, lines);
+}
+
 } // namespace zelvin

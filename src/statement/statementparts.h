@@ -34,4 +34,9 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
 // German line per fault, naming the statement (its period and line) and the difference.
 QStringList arithmeticFaults(const Statement& statement);
 
+// Of a file of several accounts read for one: the German line that says which accounts' lines were
+// left out and how many ("Die Datei enthält auch Auszüge des Kontos …; seine 2 Zeilen wurden nicht
+// gelesen."); empty for a file of one account.
+QString leftOutNote(const Statement& statement);
+
 } // namespace zelvin
