@@ -10,6 +10,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "common/messages.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
@@ -108,6 +109,7 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     clearResult();
     resize(twips(this, 13500), twips(this, 10500));
     centreOnScreen(this);
+    rememberWindowPlace(this, m_context.programDir, QStringLiteral("Kontoauszug"), {dbgZugeordnet, dbgFehlt, dbgOhneZeile});
 }
 
 frmAuszug::~frmAuszug()
