@@ -12,7 +12,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -83,22 +82,17 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
-// The window's place, brought onto the screen whose available area holds its top left corner; none
-// when no screen holds it.
-std::optional<QRect> onScreen(const QRect& frame)
+// Whether a window placed here can be grabbed by its title bar: the top of its frame lies on the
+// available area of a screen for a good stretch.
+bool grabbable(const QRect& frame)
 {
+    const QRect titleBar(frame.topLeft(), QSize(frame.width(), 20));
     for (const QScreen* screen : QGuiApplication::screens()) {
-        const QRect area = screen->availableGeometry();
-        if (!area.contains(frame.topLeft()))
-            continue;
-        QRect place = frame;
-        place.moveRight(std::min(place.right(), area.right()));
-        place.moveBottom(std::min(place.bottom(), area.bottom()));
-        place.moveLeft(std::max(place.left(), area.left()));
-        place.moveTop(std::max(place.top(), area.top()));
-        return place;
+        const QRect shown = titleBar.intersected(screen->availableGeometry());
+        if (shown.width() >= 60 && shown.height() >= 10)
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 class PlaceMemory : public QObject {
@@ -130,8 +124,8 @@ private:
             if (const QScreen* screen = m_window->screen())
                 size = size.boundedTo(screen->availableGeometry().size()).expandedTo(m_window->minimumSize());
             m_window->resize(size);
-            if (const auto place = onScreen(QRect(saved.topLeft(), size)))
-                m_window->move(place->topLeft());
+            if (grabbable(QRect(saved.topLeft(), size)))
+                m_window->move(saved.topLeft());
             else
                 centreOnScreen(m_window);
         }

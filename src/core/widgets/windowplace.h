@@ -23,8 +23,8 @@ void growGridWithWindow(QWidget* client, QWidget* grid);
 //   "Spalten/<grid's objectName>"  the widths the user chose, one per column, 0 where the grid fits
 //                                   the column itself
 // Call it once the window has its drawn size and is centred: a remembered size smaller than the
-// window's least size, or larger than the screen, is brought into bounds; a place off every screen
-// leaves the window centred. Only what the user changed is written (when the window is hidden), so
+// window's least size, or larger than the screen, is brought into bounds; a place where the window's
+// title bar would lie off every screen leaves the window centred. Only what the user changed is written (when the window is hidden), so
 // a window nobody moved keeps being centred and a run that changed nothing writes no file.
 void rememberWindowPlace(QWidget* window, const QString& programDir, const QString& group,
                          const QList<QTableView*>& grids = {});
