@@ -12,6 +12,7 @@
 #include "core/widgets/helptopics.h"
 #include "core/widgets/windowplace.h"
 #include "common/messages.h"
+#include "common/readablecolour.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
 #include "statement/statementerror.h"
@@ -54,14 +55,14 @@ QString count(qsizetype n, const QString& one, const QString& many)
     return QStringLiteral("%1 %2").arg(formatCount(n), n == 1 ? one : many);
 }
 
-// A value label in red while it shows a difference, else in the window's colour.
+// A value label in red while it shows a difference (readable on a dark desktop too), else in the window's colour.
 void showDifference(QLabel* label, std::optional<Cents> difference)
 {
     setValueLabel(label, difference ? formatAmount(*difference) : QStringLiteral("–"));
-    QPalette palette = label->parentWidget()->palette();
+    QPalette colours; // nothing of its own: the window's colours
     if (difference && *difference != 0)
-        palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+        colours.setColor(QPalette::WindowText, readableOn(label->parentWidget()->palette(), Qt::red));
+    label->setPalette(colours);
 }
 
 QTableView* listGrid(QWidget* parent, const QString& name, const QString& accessibleName)
