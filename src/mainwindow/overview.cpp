@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 #include "core/keyedquery.h"
 #include "core/keystretches.h"
 #include "core/nameparts.h"
@@ -131,7 +132,7 @@ bool ViewTotal::sumSome(const QDeadlineTimer& budget)
 {
     while (const std::optional<ResultStretches::Step> step = m_stretches->next()) {
         if (step->stretch)
-            m_total += step->stretch->value.toLongLong(); // an empty stretch's sum (NULL) reads as 0
+            m_total = addAmounts(m_total, step->stretch->value.toLongLong()); // an empty stretch's sum (NULL) reads as 0
         if (budget.hasExpired())
             break;
     }
