@@ -4,6 +4,7 @@
 #include "bookings/frozenperiod.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 
 namespace zelvin {
 
@@ -78,7 +79,7 @@ Cents MonthlyHistory::totalIncome() const
 {
     Cents sum = 0;
     for (const MonthFigures& m : months)
-        sum += m.frozen ? 0 : m.income;
+        sum = addAmounts(sum, m.frozen ? 0 : m.income);
     return sum;
 }
 
@@ -86,7 +87,7 @@ Cents MonthlyHistory::totalExpenses() const
 {
     Cents sum = 0;
     for (const MonthFigures& m : months)
-        sum += m.frozen ? 0 : m.expenses;
+        sum = addAmounts(sum, m.frozen ? 0 : m.expenses);
     return sum;
 }
 
@@ -134,7 +135,7 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
         balance = db.value(statements[1].sql, statements[1].values).toLongLong();
     for (int i = 0; i < count; ++i) {
         MonthFigures& m = history.months[i];
-        balance += moved[i];
+        balance = addAmounts(balance, moved[i]);
         m.frozen = history.frozenUntil && m.month <= *history.frozenUntil;
         // Up to the freeze date the bookings of an account are one balance booking on that day: the
         // balance is known again from the end of the month that holds it.
