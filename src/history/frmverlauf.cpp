@@ -333,7 +333,7 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
         notes << frozenNote(history);
     lblHinweis->setText(notes.join(u' '));
 
-    m_table->setLook(look);
+    m_table->setTextPalette(palette());
     m_table->setHistory(history);
     dbgVerlauf->scrollToTop();
 }
