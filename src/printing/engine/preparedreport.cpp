@@ -87,7 +87,7 @@ Bound bindFragment(const QString& fragment, const QDateTime& now, const SqlCondi
 }
 
 // FROM, WHERE, GROUP BY and HAVING of the layout with the selection in its place, and a further
-// condition (whose values the caller binds after the body's).
+// condition (whose values the caller binds before the body's).
 Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const QDateTime& now,
                 const QString& further = {})
 {
@@ -96,12 +96,14 @@ Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const
     body.add(QStringLiteral(" FROM "));
     body.add(bindFragment(layout.from, now, selection));
     QList<Bound> conditions;
+    // The further condition first: the engine takes the first bound it finds on an index's column
+    // for where its search begins, and a seek must begin at its key, not at the selection's first day.
+    if (!further.isEmpty())
+        conditions << Bound{further, {}};
     if (!layout.where.isEmpty())
         conditions << bindFragment(u'(' + layout.where + u')', now, {});
     if (!selectionInFrom && !selection.isEmpty())
         conditions << Bound{u'(' + selection.sql + u')', selection.values};
-    if (!further.isEmpty())
-        conditions << Bound{further, {}};
     for (int i = 0; i < conditions.size(); ++i) {
         body.add(i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "));
         body.add(conditions[i]);

@@ -20,7 +20,7 @@ struct PreparedReport {
     QVariantList values; // bound to rowsSql
     // The same rows read a window at a time: windowSql gives the first rows, seekSql the rows after a
     // row, each with the keys of the order (keyCount columns after the fields) and " LIMIT ?" to be
-    // added; seekSql takes the values, then the keys of the row to read on from. Empty when the order
+    // added; seekSql takes the keys of the row to read on from, then the values. Empty when the order
     // cannot be sought from (no order, or the layout groups its rows): the windows then read on by
     // OFFSET.
     QString windowSql;
