@@ -78,6 +78,10 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
     statement.closing.reset();
     statement.from = statement.to = QDate();
     for (StatementPart& part : statement.parts) {
+        if (part.from.isValid() && part.to.isValid() && part.to < part.from) {
+            throw faultAtLine(path, part.sourceLine, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")
+                                                         .arg(formatDate(part.to), formatDate(part.from)));
+        }
         const qsizetype first = statement.lines.size();
         statement.lines.append(lines.mid(part.firstLine, part.lineCount));
         part.firstLine = first;
@@ -99,6 +103,11 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
             statement.to = part.to;
     }
     completePeriod(statement);
+    // A closing balance dated before the opening one.
+    if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {
+        throw faultAtLine(path, statement.parts.value(0).sourceLine, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")
+                                                                          .arg(formatDate(statement.to), formatDate(statement.from)));
+    }
 }
 
 QStringList arithmeticFaults(const Statement& statement)

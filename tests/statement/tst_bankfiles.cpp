@@ -213,6 +213,10 @@ void tst_bankfiles::refusesWhatTheLedgerCannotHold_data()
                                                  << "Zeile 12: „971320“ in der Umsatzzeile :61: ist kein Datum.";
     QTest::newRow("mt940 value date 32nd") << replaced(mt940, ":61:9705200520D", ":61:970532D")
                                            << "Zeile 12: „970532“ in der Umsatzzeile :61: ist kein Datum.";
+    // A period that ends before it begins.
+    QTest::newRow("camt period reversed")
+        << replaced(fixtureBytes("juni-vor-mai.camt053.xml"), "<ToDtTm>1997-06-30T23:59:59", "<ToDtTm>1997-05-30T23:59:59")
+        << "Zeile 6: Der Auszug endet (30.05.1997), bevor er beginnt (01.06.1997).";
     // Statements of two currencies in one file.
     QTest::newRow("mt940 in two currencies") << mt940 + replaced(replaced(mt940, "DEM1000,00", "EUR1104,50"), "DEM1104,50", "EUR1209,00")
                                             << "Zeile 16: Dieser Auszug ist in EUR, ein anderer der Datei in DEM.";
