@@ -138,8 +138,8 @@ void tst_bankfiles::readsTheBanksVariants_data()
         << fixtureBytes("valuta-30-februar.mt940.sta") << "01.02.1997 30.04.1997" << "31.01.1997 500,00" << "30.04.1997 489,50"
         << QStringList{"28.02.1997 -7,50 |  | Kontoführung Februar", "03.03.1997 -2,00 |  | Porto Februar",
                        "30.04.1997 -1,00 |  | Kontoführung April"};
-    // Three SWIFT messages: "-}" on the line of the closing balance and before the next header,
-    // control characters between them, a trailer at the end.
+    // Three SWIFT messages: "-}" on the line of the closing balance (with the ETX of a transfer
+    // after it) and before the next header, control characters between them, a trailer at the end.
     QTest::newRow("swift messages")
         << fixtureBytes("swift-nachrichten.mt940.sta") << "26.04.1997 30.06.1997" << "25.04.1997 1.000,00" << "30.06.1997 1.003,50"
         << QStringList{"29.04.1997 5,00 |  | Zinsgutschrift April", "20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai",
