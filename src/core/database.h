@@ -37,8 +37,9 @@ class Database {
 public:
     // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing or
     // unreadable file, one the backup tool is copying or another program holds locked, and one that
-    // lacks the ledger's tables; changes nothing then. A ledger that lacks the index of the bookings
-    // not ticked off (BuchungOffen) gets it on its first opening.
+    // lacks the ledger's tables or is of a newer format; changes nothing then. A ledger of an older
+    // format is upgraded (core/formatupgrade.h); one that lacks the index of the bookings not ticked
+    // off (BuchungOffen) gets it on its first opening.
     static std::unique_ptr<Database> open(const QString& path);
 
     // Creates a ledger file from a schema script (the delivered database, test fixtures).
@@ -63,6 +64,16 @@ public:
     // The engine's own handle, for the grids that step through a result themselves.
     sqlite3* handle() const;
 
+    // What has been written to the file, as a mark that changes with every row this connection
+    // writes and with every commit of another connection on the file (a second ledger): equal
+    // marks taken before and after a dialog mean that nothing was written meanwhile.
+    struct WriteMark {
+        qint64 own = -1;
+        qint64 others = -1;
+        bool operator==(const WriteMark&) const = default;
+    };
+    WriteMark writeMark() const;
+
     // True while a transaction is open on the connection. Between two commands it never is.
     bool inTransaction() const;
     // The check after a command: a transaction that no Transaction object owns any more is rolled
@@ -81,9 +92,9 @@ private:
 
     Database(QString path, QString connectionName, int lockFd);
     // Refuses (DatabaseOpenError) a file that is not a ledger: tables, fields and their declared
-    // types, a sample of the stored values, the format mark. True when the file has no mark yet.
-    bool checkTables() const;
-    void markFormat() const;
+    // types, a sample of the stored values, the format mark. Returns the file's format (a file
+    // without a mark is of the first).
+    int checkTables() const;
     // Gives a ledger made before the index BuchungOffen that index in place of its older one.
     void indexUncheckedBookings() const;
 

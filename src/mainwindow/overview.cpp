@@ -30,7 +30,7 @@ std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
     keyed->sortKey = QStringLiteral("Buchung.Datum");
     keyed->idKey = QStringLiteral("Buchung.ID");
     keyed->sortColumn = 0;
-    keyed->idColumn = 5;
+    keyed->idColumn = overviewIdColumn;
     return keyed;
 }
 
@@ -50,11 +50,11 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
     const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
     switch (mode) {
     case OverviewMode::AllBookings:
-        // Account by account in German name order; accounts of the same name one after the other,
-        // in the order they were made.
+        // Account name by account name in German order; the bookings of accounts of the same name
+        // together, by date.
         if (order == OverviewOrder::ByAccountThenDate)
             keyed->parts = [](const Database& db) {
-                return partsByName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+                return partsPerName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
             };
         break;
     case OverviewMode::Category:

@@ -59,8 +59,9 @@ struct Statement {
     std::optional<StatedBalance> closing;  // the balance after the last line
     QList<StatementLine> lines;
     QList<StatementPart> parts;            // MT940 and CAMT: its statements, by date (see statementparts.h)
-    QStringList leftOutAccounts;           // of a file of several accounts: the accounts not read
-    qsizetype leftOutLines = 0;            // and how many lines of theirs were left out
+    // What the reader left out of the file and why, each a sentence the user is told after reading
+    // ("2 vorgemerkte Umsätze sind noch nicht gebucht; sie wurden ausgelassen."); empty when nothing.
+    QStringList notes;
 };
 
 // Fills a statement's period from its lines where the file stated none (from and to stay as

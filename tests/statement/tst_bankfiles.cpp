@@ -243,21 +243,24 @@ void tst_bankfiles::readsOneAccountOfSeveral_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("balances");
-    QTest::addColumn<int>("leftOut");
+    QTest::addColumn<QString>("note");
 
     const QStringList mt940Accounts{"10020030/0123456", "10020030/0987654321"};
     QTest::newRow("mt940 current account")
         << "zwei-konten.mt940.sta" << mt940Accounts << "10020030/0123456"
         << QStringList{"02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai", "02.06.1997 -680,00 | Hausverwaltung Müller | Miete Juni"}
-        << "01.05.1997 30.06.1997" << "30.04.1997 955,00 30.06.1997 -405,00" << 2;
+        << "01.05.1997 30.06.1997" << "30.04.1997 955,00 30.06.1997 -405,00"
+        << "Die Datei enthält auch Auszüge des Kontos 10020030/0987654321; seine 2 Zeilen wurden nicht gelesen.";
     QTest::newRow("mt940 savings book") << "zwei-konten.mt940.sta" << mt940Accounts << "10020030/0987654321"
                                         << QStringList{"05.05.1997 100,00 | Anna Beispiel | Übertrag vom Girokonto",
                                                        "20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai"}
-                                        << "26.04.1997 31.05.1997" << "25.04.1997 1.000,00 31.05.1997 1.097,00" << 2;
+                                        << "26.04.1997 31.05.1997" << "25.04.1997 1.000,00 31.05.1997 1.097,00"
+                                        << "Die Datei enthält auch Auszüge des Kontos 10020030/0123456; seine 2 Zeilen wurden nicht gelesen.";
     const QStringList camtAccounts{"DE12100200300001234560", "DE98100200300009876543"};
     QTest::newRow("camt savings book") << "zwei-konten.camt053.xml" << camtAccounts << "DE98100200300009876543"
                                        << QStringList{"05.05.1997 100,00 |  | Übertrag vom Girokonto"} << "01.05.1997 31.05.1997"
-                                       << "30.04.1997 1.000,00 31.05.1997 1.100,00" << 4;
+                                       << "30.04.1997 1.000,00 31.05.1997 1.100,00"
+                                       << "Die Datei enthält auch Auszüge des Kontos DE12100200300001234560; seine 4 Zeilen wurden nicht gelesen.";
 }
 
 void tst_bankfiles::readsOneAccountOfSeveral()
@@ -268,7 +271,7 @@ void tst_bankfiles::readsOneAccountOfSeveral()
     QFETCH(QStringList, lines);
     QFETCH(QString, period);
     QFETCH(QString, balances);
-    QFETCH(int, leftOut);
+    QFETCH(QString, note);
     const QByteArray bytes = fixtureBytes(file);
     // Without a choice it is refused, naming the accounts to choose from.
     try {
@@ -282,10 +285,7 @@ void tst_bankfiles::readsOneAccountOfSeveral()
     QCOMPARE(shown(statement), lines);
     QCOMPARE(formatDate(statement.from) + u' ' + formatDate(statement.to), period);
     QCOMPARE(balance(statement.opening) + u' ' + balance(statement.closing), balances);
-    QCOMPARE(statement.leftOutLines, qsizetype(leftOut));
-    QStringList others = accounts;
-    others.removeAll(account);
-    QCOMPARE(statement.leftOutAccounts, others);
+    QCOMPARE(statement.notes, QStringList{note});
     QCOMPARE(arithmeticFaults(statement), QStringList());
 }
 
