@@ -1,3 +1,5 @@
+#include "core/context.h"
+#include "core/database.h"
 #include "core/programsettings.h"
 #include "mainwindow/frmzelvin.h"
 #include "search/frmsuchergebnis.h"
@@ -26,6 +28,10 @@ namespace {
 enum class Kind { MainWindow, SearchResult, StandingOrders, Statement };
 
 struct Window {
+    // Closing the main window closes its database, as the program ends then: each main window here
+    // opens the ledger afresh, as each run of the program does.
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Context> context;
     std::unique_ptr<QWidget> widget;
     QTableView* grid = nullptr; // the one whose column the user widens
     QList<QTableView*> grids;   // all the window's grids, which share what it grows by
@@ -37,7 +43,10 @@ Window make(Kind kind, TestLedger& ledger)
     Window w;
     switch (kind) {
     case Kind::MainWindow: {
-        auto window = std::make_unique<frmZelvin>(ledger.context());
+        w.db = Database::open(ledger.path());
+        Context& shared = ledger.context();
+        w.context = std::make_unique<Context>(Context{*w.db, shared.messages, shared.clock, shared.programDir, shared.exitProgram});
+        auto window = std::make_unique<frmZelvin>(*w.context);
         window->start();
         window->cmdAnzeigen->click();
         w.grid = window->DBGrid1;
@@ -235,7 +244,9 @@ void tst_windowsizes::remembersPlaceSizeAndColumns()
         const QSize screen = window->screen()->availableGeometry().size();
         window->resize((window->size() + QSize(200, 120)).boundedTo(screen).expandedTo(window->size()));
         window->move(window->pos() - QPoint(37, 23));
+        const int fitted = w.grid->columnWidth(1);
         dragHeadingEdge(w.grid, 1, 90);
+        QCOMPARE(w.grid->columnWidth(1), fitted + 90);
         place = window->pos();
         size = window->size();
         width = w.grid->columnWidth(1);
