@@ -6,6 +6,7 @@
 #include "search/searchcriteria.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "statement/frmauszug.h"
+#include "gridcheck.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -103,18 +104,6 @@ QString groupOf(Kind kind)
 QRect inWindow(const QWidget* control)
 {
     return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
-}
-
-// Drags the right edge of a column's heading by dx pixels, as a user widens a column.
-void dragHeadingEdge(QTableView* grid, int column, int dx)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
-    QTest::mouseMove(header->viewport(), edge);
-    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(header->viewport(), edge + QPoint(dx * step / 4, 0));
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(dx, 0));
 }
 
 QByteArray fileText(const QString& path)
@@ -245,7 +234,7 @@ void tst_windowsizes::remembersPlaceSizeAndColumns()
         window->resize((window->size() + QSize(200, 120)).boundedTo(screen).expandedTo(window->size()));
         window->move(window->pos() - QPoint(37, 23));
         const int fitted = w.grid->columnWidth(1);
-        dragHeadingEdge(w.grid, 1, 90);
+        zelvin::test::dragHeadingEdge(w.grid, 1, 90);
         QCOMPARE(w.grid->columnWidth(1), fitted + 90);
         place = window->pos();
         size = window->size();
