@@ -126,6 +126,7 @@ private slots:
     void remembersPlaceSizeAndColumns_data();
     void remembersPlaceSizeAndColumns();
     void rememberedPlaceOffEveryScreenIsCentred();
+    void maximisedWindowComesBackMaximised();
 
 private:
     void windows();
@@ -275,6 +276,34 @@ void tst_windowsizes::rememberedPlaceOffEveryScreenIsCentred()
     QVERIFY(window->width() > window->minimumWidth() && window->height() > window->minimumHeight());
     const QPoint offCentre = window->frameGeometry().center() - screen.center();
     QVERIFY2(offCentre.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+// Left maximised, the window comes back maximised; its place before that is kept for when the user
+// restores it.
+void tst_windowsizes::maximisedWindowComesBackMaximised()
+{
+    QRect normal;
+    {
+        Window w = make(Kind::SearchResult, *m_ledger);
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        w.widget->move(w.widget->pos() + QPoint(20, 10));
+        normal = QRect(w.widget->pos(), w.widget->size());
+        w.widget->close();
+    }
+    {
+        Window w = make(Kind::SearchResult, *m_ledger);
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        w.widget->showMaximized();
+        QTRY_VERIFY(w.widget->isMaximized());
+        w.widget->close();
+    }
+    QSettings written(ProgramSettings::pathIn(m_ledger->dir()), QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("Suchergebnis/Maximiert")).toBool(), true);
+    QCOMPARE(written.value(QStringLiteral("Suchergebnis/Fenster")).toRect(), normal);
+
+    Window w = make(Kind::SearchResult, *m_ledger);
+    QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+    QTRY_VERIFY(w.widget->isMaximized());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_windowsizes)
