@@ -108,11 +108,14 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     setTabOrder(optLaden, Picture1);
 
     startPickersAt(startDir);
+    // The size line says what the chosen copy needs: it follows both directories and the direction.
     connect(dirAnwendung, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
+    connect(dirSicher, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
     const auto directionText = [this](const QString& text) {
         lblText->setText(text);
         drvSicher->setAccessibleDescription(text);
         dirSicher->setAccessibleDescription(text);
+        showSize();
     };
     connect(optSichern, &QRadioButton::clicked, this, [directionText] { directionText(backUpText); });
     connect(optLaden, &QRadioButton::clicked, this, [directionText] { directionText(restoreText); });
@@ -254,9 +257,10 @@ void frmSicher::startPickersAt(const QString& startDir)
 
 void frmSicher::showSize()
 {
-    const QString line = sizeLine(dirAnwendung->path());
+    const CopyDirection direction = optSichern->isChecked() ? CopyDirection::BackUp : CopyDirection::Restore;
+    const QString line = sizeLine(dirAnwendung->path(), dirSicher->path(), direction);
     if (line.isEmpty())
-        return; // no database found: the line keeps what it showed
+        return; // no database to back up: the line keeps what it showed
     lblGroesse->setText(line);
     lblGroesse->setAccessibleName(line);
 }
@@ -292,6 +296,7 @@ void frmSicher::cmdOK_Click()
         restore(appDir, backupDir);
     cmdEnde->setEnabled(true);
     cmdOK->setEnabled(true);
+    showSize(); // a backup made or replaced changes what the next copy needs
     if (focusOnOK)
         cmdOK->setFocus();
 }
@@ -362,9 +367,11 @@ void frmSicher::Picture1_Click()
 
 void frmSicher::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no cancel button: Escape does not close it.
+    // Escape acts as "Ende" (which is disabled while a copy runs).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (cmdEnde->isEnabled())
+            cmdEnde->click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -35,10 +35,6 @@ const auto routineLoad = QStringLiteral("Form_Load (frmSuchergebnis)");
 const auto routineDelete = QStringLiteral("cmdLöschen_Click (frmSuchergebnis)");
 const auto routineSave = QStringLiteral("cmdSpeichern_Click (frmSuchergebnis)");
 
-// How many rows before and after its former place are looked through for the booking that was
-// current before the query ran again.
-constexpr int searchAhead = 64;
-
 } // namespace
 
 frmSuchergebnis::frmSuchergebnis(Context& context, const SearchCriteria& criteria, QDialog* search, QWidget* parent)
@@ -67,6 +63,13 @@ void frmSuchergebnis::buildControls()
         cmdSpeichern->setEnabled(true);
         showRow();
     });
+    // Whatever the user changes of the shown row can be saved at once, also in the row shown after a
+    // save (which did not become current by a move).
+    const auto changed = [this] { cmdSpeichern->setEnabled(true); };
+    for (QLineEdit* field : {txtDatum, txtBetrag, txtBemerkung})
+        connect(field, &QLineEdit::textEdited, this, changed);
+    for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{optEinnahme, optAusgabe, chkOK})
+        connect(choice, &QAbstractButton::clicked, this, changed);
     connect(cmdSpeichern, &QPushButton::clicked, this, &frmSuchergebnis::cmdSpeichern_Click);
     connect(cmdLoeschen, &QPushButton::clicked, this, &frmSuchergebnis::cmdLoeschen_Click);
     connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
@@ -242,28 +245,11 @@ void frmSuchergebnis::emptyFields()
 
 void frmSuchergebnis::selectRow(qint64 keptBooking, int formerRow)
 {
-    auto* model = dtcSuchergebnis->model();
-    // The rows near the former place are looked through for the kept booking (a new date may have
-    // moved it a little); the result is counted as far as those rows.
-    const int last = keptBooking != 0 ? formerRow + searchAhead : formerRow;
-    if (model->rowCount() <= last)
-        model->countThrough(last);
-    const int end = qMin(last + 1, model->rowCount());
-    int row = qMin(formerRow, model->rowCount() - 1);
-    for (int r = qMax(0, formerRow - searchAhead); keptBooking != 0 && r < end; ++r) {
-        if (model->index(r, ColID3).data(Qt::EditRole).toLongLong() == keptBooking) {
-            row = r;
-            break;
-        }
-    }
-    if (row < 0) {
+    if (dtcSuchergebnis->selectKept(ColID3, keptBooking, formerRow) < 0) {
         // An empty result: nothing is current, and the fields show nothing that Save could write.
         cmdSpeichern->setEnabled(true);
         emptyFields();
-        return;
     }
-    dbgSuchergebnis->setCurrentIndex(model->index(row, 0));
-    dbgSuchergebnis->scrollTo(model->index(row, 0));
 }
 
 void frmSuchergebnis::runQueryAgain(qint64 keptBooking, int formerRow)

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -13,9 +14,12 @@
 #include "core/widgets/windowplace.h"
 #include "common/messages.h"
 #include "common/readablecolour.h"
+#include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
+#include "statement/statementcurrency.h"
 #include "statement/statementerror.h"
+#include "statement/statementparts.h"
 #include "statement/statementlists.h"
 #include "statement/takeover.h"
 
@@ -349,6 +353,11 @@ void frmAuszug::readAndCompare(bool askColumns)
         step.required([&] { account = chosenAccount(); });
         if (!readChosenFile(account, askColumns))
             return;
+        if (!acceptStatement(*m_statement)) {
+            m_statement.reset();
+            clearResult();
+            return;
+        }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
@@ -397,7 +406,9 @@ bool frmAuszug::readChosenFile(int account, bool askColumns)
                 return false; // cancelled: the comparison shown stays
             columns = *chosen;
         }
-        Statement statement = whileBusy([&] { return readStatement(file, columns); });
+        std::optional<Statement> statement = readOneAccount(file, columns);
+        if (!statement)
+            return false;
         keepChoices(file, account, columns);
         m_statement = std::move(statement);
     } catch (const StatementError& error) {
@@ -422,6 +433,50 @@ void frmAuszug::refuseFile(const StatementError& error)
     clearResult();
     m_context.messages.notice(error.lines());
     txtDatei->setFocus();
+}
+
+// The statement of the file; of a file of several accounts that of the account the user chooses
+// (nothing when they choose none).
+std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
+{
+    QStringList accounts;
+    try {
+        const auto busy = busyCursor();
+        return readStatement(file, columns);
+    } catch (const SeveralAccountsError& several) {
+        accounts = several.accounts();
+    }
+    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
+    if (!chosen)
+        return std::nullopt;
+    const auto busy = busyCursor();
+    return readStatement(file, columns, *chosen);
+}
+
+// What the statement says of itself, before it is compared with the ledger: one in another currency
+// is refused; the accounts left out of a file of several are named; where its own figures do not add
+// up (a damaged or incomplete file), the user is told by how much and decides whether to compare it.
+bool frmAuszug::acceptStatement(const Statement& statement)
+{
+    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
+        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
+        txtDatei->setFocus();
+        return false;
+    }
+    const QString leftOut = leftOutNote(statement);
+    const QStringList faults = arithmeticFaults(statement);
+    if (faults.isEmpty()) {
+        if (!leftOut.isEmpty())
+            m_context.messages.show({{leftOut}, MessageIcon::Information, MessageButtons::Ok});
+        return true;
+    }
+    QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
+                                        "beschädigt oder unvollständig:")};
+    question << faults;
+    if (!leftOut.isEmpty())
+        question << leftOut;
+    question << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
+    return m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
 }
 
 void frmAuszug::compare()
