@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/programsettings.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -301,6 +302,7 @@ void frmAuszug::cmdDurchsuchen_Click()
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     txtDatei->setText(chosen);
     m_store->keepFolder(QFileInfo(chosen).absolutePath());
+    warnAboutSettingsOnce(m_context, m_store->problem());
     clearResult();
     cmdEinlesen->setFocus();
 }
@@ -369,9 +371,10 @@ void frmAuszug::readAndCompare(bool askColumns)
                 m_statement = readStatement(file, columns);
             }
             // The assignment is kept once it has read the file.
-            if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
-                m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
+            if (file.format == StatementFormat::Csv)
+                m_store->keep(account, file.csv.columnNames(), columns);
             m_store->keepFolder(QFileInfo(path).absolutePath());
+            warnAboutSettingsOnce(m_context, m_store->problem());
         } catch (const StatementError& error) {
             m_statement.reset();
             m_context.messages.notice(error.lines());
