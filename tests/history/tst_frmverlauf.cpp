@@ -21,6 +21,7 @@
 #include <QGraphicsLayout>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -440,9 +441,8 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile_data()
 {
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a folder that does not exist") << false << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden");
-    QTest::newRow("the disk full while writing, over an older picture")
-        << true << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll");
+    QTest::newRow("a folder that does not exist") << false << QStringLiteral("Den Ordner „%1“ gibt es nicht.");
+    QTest::newRow("the disk full while writing, over an older picture") << true << QStringLiteral("Der Datenträger ist voll.");
 }
 
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
@@ -463,10 +463,14 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
             full.emplace(2048); // far less than the picture
         d.cmdBild->click();
     }
+    // Said in plain words, as every file the program cannot write; no error report.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    QVERIFY2(m_ledger->messages().lastText().startsWith(
-                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\n%2").arg(file, why)),
-             qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file, fullDisk ? why : why.arg(QFileInfo(file).absolutePath())),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(m_ledger->exits.isEmpty());
     if (fullDisk) {
         QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
         QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{"Verlauf.png"});
