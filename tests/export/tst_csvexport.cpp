@@ -113,6 +113,8 @@ private slots:
     void keptFilesAndWhatIsNoFileAreRefused();
     void aLinkIsReplacedItselfNeverWhatItPointsTo_data();
     void aLinkIsReplacedItselfNeverWhatItPointsTo();
+    void aReadThatBreaksOffIsAFailureAndLeavesNoFile();
+    void aNameThatCannotBeTakenAtTheEndIsAFailure();
     void anotherLedgerBooksDuringTheExport_data();
     void anotherLedgerBooksDuringTheExport();
 
@@ -662,6 +664,56 @@ void tst_csvexport::aLinkIsReplacedItselfNeverWhatItPointsTo()
         QCOMPARE(contentOf(other), QByteArray("die Liste vom letzten Jahr\r\n"));
         QCOMPARE(filesIn(m_folder), (QStringList{QStringLiteral("Anzeige.csv"), QStringLiteral("Vorjahr.csv")}));
     }
+}
+
+void tst_csvexport::aReadThatBreaksOffIsAFailureAndLeavesNoFile()
+{
+    addManyBookings(5 * exportRowsPerStep);
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    test::writeFile(file, "die Liste vom letzten Monat\r\n");
+    const QStringList before = filesIn(m_folder);
+    // The ledger cannot be read on after the first rows (its table gone for a moment).
+    int calls = 0;
+    std::optional<Error> failed;
+    try {
+        exportCsv(m_ledger->db(), list(Source::AllByDate), file, kept(), [&](qint64, qint64) {
+            if (++calls == 2)
+                m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung RENAME TO Buchung_weg"));
+            return true;
+        });
+    } catch (const Error& error) {
+        failed = error;
+    }
+    m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung_weg RENAME TO Buchung"));
+    // A failure, said in German by the error report; a list read in part is no file.
+    QVERIFY(failed);
+    QVERIFY2(failed->number() > engineErrorBase, qPrintable(failed->text()));
+    QCOMPARE(filesIn(m_folder), before);
+    QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+}
+
+void tst_csvexport::aNameThatCannotBeTakenAtTheEndIsAFailure()
+{
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    // Once every row is written, a folder with files in it has come to the file's name.
+    std::optional<FileNotWritten> failed;
+    try {
+        exportCsv(m_ledger->db(), list(Source::Account), file, kept(), [&](qint64 written, qint64 total) {
+            if (written == total && !QFileInfo::exists(file)) {
+                QDir().mkpath(file);
+                test::writeFile(QDir(file).filePath(QStringLiteral("Beleg.txt")), "Beleg");
+            }
+            return true;
+        });
+    } catch (const FileNotWritten& error) {
+        failed = error;
+    }
+    QVERIFY2(failed, "the export was reported as written");
+    QVERIFY2(failed->lines().value(0).startsWith(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: ").arg(file)),
+             qPrintable(failed->lines().value(0)));
+    // Nothing left behind but the folder that was there.
+    QCOMPARE(filesIn(m_folder), QStringList{});
+    QCOMPARE(test::filesIn(file), QStringList{QStringLiteral("Beleg.txt")});
 }
 
 QTEST_GUILESS_MAIN(tst_csvexport)

@@ -22,11 +22,13 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedBarSeries>
@@ -95,6 +97,7 @@ private slots:
     void init();
     void cleanup();
     void opensWithTheLastTwelveMonthsOfAllAccounts();
+    void aSettingsFileThatCannotBeUsedIsSaidOncePerRun();
     void accountChosenByKeysShowsItsBalance();
     void monthAxisLabelsAreReadable_data();
     void monthAxisLabelsAreReadable();
@@ -548,6 +551,28 @@ void tst_frmverlauf::keepsItsSizeForTheNextRun()
     QCOMPARE(frmVerlauf(m_ledger->context(), nullptr).size(), QSize(700, 520));
     TestLedger other;
     QCOMPARE(frmVerlauf(other.context(), nullptr).size(), first);
+}
+
+void tst_frmverlauf::aSettingsFileThatCannotBeUsedIsSaidOncePerRun()
+{
+    m_dialog.reset();
+    // A folder where zelvin.ini should be: nothing can be read from it or written to it.
+    const QString ini = QDir(m_ledger->dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY(QDir().mkpath(ini));
+    for (int opened = 0; opened < 3; ++opened) {
+        frmVerlauf dialog(m_ledger->context(), nullptr);
+        QCOMPARE(dialog.size(), QSize(960, 760).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.cmdEnde, Qt::LeftButton);
+    }
+    // Said the first time, not at every opening and closing.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Einstellungen in „%1“ können nicht gelesen werden: Das ist keine gewöhnliche Datei.").arg(ini),
+                          QStringLiteral("Das Programm nimmt die üblichen Werte und merkt sich in diesem Lauf nichts.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(QFileInfo(ini).isDir());
 }
 
 void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()
