@@ -111,7 +111,9 @@ private slots:
     void savesThePictureAsPng();
     void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
+    void aPictureOntoALinkToTheLedgerIsRefused();
     void printsChartAndTableThroughThePreview();
+    void aPdfNamedWithoutEndingGetsIt();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -485,6 +487,51 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
     d.askImageFile = [](const QString&) { return QString(); };
     d.cmdBild->click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
+void tst_frmverlauf::aPictureOntoALinkToTheLedgerIsRefused()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("Verlauf.png"));
+    QVERIFY(QFile::link(m_ledger->path(), link));
+    const QByteArray ledger = zelvin::test::contentOf(m_ledger->path());
+    // Even when the name comes past the dialog, the writing itself refuses it.
+    d.askImageFile = [&](const QString&) { return link; };
+    d.cmdBild->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, die Datenbank, mit "
+                                         "der das Programm gerade arbeitet.")
+                              .arg(link, m_ledger->path()),
+                          QStringLiteral("Bitte wählen Sie einen anderen Namen.")}));
+    QCOMPARE(zelvin::test::contentOf(m_ledger->path()), ledger);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf.png")});
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmverlauf::aPdfNamedWithoutEndingGetsIt()
+{
+    // "Als PDF speichern ..." in the preview asks as every save dialog does: ".pdf" added.
+    QTemporaryDir dir;
+    frmVerlauf d(m_ledger->context(), nullptr);
+    DialogSeen seen;
+    QString dialogName;
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        ModalScript script({answerFileDialog(seen, dir.filePath(QStringLiteral("Verlauf Mai")))});
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        dialogName = script.seen.value(0);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(seen.title, QStringLiteral("Bericht als PDF-Datei speichern"));
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf Mai.pdf")});
+    QVERIFY(zelvin::test::contentOf(dir.filePath(QStringLiteral("Verlauf Mai.pdf"))).startsWith("%PDF"));
+    QCOMPARE(dialogName, QStringLiteral("dlgPdf"));
 }
 
 void tst_frmverlauf::printsChartAndTableThroughThePreview()
