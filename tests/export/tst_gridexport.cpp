@@ -440,7 +440,7 @@ void tst_gridexport::aLinkToAnotherFileIsReplacedItself()
     QCOMPARE(m_ledger->messages().shown.size(), 1);
     QCOMPARE(m_ledger->messages().shown[0].lines,
              (QStringList{QStringLiteral("Die Datei „Anzeige.csv“ ist bereits vorhanden."),
-                          QStringLiteral("Sie verweist auf „%1“; ersetzt wird nur der Verweis, „%1“ bleibt, wie sie ist.").arg(other),
+                          QStringLiteral("Sie verweist auf „%1“; ersetzt wird nur der Verweis, die Datei „%1“ bleibt unverändert.").arg(other),
                           QStringLiteral("Soll sie ersetzt werden?")}));
     QVERIFY(!QFileInfo(link).isSymLink());
     QVERIFY(contentOf(link).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));

@@ -84,7 +84,7 @@ QString askFileToWrite(Context& context, QWidget* parent, const FileToWrite& wha
         if (there.exists() || there.isSymLink()) {
             QStringList question{QStringLiteral("Die Datei „%1“ ist bereits vorhanden.").arg(there.fileName())};
             if (there.isSymLink()) {
-                question << QStringLiteral("Sie verweist auf „%1“; ersetzt wird nur der Verweis, „%1“ bleibt, wie sie ist.")
+                question << QStringLiteral("Sie verweist auf „%1“; ersetzt wird nur der Verweis, die Datei „%1“ bleibt unverändert.")
                                 .arg(QDir::toNativeSeparators(there.symLinkTarget()));
             }
             question << QStringLiteral("Soll sie ersetzt werden?");

@@ -31,7 +31,8 @@ struct FileToWrite {
 //   the dialog opens again at that name;
 // - a file of that name that is there is replaced only when the user says so, in a question that
 //   names the file that will be written ("Die Datei „x.csv“ ist bereits vorhanden. Soll sie ersetzt
-//   werden?"; for a link also that only the link is replaced); "Nein" opens the dialog again.
+//   werden?"; for a link also that only the link is replaced, the file it points to unchanged);
+//   "Nein" opens the dialog again.
 // The file dialog's own question is not asked: it would name the file before the ending was added.
 // Empty when cancelled.
 QString askFileToWrite(Context& context, QWidget* parent, const FileToWrite& what);
