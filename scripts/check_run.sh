@@ -31,11 +31,17 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
   done
   shown="$(xdotool search --name '.' getwindowname %@ 2>/dev/null | sort -u | paste -sd '|' || true)"
-  # The window shows the program's icon (what the desktop's title bar and task switcher draw).
+  # The window shows the program's icon (what the desktop's title bar and task switcher draw). The
+  # window is found by its title, which may come a moment before its icon: asked again for a while.
   icon=""
-  if [ -n "$found" ] && xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; then
-    icon=yes
-  fi
+  for _ in $(seq 20); do
+    [ -n "$found" ] || break
+    if xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; then
+      icon=yes
+      break
+    fi
+    sleep 0.5
+  done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   trap 'rm -rf "$(dirname "$program_dir")"' EXIT
