@@ -21,8 +21,8 @@ namespace zelvin {
 
 namespace {
 
-// Pages copied between two reports of the progress: 4 MiB of the usual 4 KiB pages, a few milliseconds.
-constexpr int pagesPerStep = 1024;
+// Pages copied between two reports of the progress: 2 MiB of the usual 4 KiB pages, a few milliseconds.
+constexpr int pagesPerStep = 512;
 // How often the caller hears of the check while it runs beside it.
 constexpr std::chrono::milliseconds checkReportEvery{20};
 

@@ -23,7 +23,7 @@ namespace {
 
 // The bookings are converted a stretch of IDs at a time, so that the progress is told (and a cancel
 // heard) every few milliseconds.
-constexpr qint64 idStep = 10000;
+constexpr qint64 idStep = 4000;
 
 const auto idSpan = QStringLiteral("SELECT min(ID), max(ID) FROM Buchung");
 const auto orderIdSpan = QStringLiteral("SELECT min(ID), max(ID) FROM Dauerbuchung");
