@@ -4,6 +4,7 @@
 #include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
@@ -15,6 +16,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
@@ -319,6 +321,13 @@ void frmZelvin::buildMenus()
         frmVerlauf dialog(m_context, &printer(), this);
         showDialog(dialog);
     });
+    // Only a DM ledger is changed over; after the changeover the entry goes.
+    mnuEuroUmstellung = action(service, QStringLiteral("&Euro-Umstellung ..."), QStringLiteral("mnuEuroUmstellung"), [this] {
+        frmEuro dialog(m_context, this);
+        showDialog(dialog);
+        mnuEuroUmstellung->setVisible(ledgerCurrency(m_context.db) == dmCurrency());
+    });
+    mnuEuroUmstellung->setVisible(ledgerCurrency(m_context.db) == dmCurrency());
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     hilfe->setObjectName(QStringLiteral("mnuHilfeMenue"));
