@@ -118,6 +118,14 @@ std::optional<QDate> euroChangeoverDate(const Database& db)
     return date;
 }
 
+QString convertedFromDmNote(const Database& db, const QDate& periodStart)
+{
+    const auto changeover = euroChangeoverDate(db);
+    if (!changeover || periodStart >= *changeover)
+        return {};
+    return QStringLiteral("Die Beträge vor dem %1 sind aus DM umgerechnet (1 EUR = 1,95583 DM).").arg(formatDate(*changeover));
+}
+
 QDate defaultChangeoverDate(const Database& db, const QDate& today)
 {
     const QDate euroDay(2002, 1, 1);

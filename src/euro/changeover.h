@@ -22,6 +22,11 @@ QString roundingRemark();
 // nothing for a ledger that never changed (a DM ledger, or one begun in EUR).
 std::optional<QDate> euroChangeoverDate(const Database& db);
 
+// The line a report or the chart over a period that begins before the changeover day puts into its
+// heading: "Die Beträge vor dem 01.01.2002 sind aus DM umgerechnet (1 EUR = 1,95583 DM)."; empty for
+// a later period and in a ledger that never changed over.
+QString convertedFromDmNote(const Database& db, const QDate& periodStart);
+
 // The day the dialog offers: 01.01.2002, or the first day of the month after the last booking dated
 // up to today when that is later.
 QDate defaultChangeoverDate(const Database& db, const QDate& today);

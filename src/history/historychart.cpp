@@ -132,7 +132,7 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
     yAxis->setRange(low, high);
     yAxis->applyNiceNumbers();
     yAxis->setLabelFormat(QStringLiteral("%.0f"));
-    yAxis->setTitleText(QStringLiteral("DM"));
+    yAxis->setTitleText(history.currency);
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
 

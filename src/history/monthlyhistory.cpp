@@ -2,8 +2,10 @@
 
 #include "bookings/balancebooking.h"
 #include "bookings/frozenperiod.h"
+#include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "euro/changeover.h"
 
 #include <QLocale>
 
@@ -100,6 +102,8 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
     MonthlyHistory history;
     history.choice = choice;
     history.frozenUntil = reachesIntoFrozenPeriod(db, first);
+    history.currency = ledgerCurrency(db).label;
+    history.convertedNote = convertedFromDmNote(db, first);
     const int count = monthsBetween(first, last) + 1;
     QList<Cents> moved(count, 0);
     for (int i = 0; i < count; ++i) {
@@ -166,9 +170,9 @@ QString monthName(const QDate& month)
     return germanMonthName(month.month()) + u' ' + QString::number(month.year());
 }
 
-QString monthAmountText(const QDate& month, Cents amount)
+QString monthAmountText(const QDate& month, Cents amount, const QString& currency)
 {
-    return monthName(month) + QStringLiteral(": ") + formatAmount(amount) + QStringLiteral(" DM");
+    return monthName(month) + QStringLiteral(": ") + formatAmount(amount) + u' ' + currency;
 }
 
 QStringList wrongMonthText()
