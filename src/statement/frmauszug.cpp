@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -10,10 +11,15 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "common/messages.h"
+#include "common/readablecolour.h"
+#include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
+#include "statement/statementcurrency.h"
 #include "statement/statementerror.h"
+#include "statement/statementparts.h"
 #include "statement/statementlists.h"
 #include "statement/takeover.h"
 
@@ -48,19 +54,27 @@ auto busyCursor()
     return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 }
 
+// What work gives, done under the busy cursor.
+template <typename Work>
+auto whileBusy(Work&& work)
+{
+    const auto busy = busyCursor();
+    return work();
+}
+
 QString count(qsizetype n, const QString& one, const QString& many)
 {
     return QStringLiteral("%1 %2").arg(formatCount(n), n == 1 ? one : many);
 }
 
-// A value label in red while it shows a difference, else in the window's colour.
+// A value label in red while it shows a difference (readable on a dark desktop too), else in the window's colour.
 void showDifference(QLabel* label, std::optional<Cents> difference)
 {
     setValueLabel(label, difference ? formatAmount(*difference) : QStringLiteral("–"));
-    QPalette palette = label->parentWidget()->palette();
+    QPalette colours; // nothing of its own: the window's colours
     if (difference && *difference != 0)
-        palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+        colours.setColor(QPalette::WindowText, readableOn(label->parentWidget()->palette(), Qt::red));
+    label->setPalette(colours);
 }
 
 QTableView* listGrid(QWidget* parent, const QString& name, const QString& accessibleName)
@@ -108,6 +122,7 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     clearResult();
     resize(twips(this, 13500), twips(this, 10500));
     centreOnScreen(this);
+    rememberWindowPlace(this, m_context.programDir, QStringLiteral("Kontoauszug"), {dbgZugeordnet, dbgFehlt, dbgOhneZeile});
 }
 
 frmAuszug::~frmAuszug()
@@ -330,64 +345,145 @@ std::optional<CsvColumns> frmAuszug::columnsFor(const StatementFile& file, int a
 
 void frmAuszug::readAndCompare(bool askColumns)
 {
-    if (cboKonto->currentText().isEmpty()) {
-        m_context.messages.notice(texts::chooseAccount());
-        cboKonto->setFocus();
+    if (!hasAccountAndFile())
         return;
-    }
-    const QString path = txtDatei->text().trimmed();
-    if (path.isEmpty()) {
-        m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch die Datei des Kontoauszugs aus."));
-        txtDatei->setFocus();
-        return;
-    }
     ErrorReport report(m_context, routineRead, [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
         int account = 0;
-        step.required([&] {
-            const auto id = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
-            if (!id)
-                throw ownError(OwnError::NoCurrentRecord);
-            account = *id;
-        });
-        clearResult();
-        try {
-            StatementFile file;
-            {
-                const auto busy = busyCursor();
-                file = openStatementFile(path);
-            }
-            CsvColumns columns;
-            if (file.format == StatementFormat::Csv) {
-                const auto chosen = columnsFor(file, account, askColumns);
-                if (!chosen)
-                    return;
-                columns = *chosen;
-            }
-            {
-                const auto busy = busyCursor();
-                m_statement = readStatement(file, columns);
-            }
-            // The assignment is kept once it has read the file.
-            if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
-                m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
-            m_store->keepFolder(QFileInfo(path).absolutePath());
-        } catch (const StatementError& error) {
+        step.required([&] { account = chosenAccount(); });
+        if (!readChosenFile(account, askColumns))
+            return;
+        if (!acceptStatement(*m_statement)) {
             m_statement.reset();
-            m_context.messages.notice(error.lines());
-            txtDatei->setFocus();
+            clearResult();
             return;
         }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
+        tellWhatWasLeftOut();
     });
+}
+
+void frmAuszug::tellWhatWasLeftOut()
+{
+    if (m_statement && !m_statement->notes.isEmpty())
+        m_context.messages.notice(m_statement->notes);
+}
+
+bool frmAuszug::hasAccountAndFile()
+{
+    if (cboKonto->currentText().isEmpty()) {
+        m_context.messages.notice(texts::chooseAccount());
+        cboKonto->setFocus();
+        return false;
+    }
+    if (txtDatei->text().trimmed().isEmpty()) {
+        m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch die Datei des Kontoauszugs aus."));
+        txtDatei->setFocus();
+        return false;
+    }
+    return true;
+}
+
+int frmAuszug::chosenAccount() const
+{
+    const auto id = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    return *id;
+}
+
+bool frmAuszug::readChosenFile(int account, bool askColumns)
+{
+    const QString path = txtDatei->text().trimmed();
+    try {
+        const StatementFile file = whileBusy([&] { return openStatementFile(path); });
+        CsvColumns columns;
+        if (file.format == StatementFormat::Csv) {
+            const auto chosen = columnsFor(file, account, askColumns);
+            if (!chosen)
+                return false; // cancelled: the comparison shown stays
+            columns = *chosen;
+        }
+        std::optional<Statement> statement = readOneAccount(file, columns);
+        if (!statement)
+            return false;
+        keepChoices(file, account, columns);
+        m_statement = std::move(statement);
+    } catch (const StatementError& error) {
+        refuseFile(error);
+        return false;
+    }
+    return true;
+}
+
+void frmAuszug::keepChoices(const StatementFile& file, int account, const CsvColumns& columns)
+{
+    // The assignment is kept once it has read the file.
+    if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
+        m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
+    m_store->keepFolder(QFileInfo(file.path).absolutePath());
+}
+
+void frmAuszug::refuseFile(const StatementError& error)
+{
+    // The lists of the statement before go, so that "Übernehmen" cannot take them over for this file.
+    m_statement.reset();
+    clearResult();
+    m_context.messages.notice(error.lines());
+    txtDatei->setFocus();
+}
+
+// The statement of the file; of a file of several accounts that of the account the user chooses
+// (nothing when they choose none).
+std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
+{
+    QStringList accounts;
+    try {
+        const auto busy = busyCursor();
+        return readStatement(file, columns);
+    } catch (const SeveralAccountsError& several) {
+        accounts = several.accounts();
+    }
+    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
+    if (!chosen)
+        return std::nullopt;
+    const auto busy = busyCursor();
+    return readStatement(file, columns, *chosen);
+}
+
+// What the statement says of itself, before it is compared with the ledger: one in another currency
+// is refused; the accounts left out of a file of several are named; where its own figures do not add
+// up (a damaged or incomplete file), the user is told by how much and decides whether to compare it.
+bool frmAuszug::acceptStatement(const Statement& statement)
+{
+    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
+        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
+        txtDatei->setFocus();
+        return false;
+    }
+    const QString leftOut = leftOutNote(statement);
+    const QStringList faults = arithmeticFaults(statement);
+    if (faults.isEmpty()) {
+        if (!leftOut.isEmpty())
+            m_context.messages.show({{leftOut}, MessageIcon::Information, MessageButtons::Ok});
+        return true;
+    }
+    QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
+                                        "beschädigt oder unvollständig:")};
+    question << faults;
+    if (!leftOut.isEmpty())
+        question << leftOut;
+    question << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
+    return m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
 }
 
 void frmAuszug::compare()
 {
+    // The lists let go of the comparison before it goes: should comparing fail, they show none.
+    clearResult();
     const auto busy = busyCursor();
-    m_reconciliation.reset();
     m_reconciliation = reconcile(m_context.db, m_account, *m_statement);
     m_liveCategories = categoryNames(m_context.db, m_context.clock.now());
 }
@@ -487,7 +583,7 @@ void frmAuszug::cmdUebernehmen_Click()
         return;
     }
     QStringList question{
-        QStringLiteral("%1 werden als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung"), QStringLiteral("Buchungen")))};
+        QStringLiteral("%1 als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung wird"), QStringLiteral("Buchungen werden")))};
     if (const int transfers = takeover.transfers(); transfers > 0) {
         question << (transfers == 1 ? QStringLiteral("dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,")
                                     : QStringLiteral("dazu die Gegenbuchungen von %1 Umbuchungen auf den anderen Konten,").arg(formatCount(transfers)));
@@ -506,7 +602,12 @@ void frmAuszug::cmdUebernehmen_Click()
             result = takeOver(m_context.db, takeover, m_context.clock.now());
         });
         if (result.outcome == TakeoverOutcome::Changed) {
-            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen des Kontos inzwischen geändert;"),
+            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen dieses Kontos inzwischen geändert;"),
+                                       QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
+        } else if (result.outcome == TakeoverOutcome::Miscounted) {
+            m_context.messages.notice({QStringLiteral("Es wurden %1 statt %2 gecheckt;")
+                                           .arg(count(result.ticksWritten, QStringLiteral("Buchung"), QStringLiteral("Buchungen")),
+                                                formatCount(result.ticksAsked)),
                                        QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
         } else if (result.outcome == TakeoverOutcome::Refused) {
             m_context.messages.notice(result.refusal->lines + QStringList{QStringLiteral("Es wurde nichts übernommen.")});

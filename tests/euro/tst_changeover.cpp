@@ -6,6 +6,7 @@
 #include "core/keptcopy.h"
 #include "euro/changeover.h"
 #include "euro/euroconversion.h"
+#include "statement/statementcurrency.h"
 #include "testledger.h"
 
 #include <QDir>
@@ -74,6 +75,8 @@ private slots:
     void defaultDayIsTheEurosOrTheMonthAfterTheLastBooking();
     void summaryInGerman();
     void statementsReadStretchesByTheirIds();
+    void statementInTheOtherCurrencyIsRefused_data();
+    void statementInTheOtherCurrencyIsRefused();
 
 private:
     Database& db() { return m_ledger->db(); }
@@ -458,6 +461,37 @@ void tst_changeover::statementsReadStretchesByTheirIds()
         QVERIFY2(!joined.contains(QStringLiteral("USING COVERING INDEX BuchungKontoDatum")) || !statement.contains(QStringLiteral("GROUP")),
                  qPrintable(joined));
     }
+}
+
+void tst_changeover::statementInTheOtherCurrencyIsRefused_data()
+{
+    QTest::addColumn<bool>("euroLedger");
+    QTest::addColumn<QString>("stated");
+    QTest::addColumn<QStringList>("refusal");
+    const QString apart = QStringLiteral("Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen.");
+    QTest::newRow("EUR into a DM ledger: the changeover is pointed to")
+        << false << "EUR"
+        << QStringList{"Der Kontoauszug ist in EUR, das Haushaltsbuch wird in DM geführt.", apart,
+                       "Ein Haushaltsbuch in DM stellen Sie mit „Service“ › „Euro-Umstellung ...“ auf EUR um."};
+    QTest::newRow("DEM into a EUR ledger") << true << "DEM"
+                                           << QStringList{"Der Kontoauszug ist in DEM, das Haushaltsbuch wird in EUR geführt.", apart};
+    QTest::newRow("USD into a DM ledger") << false << "USD"
+                                          << QStringList{"Der Kontoauszug ist in USD, das Haushaltsbuch wird in DM geführt.", apart};
+    QTest::newRow("EUR into a EUR ledger") << true << "EUR" << QStringList();
+    QTest::newRow("DEM into a DM ledger") << false << "DEM" << QStringList();
+}
+
+void tst_changeover::statementInTheOtherCurrencyIsRefused()
+{
+    QFETCH(bool, euroLedger);
+    QFETCH(QString, stated);
+    QFETCH(QStringList, refusal);
+    m_ledger->addBuchung(m_giro, m_haushalt, -100, QDate(2001, 3, 1));
+    if (euroLedger)
+        changeToEuro(db(), changeoverDay, february2002);
+    Statement statement;
+    statement.currency = stated;
+    QCOMPARE(currencyRefusal(statement, ledgerCurrency(db())).value_or(QStringList()), refusal);
 }
 
 QTEST_GUILESS_MAIN(tst_changeover)

@@ -227,6 +227,7 @@ void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
 {
     m_ledger->addBuchung(m_giro, m_haushalt, -100, QDate(2001, 6, 1));
     frmZelvin window(m_ledger->context());
+    window.start();
     QVERIFY(window.mnuEuroUmstellung->isVisible());
     QCOMPARE(window.mnuEuroUmstellung->text(), QStringLiteral("&Euro-Umstellung ..."));
     m_ledger->messages().script({Answer::Yes});
@@ -241,6 +242,7 @@ void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
     QVERIFY(!window.mnuEuroUmstellung->isVisible());
 
     frmZelvin again(m_ledger->context());
+    again.start();
     QVERIFY(!again.mnuEuroUmstellung->isVisible());
 }
 

@@ -501,7 +501,7 @@ ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
         for (int t = 0; t < layout.totals.size(); ++t) {
             for (int f = 0; f < layout.totals[t].figures.size(); ++f) {
                 const int field = layout.totals[t].figures[f].field;
-                m_sums[t][f] += row.isNull(field) ? 0 : row.integer(field);
+                m_sums[t][f] = addAmounts(m_sums[t][f], row.isNull(field) ? 0 : row.integer(field));
             }
         }
     };
@@ -529,7 +529,7 @@ ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
     }
     for (int t = 0; t < layout.totals.size(); ++t) {
         for (int f = 0; f < layout.totals[t].figures.size(); ++f)
-            m_sums[t][f] += layout.totals[t].figures[f].plusOpening ? m_opening : 0;
+            m_sums[t][f] = addAmounts(m_sums[t][f], layout.totals[t].figures[f].plusOpening ? m_opening : 0);
     }
     m_plan = planner.finish();
 }
