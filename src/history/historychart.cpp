@@ -148,7 +148,7 @@ QValueAxis* amountAxis(const MonthlyHistory& history)
     axis->setRange(low, high);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
-    axis->setTitleText(QStringLiteral("DM"));
+    axis->setTitleText(history.currency);
     return axis;
 }
 
