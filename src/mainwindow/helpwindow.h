@@ -22,11 +22,15 @@ public:
 
     QTextBrowser* txtHilfe;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool load();
 
     Context& m_context;
     bool m_loaded = false;
+    QString m_currency; // the currency the loaded help names
 };
 
 // F1 anywhere in the program opens the help at the active window's topic.

@@ -1,5 +1,9 @@
 #include "history/frmverlauf.h"
+#include "history/historychart.h"
+#include "history/historytable.h"
 #include "history/monthlyhistory.h"
+#include "common/readablecolour.h"
+#include "core/dates.h"
 #include "mainwindow/frmzelvin.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
@@ -21,15 +25,19 @@
 #include <QGraphicsLayout>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -84,6 +92,25 @@ QStringList lineNames(const frmVerlauf& d)
     return names;
 }
 
+QLineSeries* lineNamed(const frmVerlauf& d, const QString& name)
+{
+    for (QAbstractSeries* series : d.chtVerlauf->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == name)
+            return line;
+    return nullptr;
+}
+
+// Prints what the window shows through the preview's "Als PDF speichern ..." into the file.
+void printToPdf(frmVerlauf& d, const QString& pdf)
+{
+    d.askPdfFile = [pdf](const QString&) { return pdf; };
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(zelvin::Answer)
@@ -94,6 +121,7 @@ private slots:
     void init();
     void cleanup();
     void opensWithTheLastTwelveMonthsOfAllAccounts();
+    void aSettingsFileThatCannotBeUsedIsSaidOncePerRun();
     void accountChosenByKeysShowsItsBalance();
     void monthAxisLabelsAreReadable_data();
     void monthAxisLabelsAreReadable();
@@ -107,7 +135,12 @@ private slots:
     void savesThePictureAsPng();
     void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
+    void aPictureOntoALinkToTheLedgerIsRefused();
     void printsChartAndTableThroughThePreview();
+    void printedTableGoesOnAboveEachFooter();
+    void chartFollowsThePalette_data();
+    void chartFollowsThePalette();
+    void aPdfNamedWithoutEndingGetsIt();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -228,10 +261,22 @@ void tst_frmverlauf::monthAxisLabelsAreReadable_data()
     QTest::newRow("twelve months") << "05.1996" << "04.1997"
                                    << QStringList{"Mai 96", "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96", "Nov 96",
                                                   "Dez 96", "Jan 97", "Feb 97", "Mär 97", "Apr 97"};
+    QTest::newRow("eighteen months, each labelled") << "01.1996" << "06.1997"
+                                                    << QStringList{"Jan 96", "Feb 96", "Mär 96", "Apr 96", "Mai 96",
+                                                                   "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96",
+                                                                   "Nov 96", "Dez 96", "Jan 97", "Feb 97", "Mär 97",
+                                                                   "Apr 97", "Mai 97", "Jun 97"};
+    QTest::newRow("nineteen months: the years") << "01.1996" << "07.1997" << QStringList{"1996", "1997"};
     QTest::newRow("three years") << "01.1995" << "12.1997" << QStringList{"1995", "1996", "1997"};
     QTest::newRow("twenty years: every second year begins") << "01.1980" << "12.1999"
                                                             << QStringList{"1982", "1984", "1986", "1988", "1990", "1992",
                                                                            "1994", "1996", "1998"};
+    QTest::newRow("thirty-two years: every second year begins")
+        << "01.1966" << "12.1997"
+        << QStringList{"1968", "1970", "1972", "1974", "1976", "1978", "1980", "1982", "1984", "1986", "1988", "1990",
+                       "1992", "1994", "1996"};
+    QTest::newRow("thirty-three years: every fifth") << "01.1965" << "12.1997"
+                                                     << QStringList{"1970", "1975", "1980", "1985", "1990", "1995"};
     QTest::newRow("forty years: every fifth") << "01.1987" << "12.2026"
                                               << QStringList{"1990", "1995", "2000", "2005", "2010", "2015", "2020", "2025"};
     QTest::newRow("fifty years") << "01.1950" << "12.1999"
@@ -365,6 +410,31 @@ void tst_frmverlauf::frozenMonthsAreMarked()
         names << series->name();
     QVERIFY2(names.contains(QStringLiteral("festgeschrieben")), qPrintable(names.join(u',')));
     QCOMPARE(barsOf(d)->barSets().first()->at(10), 0.0);
+    // What was left is not known in a frozen month: the line goes over April alone.
+    QLineSeries* left = lineNamed(d, QStringLiteral("Übrig"));
+    QCOMPARE(left->count(), 1);
+    QCOMPARE(left->at(0), QPointF(11, 0.0));
+
+    // All accounts: the freezing kept the booking of the account deleted before it. December shows it,
+    // grey as a frozen month's figures, apart from the sum.
+    QTest::mouseClick(d.optAlleKonten, Qt::LeftButton);
+    d.cmdAnzeigen->click();
+    const QStringList all = tableRows(d);
+    QCOMPARE(all[7], QStringLiteral("Dezember 1996 | 25,00 | 0,00 | festgeschrieben"));
+    QCOMPARE(all[8], QStringLiteral("Januar 1997 | festgeschrieben |  | "));
+    QCOMPARE(all[12], QStringLiteral("Summe | 0,00 | -50,00 | -50,00"));
+    const QAbstractItemModel* table = d.dbgVerlauf->model();
+    QCOMPARE(table->index(7, 1).data(HistoryTableModel::CentsRole).toLongLong(), 2500);
+    QCOMPARE(table->index(7, 1).data(HistoryTableModel::ToneRole).toInt(), int(CellTone::Frozen));
+    QCOMPARE(table->index(11, 2).data(HistoryTableModel::ToneRole).toInt(), int(CellTone::Negative));
+    QCOMPARE(table->index(7, 1).data(Qt::ForegroundRole), table->index(8, 1).data(Qt::ForegroundRole));
+    QVERIFY(table->index(11, 2).data(Qt::ForegroundRole) != table->index(7, 1).data(Qt::ForegroundRole));
+    QVERIFY(!table->index(8, 1).data(HistoryTableModel::CentsRole).isValid());
+    QCOMPARE(barsOf(d)->barSets().first()->at(7), 25.0);
+    QVERIFY2(d.lblHinweis->text().contains(QStringLiteral("nur noch die Buchungen von Konten, die beim Festschreiben "
+                                                          "schon gelöscht waren")),
+             qPrintable(d.lblHinweis->text()));
+    QCOMPARE(lineNamed(d, QStringLiteral("Übrig"))->count(), 1);
 }
 
 void tst_frmverlauf::pointerOnABarShowsMonthAndAmount()
@@ -440,9 +510,8 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile_data()
 {
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a folder that does not exist") << false << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden");
-    QTest::newRow("the disk full while writing, over an older picture")
-        << true << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll");
+    QTest::newRow("a folder that does not exist") << false << QStringLiteral("Den Ordner „%1“ gibt es nicht.");
+    QTest::newRow("the disk full while writing, over an older picture") << true << QStringLiteral("Der Datenträger ist voll.");
 }
 
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
@@ -463,10 +532,14 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
             full.emplace(2048); // far less than the picture
         d.cmdBild->click();
     }
+    // Said in plain words, as every file the program cannot write; no error report.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    QVERIFY2(m_ledger->messages().lastText().startsWith(
-                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\n%2").arg(file, why)),
-             qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file, fullDisk ? why : why.arg(QFileInfo(file).absolutePath())),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(m_ledger->exits.isEmpty());
     if (fullDisk) {
         QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
         QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{"Verlauf.png"});
@@ -478,6 +551,51 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
     d.askImageFile = [](const QString&) { return QString(); };
     d.cmdBild->click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
+void tst_frmverlauf::aPictureOntoALinkToTheLedgerIsRefused()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("Verlauf.png"));
+    QVERIFY(QFile::link(m_ledger->path(), link));
+    const QByteArray ledger = zelvin::test::contentOf(m_ledger->path());
+    // Even when the name comes past the dialog, the writing itself refuses it.
+    d.askImageFile = [&](const QString&) { return link; };
+    d.cmdBild->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, die Datenbank, mit "
+                                         "der das Programm gerade arbeitet.")
+                              .arg(link, m_ledger->path()),
+                          QStringLiteral("Bitte wählen Sie einen anderen Namen.")}));
+    QCOMPARE(zelvin::test::contentOf(m_ledger->path()), ledger);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf.png")});
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmverlauf::aPdfNamedWithoutEndingGetsIt()
+{
+    // "Als PDF speichern ..." in the preview asks as every save dialog does: ".pdf" added.
+    QTemporaryDir dir;
+    frmVerlauf d(m_ledger->context(), nullptr);
+    DialogSeen seen;
+    QString dialogName;
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        ModalScript script({answerFileDialog(seen, dir.filePath(QStringLiteral("Verlauf Mai")))});
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        dialogName = script.seen.value(0);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(seen.title, QStringLiteral("Bericht als PDF-Datei speichern"));
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf Mai.pdf")});
+    QVERIFY(zelvin::test::contentOf(dir.filePath(QStringLiteral("Verlauf Mai.pdf"))).startsWith("%PDF"));
+    QCOMPARE(dialogName, QStringLiteral("dlgPdf"));
 }
 
 void tst_frmverlauf::printsChartAndTableThroughThePreview()
@@ -508,6 +626,123 @@ void tst_frmverlauf::printsChartAndTableThroughThePreview()
     QVERIFY(text.contains(QStringLiteral("Monat Einnahmen Ausgaben Übrig Kontostand")));
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
+}
+
+// A table longer than the first page goes on over the next: every row stands whole above the footer,
+// the first page is filled, and no month is lost or printed twice.
+void tst_frmverlauf::printedTableGoesOnAboveEachFooter()
+{
+    frmVerlauf& d = *m_dialog;
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    typeInto(d.txtVon, QStringLiteral("01.1994"));
+    typeInto(d.txtBis, QStringLiteral("04.1997"));
+    d.cmdAnzeigen->click();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Verlauf.pdf"));
+    printToPdf(d, pdf);
+    QCOMPARE(zelvin::test::pdfPageCount(pdf), 2);
+
+    QStringList printed;
+    for (int page = 1; page <= 2; ++page) {
+        const QList<zelvin::test::PdfWord> words = zelvin::test::pdfWords(pdf, page);
+        const auto footer = std::find_if(words.begin(), words.end(),
+                                         [](const zelvin::test::PdfWord& w) { return w.text == QLatin1String("Gedruckt"); });
+        QVERIFY(footer != words.end());
+        // The rows: a month's name and its year, from the table's heading on.
+        const auto heading = std::find_if(words.begin(), words.end(),
+                                          [](const zelvin::test::PdfWord& w) { return w.text == QLatin1String("Kontostand"); });
+        QVERIFY(heading != words.end());
+        double lastRowBottom = 0;
+        for (int i = 0; i + 1 < words.size(); ++i) {
+            const bool month = germanMonthNames().contains(words[i].text) || words[i].text == QLatin1String("Summe");
+            if (!month || words[i].box.top() <= heading->box.bottom())
+                continue;
+            printed << words[i].text + (words[i].text == QLatin1String("Summe") ? QString() : u' ' + words[i + 1].text);
+            lastRowBottom = std::max(lastRowBottom, words[i].box.bottom());
+        }
+        // The footer's rule stands 0.5 mm above its text; a row's text keeps clear of it.
+        const double rule = footer->box.top() - 0.5 / 25.4 * 72;
+        QVERIFY2(lastRowBottom < rule - 0.5, qPrintable(QStringLiteral("page %1: row to %2 pt, rule at %3 pt").arg(page).arg(lastRowBottom).arg(rule)));
+        if (page == 1) {
+            // Filled: below the last row's text less room than one more row of 4.6 mm takes.
+            QVERIFY2(rule - lastRowBottom < 4.6 / 25.4 * 72,
+                     qPrintable(QStringLiteral("row to %1 pt, rule at %2 pt").arg(lastRowBottom).arg(rule)));
+        }
+    }
+    QStringList months;
+    for (int i = 0; i < d.history().months.size(); ++i)
+        months << monthName(d.history().months[i].month);
+    months << QStringLiteral("Summe");
+    QCOMPARE(printed, months);
+}
+
+void tst_frmverlauf::chartFollowsThePalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("a light desktop") << false;
+    QTest::newRow("a dark desktop") << true;
+}
+
+// On a dark desktop the chart is dark too, with light text, and its bars and lines stand out on it;
+// the picture on paper stays light.
+void tst_frmverlauf::chartFollowsThePalette()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(40, 42, 46));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Base, QColor(30, 30, 34));
+        palette.setColor(QPalette::Text, QColor(230, 230, 230));
+    } else {
+        palette.setColor(QPalette::Window, QColor(239, 239, 239));
+        palette.setColor(QPalette::WindowText, Qt::black);
+    }
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    frmVerlauf d(m_ledger->context(), nullptr);
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    d.cmdAnzeigen->click();
+    QChart* chart = d.chtVerlauf->chart();
+
+    const auto lightness = [](const QColor& colour) { return colour.lightness(); };
+    // A theme's background is a gradient: its colour at the top, and at the bottom, are what lies behind the text.
+    const QBrush backgroundBrush = chart->backgroundBrush();
+    const QColor backgroundColour =
+        backgroundBrush.gradient() ? backgroundBrush.gradient()->stops().constFirst().second : backgroundBrush.color();
+    if (backgroundBrush.gradient()) {
+        const QColor bottom = backgroundBrush.gradient()->stops().constLast().second;
+        QVERIFY(std::abs(bottom.lightness() - backgroundColour.lightness()) < 40);
+    }
+    const int background = lightness(backgroundColour);
+    QCOMPARE(background < 128, dark);
+    // Text that can be read on it: the title, the axes' labels, the legend.
+    for (const QColor& text : {chart->titleBrush().color(), chart->axes(Qt::Horizontal).value(0)->labelsColor(),
+                               chart->axes(Qt::Vertical).value(0)->labelsColor(), chart->legend()->labelColor()}) {
+        QVERIFY2(std::abs(lightness(text) - background) > 100,
+                 qPrintable(QStringLiteral("%1 on %2").arg(text.name(), backgroundColour.name())));
+    }
+    // The bars and the lines stand out from the background.
+    QStackedBarSeries* bars = barsOf(d);
+    const QColor balance = lineNamed(d, QStringLiteral("Kontostand am Monatsende"))->pen().color();
+    for (const QColor& colour : {bars->barSets()[0]->color(), bars->barSets()[1]->color(),
+                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance}) {
+        QVERIFY2(std::abs(lightness(colour) - background) > 60,
+                 qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), backgroundColour.name())));
+    }
+    // The table's red amounts read on the grid as body text must (a contrast of 4.5 : 1).
+    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
+    QVERIFY(red.red() > red.green());
+    QVERIFY2(contrastRatio(red, d.dbgVerlauf->palette().color(QPalette::Base)) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(red.name(), d.dbgVerlauf->palette().color(QPalette::Base).name())));
+    QVERIFY(bars->barSets()[0]->color().green() > bars->barSets()[0]->color().red()); // income green
+    QVERIFY(bars->barSets()[1]->color().red() > bars->barSets()[1]->color().green()); // expenses red
+
+    // Printed, the chart is on white paper whatever the desktop.
+    const QImage paper = renderHistoryChart(d.history(), QString(), QSizeF(100, 60), 96);
+    QCOMPARE(paper.pixelColor(3, 3).lightness() > 200, true);
 }
 
 void tst_frmverlauf::keepsItsSizeForTheNextRun_data()
@@ -544,6 +779,28 @@ void tst_frmverlauf::keepsItsSizeForTheNextRun()
     QCOMPARE(frmVerlauf(m_ledger->context(), nullptr).size(), QSize(700, 520));
     TestLedger other;
     QCOMPARE(frmVerlauf(other.context(), nullptr).size(), first);
+}
+
+void tst_frmverlauf::aSettingsFileThatCannotBeUsedIsSaidOncePerRun()
+{
+    m_dialog.reset();
+    // A folder where zelvin.ini should be: nothing can be read from it or written to it.
+    const QString ini = QDir(m_ledger->dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY(QDir().mkpath(ini));
+    for (int opened = 0; opened < 3; ++opened) {
+        frmVerlauf dialog(m_ledger->context(), nullptr);
+        QCOMPARE(dialog.size(), QSize(960, 760).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.cmdEnde, Qt::LeftButton);
+    }
+    // Said the first time, not at every opening and closing.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Einstellungen in „%1“ können nicht gelesen werden: Das ist keine gewöhnliche Datei.").arg(ini),
+                          QStringLiteral("Das Programm nimmt die üblichen Werte und merkt sich in diesem Lauf nichts.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(QFileInfo(ini).isDir());
 }
 
 void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()

@@ -575,7 +575,7 @@ bool ReportPages::layOut(int page, const QDeadlineTimer& budget) const
             for (int t = 0; t < layout.totals.size(); ++t) {
                 for (int f = 0; f < layout.totals[t].figures.size(); ++f) {
                     const int field = layout.totals[t].figures[f].field;
-                    l.sums[t][f] += row.isNull(field) ? 0 : row.integer(field);
+                    l.sums[t][f] = addAmounts(l.sums[t][f], row.isNull(field) ? 0 : row.integer(field));
                 }
             }
         });
@@ -588,7 +588,7 @@ bool ReportPages::layOut(int page, const QDeadlineTimer& budget) const
             l.starts = std::move(starts);
             for (int t = 0; t < layout.totals.size(); ++t) {
                 for (int f = 0; f < layout.totals[t].figures.size(); ++f)
-                    l.sums[t][f] += layout.totals[t].figures[f].plusOpening ? l.opening : 0;
+                    l.sums[t][f] = addAmounts(l.sums[t][f], layout.totals[t].figures[f].plusOpening ? l.opening : 0);
             }
             if (first && l.rows <= l.keepAtMost)
                 l.kept = std::move(window);
