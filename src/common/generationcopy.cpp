@@ -399,4 +399,61 @@ Unpacked unpackGeneration(const Generation& generation, const QString& password,
     return unpacked;
 }
 
+Swapped swapInGeneration(const QString& unpackedPath, const QString& ledgerPath, const QString& keepFolder,
+                         const QDateTime& now)
+{
+    Swapped swapped;
+    const auto refuse = [&](const QString& why) {
+        QFile::remove(unpackedPath);
+        swapped.message = why;
+        return swapped;
+    };
+    const QByteArray ledgerName = QFile::encodeName(ledgerPath);
+    // A journal beside the ledger would be played into the restored file at its next opening.
+    for (const char* companion : {"-journal", "-wal"}) {
+        if (QFileInfo(ledgerPath + QLatin1String(companion)).size() > 0) {
+            return refuse(QStringLiteral("Neben der Datenbank %1 steht noch eine unvollendete Änderung (%2). Bitte starten "
+                                         "und beenden Sie „Das Mervandil“ einmal, dann stellen Sie die Sicherung wieder her.")
+                              .arg(inQuotesPath(ledgerPath), QFileInfo(ledgerPath).fileName() + QLatin1String(companion)));
+        }
+    }
+    const int lockFd = ::open(ledgerName.constData(), O_RDONLY | O_CLOEXEC);
+    if (lockFd >= 0) {
+        // The ledger's own shared flock, or a backup tool's copy: then the file stays as it is.
+        if (::flock(lockFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lockFd);
+            return refuse(QStringLiteral("Die Datenbank %1 ist noch geöffnet (von „Das Mervandil“ oder dem "
+                                         "Sicherungsprogramm). Bitte beenden Sie das Programm zuerst.")
+                              .arg(inQuotesPath(ledgerPath)));
+        }
+        sqlite3* raw = nullptr;
+        const QByteArray uri = QUrl::fromLocalFile(ledgerPath).toEncoded() + "?mode=ro";
+        const int opened = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        SqliteHandle current(raw);
+        if (opened != SQLITE_OK) {
+            ::close(lockFd);
+            return refuse(QStringLiteral("Die bisherige Datenbank %1 kann nicht gelesen werden (%2); sie bleibt, wie sie ist.")
+                              .arg(inQuotesPath(ledgerPath), QString::fromUtf8(sqlite3_errmsg(current.get()))));
+        }
+        const Written kept = writeGeneration(current.get(), keepFolder, now, std::nullopt, {});
+        current.reset();
+        if (kept.result != Result::Done) {
+            ::close(lockFd);
+            return refuse(QStringLiteral("Die bisherigen Daten konnten nicht aufbewahrt werden, darum wurde nichts "
+                                         "wiederhergestellt. %1")
+                              .arg(kept.message));
+        }
+        swapped.kept = kept.generation;
+    }
+    const bool renamed = ::rename(QFile::encodeName(unpackedPath).constData(), ledgerName.constData()) == 0;
+    const int error = errno;
+    if (lockFd >= 0)
+        ::close(lockFd);
+    if (!renamed)
+        return refuse(failedToWrite(ledgerPath, error));
+    flushToDisk(QFileInfo(ledgerPath).absolutePath());
+    swapped.result = Result::Done;
+    return swapped;
+}
+
 } // namespace zelvin::generations

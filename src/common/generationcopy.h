@@ -72,6 +72,20 @@ struct Unpacked {
 Unpacked unpackGeneration(const Generation& generation, const QString& password, const QString& targetFolder,
                           const Progress& progress = {});
 
+struct Swapped {
+    Result result = Result::Failed;
+    QString message;   // German, for a failure
+    Generation kept;   // the ledger as it was before, kept as a generation of its own (path empty: none was there)
+};
+
+// Puts an unpacked generation (unpackGeneration's path, in the ledger's folder) in the place of the
+// ledger at ledgerPath. The ledger there is first kept as a plain generation in keepFolder (it is in
+// clear beside the ledger already, so keepFolder is a folder on the ledger's own disk); then the
+// unpacked file is renamed over it in one step. Refuses while a program holds the ledger open (its
+// shared flock): the caller has closed it. On a failure the ledger is as it was and unpacked removed.
+Swapped swapInGeneration(const QString& unpackedPath, const QString& ledgerPath, const QString& keepFolder,
+                         const QDateTime& now);
+
 // The prefix of the temporary files; a writer removes those that no running job holds any more.
 inline constexpr auto temporaryPrefix = ".zelvin-sicherung-";
 
