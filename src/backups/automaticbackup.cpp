@@ -50,7 +50,7 @@ generations::Written backUpLedger(const Database& db, const QString& programDir,
                                   const generations::Progress& progress)
 {
     const BackupPlace place = BackupPlace::of(programDir);
-    return generations::writeGeneration(db.handle(), place.folder, now, place.key, QFileInfo(db.path()).absolutePath(),
+    return generations::writeGeneration(db.path(), place.folder, now, place.key, QFileInfo(db.path()).absolutePath(),
                                         progress);
 }
 
@@ -84,7 +84,7 @@ std::optional<generations::Swapped> restorePending(const QString& programDir, co
     if (!QFileInfo(pending).isFile())
         return std::nullopt;
     // It was checked when it was chosen; it is checked again, since it waited on the disk since then.
-    const generations::Checked checked = generations::checkCopy(pending);
+    const generations::Checked checked = generations::checkCopy(pending, generations::Depth::Quick);
     if (!checked.contents) {
         QFile::remove(pending);
         generations::Swapped refused;

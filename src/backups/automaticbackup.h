@@ -25,7 +25,8 @@ struct BackupPlace {
 };
 
 // Writes a generation of the open ledger where the place says (a failure is in the result, never
-// thrown): at every end of the ledger and before a command that rewrites much of it.
+// thrown): at every end of the ledger and before a command that rewrites much of it. It reads the
+// file through a connection of its own, so it may run beside the window's thread.
 generations::Written backUpLedger(const Database& db, const QString& programDir, const QDateTime& now,
                                   const generations::Progress& progress = {});
 

@@ -6,7 +6,6 @@
 #include "core/dates.h"
 #include "core/money.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/workprogress.h"
 #include "common/messages.h"
 
 #include <QCoreApplication>
@@ -267,11 +266,7 @@ void frmSicherungen::cmdOhneKennwort_Click()
 
 void frmSicherungen::cmdJetzt_Click()
 {
-    WorkProgress progress(QStringLiteral("prgSicherung"), QStringLiteral("Sicherung"), this);
-    const generations::Written written =
-        backUpLedger(m_context.db, m_context.programDir, m_context.clock.now(), [&progress](qint64 done, qint64 total) {
-            return progress.report(QStringLiteral("Die Daten werden gesichert ..."), done, total);
-        });
+    const generations::Written written = writeGenerationShowingProgress(m_context, this);
     listGenerations();
     if (written.result == generations::Result::Done) {
         m_context.messages.show({{QStringLiteral("Die Sicherung vom %1 wurde geschrieben und geprüft.").arg(moment(written.generation.written))},
@@ -310,11 +305,7 @@ void frmSicherungen::cmdWiederherstellen_Click()
             return;
         password = *typed;
     }
-    WorkProgress progress(QStringLiteral("prgWiederherstellen"), QStringLiteral("Wiederherstellung"), this);
-    const generations::Unpacked unpacked =
-        prepareRestore(chosen, password, m_context.programDir, [&progress](qint64 done, qint64 total) {
-            return progress.report(QStringLiteral("Die Sicherung wird geprüft ..."), done, total);
-        });
+    const generations::Unpacked unpacked = prepareRestoreShowingProgress(m_context, this, chosen, password);
     if (unpacked.result == generations::Result::Cancelled)
         return;
     if (unpacked.result != generations::Result::Done) {

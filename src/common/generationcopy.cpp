@@ -157,7 +157,7 @@ QString couldNotBackUp(const QString& folder, const QString& why)
 
 } // namespace
 
-Checked checkCopy(const QString& path, const std::function<bool()>& keepGoing)
+Checked checkCopy(const QString& path, Depth depth, const std::function<bool()>& keepGoing)
 {
     sqlite3* raw = nullptr;
     const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?mode=ro&immutable=1";
@@ -197,7 +197,7 @@ Checked checkCopy(const QString& path, const std::function<bool()>& keepGoing)
     };
 
     QStringList findings;
-    const bool checkedAll = rows("PRAGMA integrity_check(5)", nullptr, findings);
+    const bool checkedAll = rows(depth == Depth::Full ? "PRAGMA integrity_check(5)" : "PRAGMA quick_check(5)", nullptr, findings);
     if (cancelled)
         return Checked{std::nullopt, QStringLiteral("Abgebrochen."), true};
     if (!checkedAll)
@@ -280,7 +280,7 @@ Written writeGeneration(sqlite3* source, const QString& folder, const QDateTime&
     if (!flushToDisk(copy->fileName()))
         return failed(couldNotBackUp(folder, failedToWrite(copy->fileName(), errno)));
     const qint64 checkAt = key ? 400 : 500;
-    const Checked checked = checkCopy(copy->fileName(), [&] { return !progress || progress(checkAt, 1000); });
+    const Checked checked = checkCopy(copy->fileName(), Depth::Quick, [&] { return !progress || progress(checkAt, 1000); });
     if (checked.cancelled) {
         Written written = failed(checked.problem);
         written.result = Result::Cancelled;
@@ -335,6 +335,21 @@ Written writeGeneration(sqlite3* source, const QString& folder, const QDateTime&
     return written;
 }
 
+Written writeGeneration(const QString& ledgerPath, const QString& folder, const QDateTime& now,
+                        const std::optional<BackupKey>& key, const QString& scratchFolder, const Progress& progress)
+{
+    sqlite3* raw = nullptr;
+    const QByteArray uri = QUrl::fromLocalFile(ledgerPath).toEncoded() + "?mode=ro";
+    const int opened = sqlite3_open_v2(uri.constData(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    SqliteHandle source(raw);
+    if (opened != SQLITE_OK) {
+        return failed(couldNotBackUp(folder, QStringLiteral("Die Datenbank %1 kann nicht gelesen werden (%2).")
+                                                 .arg(inQuotesPath(ledgerPath), QString::fromUtf8(sqlite3_errmsg(source.get())))));
+    }
+    sqlite3_busy_timeout(source.get(), 3000);
+    return writeGeneration(source.get(), folder, now, key, scratchFolder, progress);
+}
+
 Unpacked unpackGeneration(const Generation& generation, const QString& password, const QString& targetFolder,
                           const Progress& progress)
 {
@@ -381,7 +396,7 @@ Unpacked unpackGeneration(const Generation& generation, const QString& password,
         unpacked.message = failedToWrite(plain->fileName(), errno ? errno : EIO);
         return unpacked;
     }
-    const Checked checked = checkCopy(plain->fileName(), [&] { return !progress || progress(1, 1); });
+    const Checked checked = checkCopy(plain->fileName(), Depth::Full, [&] { return !progress || progress(1, 1); });
     if (checked.cancelled) {
         unpacked.result = Result::Cancelled;
         unpacked.message = checked.problem;

@@ -23,15 +23,21 @@ struct Contents {
     QDate lastBooking; // invalid for a ledger without bookings
 };
 
-// Checks that the file at path is a whole ledger: PRAGMA integrity_check, then the tables and fields of
-// the ledger. Gives its contents, or in problem the German reason it is none.
+// How thoroughly a copy is checked. Quick: every page of the file read and its structure checked
+// (PRAGMA quick_check, a tenth of the time), which finds what a faulty write or medium damages; it is
+// the check of every new generation. Full: also every index compared with its table (PRAGMA
+// integrity_check), the check of a generation before it is restored.
+enum class Depth { Quick, Full };
+
+// Checks that the file at path is a whole ledger: the engine's check of the given depth, then the
+// tables and fields of the ledger. Gives its contents, or in problem the German reason it is none.
 // keepGoing is asked now and then during the check; false ends it as cancelled.
 struct Checked {
     std::optional<Contents> contents;
     QString problem;
     bool cancelled = false;
 };
-Checked checkCopy(const QString& path, const std::function<bool()>& keepGoing = {});
+Checked checkCopy(const QString& path, Depth depth, const std::function<bool()>& keepGoing = {});
 
 // A look at a generation that costs no more than its first bytes: its head and its length as the
 // head states it. Empty when it looks whole, else the German reason. (checkCopy and the decryption
@@ -57,6 +63,11 @@ struct Written {
 // folder unencrypted), then encrypted into folder and read back. After the new generation is
 // named, the older ones the rule of generations lets go are removed.
 Written writeGeneration(sqlite3* source, const QString& folder, const QDateTime& now,
+                        const std::optional<BackupKey>& key, const QString& scratchFolder,
+                        const Progress& progress = {});
+// The same from a connection of its own to the ledger file (read only), so that the job may run
+// beside the window's thread, which keeps its connection.
+Written writeGeneration(const QString& ledgerPath, const QString& folder, const QDateTime& now,
                         const std::optional<BackupKey>& key, const QString& scratchFolder,
                         const Progress& progress = {});
 

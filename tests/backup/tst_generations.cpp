@@ -211,7 +211,7 @@ void tst_generations::writesACheckedGeneration()
     QCOMPARE(filesIn(folder), QStringList{QStringLiteral("zelvin-2027-01-05-183015.mdb")});
 
     // What it holds is the ledger, row for row.
-    const Checked checked = checkCopy(written.generation.path);
+    const Checked checked = checkCopy(written.generation.path, Depth::Full);
     QVERIFY2(checked.contents, qPrintable(checked.problem));
     QCOMPARE(inFolder(folder).size(), 1);
     QCOMPARE(inFolder(folder).first().encrypted, false);
