@@ -23,16 +23,21 @@ std::optional<QDate> latestFreezeDate(const Database& db)
     return dateFromIso(latest.toString());
 }
 
+bool liesInFrozenPeriod(const std::optional<QDate>& freezeDate, const QDate& date)
+{
+    return freezeDate && date < *freezeDate;
+}
+
 bool liesInFrozenPeriod(const Database& db, const QDate& date)
 {
-    const auto freezeDate = latestFreezeDate(db);
-    return freezeDate && date < *freezeDate;
+    return liesInFrozenPeriod(latestFreezeDate(db), date);
 }
 
 std::optional<QDate> reachesIntoFrozenPeriod(const Database& db, const QDate& periodStart)
 {
+    // It begins on or before the freeze date when the day before it lies in the frozen period.
     const auto freezeDate = latestFreezeDate(db);
-    if (freezeDate && periodStart <= *freezeDate)
+    if (liesInFrozenPeriod(freezeDate, periodStart.addDays(-1)))
         return freezeDate;
     return std::nullopt;
 }

@@ -17,8 +17,11 @@ std::optional<QDate> latestFreezeDate(const Database& db);
 // The query that finds it, with its values.
 RecordSource freezeDateSource();
 
-// The frozen-period test of the booking dialogs: a date before the freeze date is refused, the
-// freeze date itself and later dates are accepted.
+// The frozen-period test, the one place it is made: a date before the freeze date lies in the
+// frozen period (the booking dialogs refuse it), the freeze date itself and later dates do not;
+// before any freezing nothing does.
+bool liesInFrozenPeriod(const std::optional<QDate>& freezeDate, const QDate& date);
+// The same test with the ledger's latest freeze date.
 bool liesInFrozenPeriod(const Database& db, const QDate& date);
 
 // Whether a period that begins on this day reaches into the frozen period: it begins on or before

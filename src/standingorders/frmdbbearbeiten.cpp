@@ -90,6 +90,7 @@ void frmDBBearbeiten::buildGrid(QVBoxLayout* layout)
     dbgDauerbuchung = named(new GridView(this), QStringLiteral("dbgDauerbuchung"));
     m_orderList = new OrderListModel(m_context, dtcDauerbuchung->model(), this);
     dbgDauerbuchung->setModel(m_orderList);
+    dtcDauerbuchung->countWhenShownBy(dbgDauerbuchung);
     dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
     dbgDauerbuchung->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgDauerbuchung->setSelectionMode(QAbstractItemView::SingleSelection);

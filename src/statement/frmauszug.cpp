@@ -48,6 +48,14 @@ auto busyCursor()
     return qScopeGuard([] { QApplication::restoreOverrideCursor(); });
 }
 
+// What work gives, done under the busy cursor.
+template <typename Work>
+auto whileBusy(Work&& work)
+{
+    const auto busy = busyCursor();
+    return work();
+}
+
 QString count(qsizetype n, const QString& one, const QString& many)
 {
     return QStringLiteral("%1 %2").arg(formatCount(n), n == 1 ? one : many);
@@ -330,64 +338,94 @@ std::optional<CsvColumns> frmAuszug::columnsFor(const StatementFile& file, int a
 
 void frmAuszug::readAndCompare(bool askColumns)
 {
-    if (cboKonto->currentText().isEmpty()) {
-        m_context.messages.notice(texts::chooseAccount());
-        cboKonto->setFocus();
+    if (!hasAccountAndFile())
         return;
-    }
-    const QString path = txtDatei->text().trimmed();
-    if (path.isEmpty()) {
-        m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch die Datei des Kontoauszugs aus."));
-        txtDatei->setFocus();
-        return;
-    }
     ErrorReport report(m_context, routineRead, [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
         int account = 0;
-        step.required([&] {
-            const auto id = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
-            if (!id)
-                throw ownError(OwnError::NoCurrentRecord);
-            account = *id;
-        });
-        clearResult();
-        try {
-            StatementFile file;
-            {
-                const auto busy = busyCursor();
-                file = openStatementFile(path);
-            }
-            CsvColumns columns;
-            if (file.format == StatementFormat::Csv) {
-                const auto chosen = columnsFor(file, account, askColumns);
-                if (!chosen)
-                    return;
-                columns = *chosen;
-            }
-            {
-                const auto busy = busyCursor();
-                m_statement = readStatement(file, columns);
-            }
-            // The assignment is kept once it has read the file.
-            if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
-                m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
-            m_store->keepFolder(QFileInfo(path).absolutePath());
-        } catch (const StatementError& error) {
-            m_statement.reset();
-            m_context.messages.notice(error.lines());
-            txtDatei->setFocus();
+        step.required([&] { account = chosenAccount(); });
+        if (!readChosenFile(account, askColumns))
             return;
-        }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
+        tellWhatWasLeftOut();
     });
+}
+
+void frmAuszug::tellWhatWasLeftOut()
+{
+    if (m_statement && !m_statement->notes.isEmpty())
+        m_context.messages.notice(m_statement->notes);
+}
+
+bool frmAuszug::hasAccountAndFile()
+{
+    if (cboKonto->currentText().isEmpty()) {
+        m_context.messages.notice(texts::chooseAccount());
+        cboKonto->setFocus();
+        return false;
+    }
+    if (txtDatei->text().trimmed().isEmpty()) {
+        m_context.messages.notice(QStringLiteral("Bitte wählen Sie noch die Datei des Kontoauszugs aus."));
+        txtDatei->setFocus();
+        return false;
+    }
+    return true;
+}
+
+int frmAuszug::chosenAccount() const
+{
+    const auto id = idForName(m_context.db, MasterTable::Konto, cboKonto->currentText(), m_context.clock.now());
+    if (!id)
+        throw ownError(OwnError::NoCurrentRecord);
+    return *id;
+}
+
+bool frmAuszug::readChosenFile(int account, bool askColumns)
+{
+    const QString path = txtDatei->text().trimmed();
+    try {
+        const StatementFile file = whileBusy([&] { return openStatementFile(path); });
+        CsvColumns columns;
+        if (file.format == StatementFormat::Csv) {
+            const auto chosen = columnsFor(file, account, askColumns);
+            if (!chosen)
+                return false; // cancelled: the comparison shown stays
+            columns = *chosen;
+        }
+        Statement statement = whileBusy([&] { return readStatement(file, columns); });
+        keepChoices(file, account, columns);
+        m_statement = std::move(statement);
+    } catch (const StatementError& error) {
+        refuseFile(error);
+        return false;
+    }
+    return true;
+}
+
+void frmAuszug::keepChoices(const StatementFile& file, int account, const CsvColumns& columns)
+{
+    // The assignment is kept once it has read the file.
+    if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
+        m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
+    m_store->keepFolder(QFileInfo(file.path).absolutePath());
+}
+
+void frmAuszug::refuseFile(const StatementError& error)
+{
+    // The lists of the statement before go, so that "Übernehmen" cannot take them over for this file.
+    m_statement.reset();
+    clearResult();
+    m_context.messages.notice(error.lines());
+    txtDatei->setFocus();
 }
 
 void frmAuszug::compare()
 {
+    // The lists let go of the comparison before it goes: should comparing fail, they show none.
+    clearResult();
     const auto busy = busyCursor();
-    m_reconciliation.reset();
     m_reconciliation = reconcile(m_context.db, m_account, *m_statement);
     m_liveCategories = categoryNames(m_context.db, m_context.clock.now());
 }
@@ -487,7 +525,7 @@ void frmAuszug::cmdUebernehmen_Click()
         return;
     }
     QStringList question{
-        QStringLiteral("%1 werden als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung"), QStringLiteral("Buchungen")))};
+        QStringLiteral("%1 als gecheckt markiert,").arg(count(takeover.tick.size(), QStringLiteral("Buchung wird"), QStringLiteral("Buchungen werden")))};
     if (const int transfers = takeover.transfers(); transfers > 0) {
         question << (transfers == 1 ? QStringLiteral("dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,")
                                     : QStringLiteral("dazu die Gegenbuchungen von %1 Umbuchungen auf den anderen Konten,").arg(formatCount(transfers)));
@@ -506,7 +544,12 @@ void frmAuszug::cmdUebernehmen_Click()
             result = takeOver(m_context.db, takeover, m_context.clock.now());
         });
         if (result.outcome == TakeoverOutcome::Changed) {
-            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen des Kontos inzwischen geändert;"),
+            m_context.messages.notice({QStringLiteral("Ein anderes Programm hat die Buchungen dieses Kontos inzwischen geändert;"),
+                                       QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
+        } else if (result.outcome == TakeoverOutcome::Miscounted) {
+            m_context.messages.notice({QStringLiteral("Es wurden %1 statt %2 gecheckt;")
+                                           .arg(count(result.ticksWritten, QStringLiteral("Buchung"), QStringLiteral("Buchungen")),
+                                                formatCount(result.ticksAsked)),
                                        QStringLiteral("es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen.")});
         } else if (result.outcome == TakeoverOutcome::Refused) {
             m_context.messages.notice(result.refusal->lines + QStringList{QStringLiteral("Es wurde nichts übernommen.")});

@@ -19,6 +19,7 @@ namespace zelvin {
 
 struct Context;
 class CsvColumnStore;
+class StatementError;
 class MatchedLinesModel;
 class MissingLinesModel;
 class UnmatchedBookingsModel;
@@ -80,6 +81,17 @@ private:
     void buildButtons();
     // Reads the file and compares it; askColumns: a CSV file's columns are assigned again.
     void readAndCompare(bool askColumns);
+    // The steps of readAndCompare. Whether an account and a file are given (else says which is missing).
+    bool hasAccountAndFile();
+    // The ID of the account chosen; throws when it is gone.
+    int chosenAccount() const;
+    // Reads the file into m_statement: false when the user cancelled the columns (what was shown
+    // stays) or the file was refused (said, and what was shown goes).
+    bool readChosenFile(int account, bool askColumns);
+    void keepChoices(const StatementFile& file, int account, const CsvColumns& columns);
+    void refuseFile(const StatementError& error);
+    // The notes of the statement read: what its reader left out, and why.
+    void tellWhatWasLeftOut();
     std::optional<CsvColumns> columnsFor(const StatementFile& file, int account, bool ask);
     void compare();
     void showReconciliation();

@@ -35,11 +35,6 @@ QList<LedgerBooking> bookingsOf(const Database& db, int account, const QDate& fr
     return bookings;
 }
 
-bool inFrozenPeriod(const std::optional<QDate>& freezeDate, const QDate& date)
-{
-    return freezeDate && date < *freezeDate;
-}
-
 QString counterpartyKey(const StatementLine& line)
 {
     return line.counterparty.simplified().toCaseFolded();
@@ -210,12 +205,15 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     r.freezeDate = latestFreezeDate(db);
     // The balance at the end of the freeze date is that of its balance booking; before it, the single
     // bookings it replaced are gone.
-    if (!inFrozenPeriod(r.freezeDate, from.addDays(-1)))
+    if (!liesInFrozenPeriod(r.freezeDate, from.addDays(-1)))
         r.ledgerOpening = accountBalanceAt(db, account, from.addDays(-1));
-    if (!inFrozenPeriod(r.freezeDate, to))
+    if (!liesInFrozenPeriod(r.freezeDate, to))
         r.ledgerClosing = accountBalanceAt(db, account, to);
 
-    const QList<LedgerBooking> bookings = bookingsOf(db, account, from.addDays(-matchingDays), to.addDays(matchingDays));
+    r.comparedFrom = from.addDays(-matchingDays);
+    r.comparedTo = to.addDays(matchingDays);
+    r.compared = bookingsOf(db, account, r.comparedFrom, r.comparedTo);
+    const QList<LedgerBooking>& bookings = r.compared;
     const Matching matching = matchLines(lines, bookings);
 
     r.matched.reserve(matching.matched.size());
@@ -223,13 +221,13 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
         MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick};
         if (matched.booking.ticked)
             matched.state = MatchState::AlreadyTicked;
-        else if (inFrozenPeriod(r.freezeDate, matched.line.date()) || inFrozenPeriod(r.freezeDate, matched.booking.date))
+        else if (liesInFrozenPeriod(r.freezeDate, matched.line.date()) || liesInFrozenPeriod(r.freezeDate, matched.booking.date))
             matched.state = MatchState::Frozen;
         r.matched << std::move(matched);
     }
     for (int l : matching.unmatchedLines) {
         const StatementLine& line = lines[l];
-        r.missingInLedger << MissingLine{line, inFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line)};
+        r.missingInLedger << MissingLine{line, liesInFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line)};
     }
     for (int b : matching.unmatchedBookings) {
         const LedgerBooking& booking = bookings[b];

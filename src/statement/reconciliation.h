@@ -52,6 +52,10 @@ struct Reconciliation {
     // last; nothing for a day before the freeze date, whose balance the ledger no longer knows.
     std::optional<Cents> ledgerOpening;
     std::optional<Cents> ledgerClosing;
+    // The days whose bookings were compared (the period and matchingDays on either side), and every
+    // booking of them as it was read.
+    QDate comparedFrom, comparedTo;
+    QList<LedgerBooking> compared;
 
     // Stated balance minus the ledger's; nothing when the statement states no such balance or the
     // ledger does not know its own.

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -43,6 +44,9 @@ struct Statement {
     std::optional<StatedBalance> opening;  // the balance before the first line
     std::optional<StatedBalance> closing;  // the balance after the last line
     QList<StatementLine> lines;
+    // What the reader left out of the file and why, each a sentence the user is told after reading
+    // ("2 vorgemerkte Umsätze sind noch nicht gebucht; sie wurden ausgelassen."); empty when nothing.
+    QStringList notes;
 };
 
 // Fills a statement's period from its lines where the file stated none (from and to stay as

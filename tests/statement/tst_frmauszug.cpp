@@ -2,12 +2,14 @@
 // chosen and the file typed or picked, read, the lists and balances looked at, a category chosen for
 // a missing line, taken over.
 
+#include "core/database.h"
 #include "core/widgets/helptopics.h"
 #include "mainwindow/frmzelvin.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmauszug.h"
 #include "statement/frmspalten.h"
 #include "statement/statementlists.h"
+#include "statement/takeover.h"
 #include "statement/statementfile.h"
 #include "driving.h"
 #include "gridcheck.h"
@@ -113,6 +115,7 @@ private slots:
     void csvColumnsDialogTabOrder();
     void csvColumnsOfDateAndAmountsDiffer_data();
     void csvColumnsOfDateAndAmountsDiffer();
+    void takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew();
     void badFileIsRefusedAndNothingWritten();
     void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
@@ -314,6 +317,11 @@ void tst_frmauszug::choosesTheCategoryOfALine()
     QCOMPARE(rows(d.dbgFehlt).value(1).left(3), QStringLiteral("[x]"));
 
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    // One of each: every verb agrees with its number.
+    const auto& shown = m_l->ledger.messages().shown;
+    QCOMPARE(shown.value(shown.size() - 2).lines,
+             (QStringList{"1 Buchung wird als gecheckt markiert,", "dazu die Gegenbuchung von 1 Umbuchung auf dem anderen Konto,",
+                          "1 Zeile wird neu gebucht und gecheckt.", "Wollen Sie den Kontoauszug so übernehmen?"}));
     QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(1), QStringLiteral("1 Buchung und 1 Gegenbuchung gecheckt, 1 Zeile neu gebucht."));
     QCOMPARE(m_l->bookings().constLast().section(u' ', 1),
              QStringLiteral("%1 %2 250 1997-04-30 Prämie Sparvertrag ja 0").arg(m_l->spar).arg(m_l->zeitung));
@@ -390,7 +398,10 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     }
     QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
 
-    // "Spalten zuordnen" asks again, with the kept assignment; Abbrechen reads nothing.
+    // "Spalten zuordnen" asks again, with the kept assignment; Abbrechen reads nothing and keeps the
+    // comparison shown, which can still be taken over.
+    const QString period = m_dialog->lblZeitraum->text();
+    const QStringList missingBefore = rows(m_dialog->dbgFehlt);
     QStringList again;
     zelvin::test::onNextModal([&](QWidget* modal) {
         auto* columns = qobject_cast<frmSpalten*>(modal);
@@ -399,7 +410,12 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     });
     QTest::mouseClick(m_dialog->cmdSpalten, Qt::LeftButton);
     QCOMPARE(again, (QStringList{"Soll", "Haben"}));
-    QVERIFY(rows(m_dialog->dbgZugeordnet).isEmpty());
+    QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
+    QCOMPARE(rows(m_dialog->dbgFehlt), missingBefore);
+    QCOMPARE(m_dialog->lblZeitraum->text(), period);
+    QVERIFY(!period.isEmpty());
+    QTest::mouseClick(m_dialog->cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines.value(0), QStringLiteral("Kontoauszug wurde übernommen:"));
 
     // Another account is asked for its own.
     const ModalWatch watch;
@@ -443,6 +459,31 @@ void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer()
     chooseByKeys(columns.findChild<QComboBox*>(list), list == u"cboHaben" ? QStringLiteral("Haben") : QStringLiteral("Soll"));
     QTest::mouseClick(columns.cmdOK, Qt::LeftButton);
     QCOMPARE(columns.result(), int(QDialog::Accepted));
+}
+
+void tst_frmauszug::takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    const QString camt = statementFixture(QStringLiteral("girokonto-mai.camt053.xml"));
+    readFile(QStringLiteral("Girokonto"), camt);
+    QCOMPARE(rows(d.dbgFehlt).size(), 1);
+    // Another ledger on the same file takes the same statement over while this one shows it.
+    {
+        auto other = Database::open(m_l->ledger.path());
+        const StatementFile file = openStatementFile(camt);
+        const Reconciliation r = reconcile(*other, m_l->giro, readStatement(file));
+        QCOMPARE(takeOver(*other, takeoverOf(r, {{0, m_l->nebenkosten}}), m_l->ledger.clock().now()).booked, 1);
+    }
+    const QStringList before = m_l->bookings();
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             (QStringList{"Ein anderes Programm hat die Buchungen dieses Kontos inzwischen geändert;",
+                          "es wurde nichts übernommen. Der Kontoauszug wird neu abgeglichen."}));
+    QCOMPARE(m_l->bookings(), before);
+    // Compared anew: the line the other ledger booked is no longer missing.
+    QVERIFY(rows(d.dbgFehlt).isEmpty());
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 6 Zeilen, davon 6 bereits gecheckt"));
 }
 
 void tst_frmauszug::badFileIsRefusedAndNothingWritten()

@@ -4,6 +4,7 @@
 
 #include "closing/freezing.h"
 #include "core/checkmark.h"
+#include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "files.h"
@@ -123,6 +124,9 @@ private slots:
     void balanceBookingsAreNeverMatched();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile_data();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile();
+    void sameStatementTakenOverByTwoLedgersIsBookedOnce();
+    void everyTickIsCountedAndALostOneRefusesTheTakeover_data();
+    void everyTickIsCountedAndALostOneRefusesTheTakeover();
     void failureLeavesTheLedgerAsItWas_data();
     void failureLeavesTheLedgerAsItWas();
     void proposesTheCategoryOfTheLastBookingWithTheCounterparty();
@@ -331,7 +335,10 @@ void tst_reconciliation::frozenPeriodIsShownButNeitherBookedNorTicked()
     const QStringList before = m_l->bookings();
     const TakeoverResult refused = takeOver(db, frozen, now);
     QCOMPARE(int(refused.outcome), int(TakeoverOutcome::Refused));
-    QCOMPARE(refused.refusal->lines.value(0), QStringLiteral("Nach dem von Ihnen eingegebenen Datum erfolgte"));
+    // The refusal names the line of the file and its date, not "the date you typed".
+    QCOMPARE(refused.refusal->lines, (QStringList{"Nach dem Datum der Zeile 5 des Kontoauszugs, dem 29.04.1997,",
+                                                  "erfolgte bereits eine Saldenermittlung. Eine Buchung",
+                                                  "ist unter diesem Datum daher nicht möglich."}));
     QCOMPARE(m_l->bookings(), before);
 }
 
@@ -410,6 +417,87 @@ void tst_reconciliation::nothingIsWrittenWhenTheLedgerChangedMeanwhile()
     QCOMPARE(result.refusal ? result.refusal->lines.join(u'\n') : QString(), refusal);
     QCOMPARE(m_l->bookings(), before);
     QVERIFY(!db.inTransaction());
+}
+
+void tst_reconciliation::sameStatementTakenOverByTwoLedgersIsBookedOnce()
+{
+    // Two ledgers on the one file read the same May statement; B takes it over first.
+    const QString camt = statementFixture(QStringLiteral("girokonto-mai.camt053.xml"));
+    const QDateTime now = m_l->ledger.clock().now();
+    Database& a = m_l->ledger.db();
+    auto b = Database::open(m_l->ledger.path());
+    const Reconciliation inA = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    const Reconciliation inB = reconcile(*b, m_l->giro, readFixture(camt));
+    QCOMPARE(takeOver(*b, takeoverOf(inB, proposals(inB)), now).booked, 1);
+    const QStringList afterB = m_l->bookings();
+
+    // A's takeover would book the Stadtwerke's line a second time, ticked, never to show as missing
+    // again: it is refused whole, and nothing is written.
+    const TakeoverResult inAResult = takeOver(a, takeoverOf(inA, proposals(inA)), now);
+    QCOMPARE(int(inAResult.outcome), int(TakeoverOutcome::Changed));
+    QCOMPARE(m_l->bookings(), afterB);
+    QVERIFY(!a.inTransaction());
+    // Compared anew, nothing is left to take over.
+    const Reconciliation again = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    QCOMPARE(again.missingInLedger.size(), 0);
+    QVERIFY(takeoverOf(again, proposals(again)).isEmpty());
+}
+
+void tst_reconciliation::everyTickIsCountedAndALostOneRefusesTheTakeover_data()
+{
+    QTest::addColumn<int>("bookings");
+    QTest::addColumn<QString>("trigger");
+    QTest::addColumn<int>("outcome");
+    // Three statements of 500, 500 and 200 ticks: each row is ticked and counted.
+    QTest::newRow("1,200 ticks") << 1200 << "" << int(TakeoverOutcome::Done);
+    QTest::newRow("exactly 500") << 500 << "" << int(TakeoverOutcome::Done);
+    // One row of the second statement is left as it was without a word (as a slice one short would
+    // leave it): the difference refuses the takeover whole.
+    QTest::newRow("one tick lost") << 1200
+                                   << "CREATE TRIGGER lost BEFORE UPDATE OF gecheckt ON Buchung WHEN old.Bemerkung = 'Posten 700'"
+                                      " BEGIN SELECT RAISE(IGNORE); END"
+                                   << int(TakeoverOutcome::Miscounted);
+}
+
+void tst_reconciliation::everyTickIsCountedAndALostOneRefusesTheTakeover()
+{
+    QFETCH(int, bookings);
+    QFETCH(QString, trigger);
+    QFETCH(int, outcome);
+    Database& db = m_l->ledger.db();
+    const int account = m_l->ledger.addKonto(QStringLiteral("Kreditkarte"));
+    Statement statement;
+    {
+        Transaction transaction(db);
+        for (int i = 0; i < bookings; ++i) {
+            const QDate day = QDate(1997, 5, 1).addDays(i % 30);
+            m_l->ledger.addBuchung(account, m_l->lebensmittel, -(100 + i), day, QStringLiteral("Posten %1").arg(i));
+            StatementLine line;
+            line.sourceLine = i + 2;
+            line.bookingDate = day;
+            line.amount = -(100 + i);
+            statement.lines << line;
+        }
+        transaction.commit();
+    }
+    completePeriod(statement);
+    const Reconciliation r = reconcile(db, account, statement);
+    QCOMPARE(int(r.matched.size()), bookings);
+    if (!trigger.isEmpty())
+        db.run(trigger);
+    const QStringList before = m_l->bookings();
+    const TakeoverResult result = takeOver(db, takeoverOf(r, {}), m_l->ledger.clock().now());
+    QCOMPARE(int(result.outcome), outcome);
+    QVERIFY(!db.inTransaction());
+    const int open = db.value(QStringLiteral("SELECT count(*) FROM Buchung WHERE KontoID = ? AND gecheckt IS NULL"), {account}).toInt();
+    if (outcome == int(TakeoverOutcome::Done)) {
+        QCOMPARE(result.ticked, bookings);
+        QCOMPARE(open, 0);
+    } else {
+        QCOMPARE(result.ticksAsked, bookings);
+        QCOMPARE(result.ticksWritten, bookings - 1);
+        QCOMPARE(m_l->bookings(), before);
+    }
 }
 
 void tst_reconciliation::failureLeavesTheLedgerAsItWas_data()

@@ -94,6 +94,12 @@ void DataControl::setView(QAbstractItemView* view)
     view->viewport()->installEventFilter(this);
 }
 
+void DataControl::countWhenShownBy(QAbstractItemView* view)
+{
+    m_shownBy = view;
+    view->viewport()->installEventFilter(this);
+}
+
 void DataControl::moveToLast()
 {
     // Before the count is done the last rows are read from the end of the result and shown after
@@ -114,8 +120,8 @@ bool DataControl::eventFilter(QObject* watched, QEvent* event)
     }
     // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
     // places found from which rows anywhere are read.
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->isCountComplete()
-        && !m_countTimer->isActive())
+    const bool grid = (m_view && watched == m_view->viewport()) || (m_shownBy && watched == m_shownBy->viewport());
+    if (grid && event->type() == QEvent::Paint && !m_model->isCountComplete() && !m_countTimer->isActive())
         m_countTimer->start();
     return QWidget::eventFilter(watched, event);
 }

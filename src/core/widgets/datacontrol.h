@@ -27,6 +27,9 @@ public:
 
     // The grid whose current row the navigation bar moves.
     void setView(QAbstractItemView* view);
+    // A grid that shows the rows through a model of its own (the standing-order list with its new
+    // line): the result is counted once it has painted the first rows, as for the grid of setView.
+    void countWhenShownBy(QAbstractItemView* view);
 
     // Makes the query the record source and runs it (throws zelvin::Error when the engine refuses).
     void setRecordSource(const RecordSource& source);
@@ -49,6 +52,7 @@ private:
     QList<ColumnKind> m_columns;
     FormattedQueryModel* m_model;
     QAbstractItemView* m_view = nullptr;
+    QAbstractItemView* m_shownBy = nullptr; // see countWhenShownBy
     QLabel* m_caption;
     QTimer* m_countTimer; // counts a new result in steps, once its first rows are painted
 };
