@@ -78,7 +78,7 @@ frmSicherungen::frmSicherungen(Context& context, QWidget* parent)
     txtOrdner = named(new QLineEdit(this), QStringLiteral("txtOrdner"));
     txtOrdner->setReadOnly(true);
     folderCaption->setBuddy(txtOrdner);
-    cmdOrdner = named(new QPushButton(QStringLiteral("Ordner &wählen ..."), this), QStringLiteral("cmdOrdner"));
+    cmdOrdner = named(new QPushButton(QStringLiteral("Ordner wä&hlen ..."), this), QStringLiteral("cmdOrdner"));
     lblKennwort = named(new QLabel(this), QStringLiteral("lblKennwort"));
     lblKennwort->setWordWrap(true);
     cmdKennwort = named(new QPushButton(QStringLiteral("&Kennwort festlegen ..."), this), QStringLiteral("cmdKennwort"));
@@ -114,7 +114,7 @@ frmSicherungen::frmSicherungen(Context& context, QWidget* parent)
     buttons->addStretch();
     buttons->addWidget(cmdSchliessen);
     grid->addLayout(buttons, 6, 0, 1, 3);
-    setTabChain({cmdOrdner, cmdKennwort, cmdOhneKennwort, lstSicherungen, cmdJetzt, cmdWiederherstellen, cmdSchliessen});
+    setTabChain({txtOrdner, cmdOrdner, cmdKennwort, cmdOhneKennwort, lstSicherungen, cmdJetzt, cmdWiederherstellen, cmdSchliessen});
 
     askFolder = [this](const QString& current) {
         return QFileDialog::getExistingDirectory(this, QStringLiteral("Ordner der Sicherungen wählen"), current);
