@@ -88,10 +88,11 @@ bool backUpBefore(Context& context, QWidget* parent, const QString& command)
         return true;
     const QString why = written.result == generations::Result::Cancelled ? QStringLiteral("Die Sicherung wurde abgebrochen.")
                                                                          : written.message;
-    return context.messages.show({{QStringLiteral("Vor %1 sollte eine Sicherung geschrieben werden.").arg(command), why,
-                                   QString(), QStringLiteral("Trotzdem fortfahren?")},
-                                  MessageIcon::Exclamation, MessageButtons::YesNo})
-        == Answer::Yes;
+    Message question{{QStringLiteral("Vor %1 sollte eine Sicherung geschrieben werden.").arg(command), why, QString(),
+                      QStringLiteral("Trotzdem fortfahren?")},
+                     MessageIcon::Exclamation, MessageButtons::YesNo};
+    question.noByDefault = true;
+    return context.messages.show(question) == Answer::Yes;
 }
 
 } // namespace zelvin

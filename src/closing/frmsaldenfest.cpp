@@ -12,6 +12,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "backups/backupjobs.h"
 #include "core/widgets/workprogress.h"
 
 #include <QApplication>
@@ -163,6 +164,9 @@ void frmSaldenFest::cmdFestschreiben_Click()
             return;
         }
 
+        // Freezing replaces most of the ledger's bookings: a backup generation of it first.
+        if (!backUpBefore(m_context, this, QStringLiteral("der Saldenermittlung")))
+            return;
         FreezeOutcome outcome;
         step.required([&] {
             const BusyCursor busy;

@@ -1,5 +1,6 @@
 #include "frmeuro.h"
 
+#include "backups/backupjobs.h"
 #include "euro/changeover.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -92,6 +93,9 @@ void frmEuro::cmdUmstellen_Click()
         if (m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo}) != Answer::Yes)
             return;
 
+        // The changeover rewrites every amount: a backup generation of the ledger first.
+        if (!empty && !backUpBefore(m_context, this, QStringLiteral("der Euro-Umstellung")))
+            return;
         ChangeoverOutcome outcome;
         step.required([&] {
             const WaitCursor busy;

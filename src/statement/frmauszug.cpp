@@ -1,5 +1,6 @@
 #include "frmauszug.h"
 
+#include "backups/backupjobs.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/currency.h"
@@ -562,6 +563,9 @@ bool frmAuszug::hasUntakenWork() const
     return !takeover.isEmpty();
 }
 
+// How many lines a take-over changes before a backup generation is written first.
+constexpr qsizetype largeTakeover = 100;
+
 void frmAuszug::cmdUebernehmen_Click()
 {
     if (!m_reconciliation) {
@@ -585,6 +589,10 @@ void frmAuszug::cmdUebernehmen_Click()
              << QStringLiteral("Wollen Sie den Kontoauszug so übernehmen?");
     const Answer answer = m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo});
     if (answer != Answer::Yes)
+        return;
+    // A large take-over changes much of the account: a backup generation of the ledger first.
+    if (takeover.tick.size() + takeover.book.size() > largeTakeover
+        && !backUpBefore(m_context, this, QStringLiteral("der Übernahme des Kontoauszugs")))
         return;
 
     ErrorReport report(m_context, routineTakeOver, [this] { done(Rejected); });

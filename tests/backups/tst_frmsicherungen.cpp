@@ -3,6 +3,7 @@
 
 #include "backups/automaticbackup.h"
 #include "backups/frmsicherungen.h"
+#include "closing/frmsaldenfest.h"
 #include "common/generations.h"
 #include "core/programsettings.h"
 #include "mainwindow/frmzelvin.h"
@@ -11,6 +12,7 @@
 #include "testledger.h"
 #include "testmain.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +34,8 @@ struct Household {
     {
         konto = ledger.addKonto(QStringLiteral("Girokonto"));
         const int rubrik = ledger.addRubrik(QStringLiteral("Miete"));
-        ledger.addBuchung(konto, rubrik, -80000, QDate(2026, 12, 1), QStringLiteral("Miete Dezember"));
-        ledger.addBuchung(konto, rubrik, -80000, QDate(2027, 1, 2), QStringLiteral("Miete Januar"));
+        ledger.addBuchung(konto, rubrik, -80000, QDate(2026, 12, 1), QStringLiteral("Miete Dezember"), true);
+        ledger.addBuchung(konto, rubrik, -80000, QDate(2027, 1, 2), QStringLiteral("Miete Januar"), true);
     }
     QString folder() const { return BackupPlace::defaultFolder(ledger.dir()); }
     QList<generations::Generation> generations() const { return generations::inFolder(folder()); }
@@ -60,6 +62,8 @@ private slots:
     void passwordEncryptsAndIsNeverKept();
     void shortPasswordIsRefused();
     void restoreWaitsForTheNextStartAndKeepsTheLedger();
+    void freezingBacksUpFirst();
+    void freezingWithoutABackupOnlyWhenTheUserSaysSo();
 };
 
 void tst_frmsicherungen::everyEndOfTheLedgerWritesAGeneration()
@@ -234,6 +238,46 @@ void tst_frmsicherungen::restoreWaitsForTheNextStartAndKeepsTheLedger()
     QCOMPARE(QFileInfo(restored->kept.path).absolutePath(), household.folder());
     // Nothing more waits.
     QVERIFY(!restorePending(household.ledger.dir(), household.ledger.path(), QDateTime::currentDateTime()));
+}
+
+void tst_frmsicherungen::freezingBacksUpFirst()
+{
+    // The generation written before the freezing holds the bookings the freezing replaces.
+    Household household;
+    frmSaldenFest dialog(household.ledger.context());
+    dialog.cboMonat->setCurrentIndex(11); // December
+    dialog.cboJahr->setCurrentText(QStringLiteral("2026"));
+    QTest::mouseClick(dialog.cmdFestschreiben, Qt::LeftButton);
+    QCOMPARE(household.ledger.messages().lastText(), QStringLiteral("Saldenermittlung wurde durchgeführt."));
+    const QList<generations::Generation> written = household.generations();
+    QCOMPARE(written.size(), 1);
+    const generations::Checked before = generations::checkCopy(written.first().path, generations::Depth::Full);
+    QCOMPARE(before.contents->bookings, 2);
+    QCOMPARE(household.ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Bemerkung = 'Miete Dezember'")).toInt(), 0);
+}
+
+void tst_frmsicherungen::freezingWithoutABackupOnlyWhenTheUserSaysSo()
+{
+    Household household;
+    const QString gone = QDir(household.ledger.dir()).filePath(QStringLiteral("Stick"));
+    zelvin::test::writeFile(gone, "kein Ordner");
+    QVERIFY((BackupPlace{QDir(gone).filePath(QStringLiteral("Sicherungen")), std::nullopt}).save(household.ledger.dir()));
+    frmSaldenFest dialog(household.ledger.context());
+    dialog.cboMonat->setCurrentIndex(11);
+    dialog.cboJahr->setCurrentText(QStringLiteral("2026"));
+
+    household.ledger.messages().script({Answer::No});
+    QTest::mouseClick(dialog.cmdFestschreiben, Qt::LeftButton);
+    QCOMPARE(household.ledger.messages().shown.size(), 1);
+    const Message asked = household.ledger.messages().shown.first();
+    QCOMPARE(asked.lines.first(), QStringLiteral("Vor der Saldenermittlung sollte eine Sicherung geschrieben werden."));
+    QCOMPARE(asked.lines.last(), QStringLiteral("Trotzdem fortfahren?"));
+    QVERIFY(asked.noByDefault);
+    QCOMPARE(household.ledger.countBuchungen(), 2); // nothing frozen
+
+    household.ledger.messages().script({Answer::Yes});
+    QTest::mouseClick(dialog.cmdFestschreiben, Qt::LeftButton);
+    QCOMPARE(household.ledger.messages().lastText(), QStringLiteral("Saldenermittlung wurde durchgeführt."));
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmsicherungen)
