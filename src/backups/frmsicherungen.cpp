@@ -6,6 +6,7 @@
 #include "core/dates.h"
 #include "core/money.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/helptopics.h"
 #include "common/messages.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,7 @@ frmSicherungen::frmSicherungen(Context& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSicherungen"));
     setWindowTitle(QStringLiteral("Sicherungen"));
+    setHelpTopic(this, HelpTopic::Backups);
 
     auto* folderCaption = new QLabel(QStringLiteral("&Ordner der Sicherungen:"), this);
     txtOrdner = named(new QLineEdit(this), QStringLiteral("txtOrdner"));
