@@ -12,23 +12,11 @@
 #include "core/widgets/helptopics.h"
 #include "core/widgets/workprogress.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace zelvin {
-
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 frmEuro::frmEuro(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -94,7 +82,7 @@ void frmEuro::cmdUmstellen_Click()
 
         ChangeoverOutcome outcome;
         step.required([&] {
-            const WaitCursor busy;
+            const BusyCursor busy;
             // Shown when the changeover takes longer than half a second; "Abbrechen" undoes all of it.
             WorkProgress progress(QStringLiteral("prgEuro"), windowTitle(), this);
             outcome = changeToEuro(m_context.db, *date, m_context.clock.now(), [&progress](const QString& what, qint64 done, qint64 total) {
