@@ -7,6 +7,7 @@
 #include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 #include "core/keptcopy.h"
 #include "core/names.h"
 
@@ -208,8 +209,8 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
         QSqlQuery stretch = db.run(stretchSums, {from, to, upTo});
         while (stretch.next()) {
             AccountSums& account = sums[stretch.value(0).toInt()];
-            account.dm += stretch.value(1).toLongLong();
-            account.euro += stretch.value(2).toLongLong();
+            account.dm = addAmounts(account.dm, stretch.value(1).toLongLong());
+            account.euro = addAmounts(account.euro, stretch.value(2).toLongLong());
         }
         result.bookings += db.run(convertBookings, {from, to}).numRowsAffected();
         if (progress && !progress(converting, std::min(to, bookings.last + 1) - bookings.first, bookings.size())) {
