@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/userfile.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -8,6 +10,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace zelvin {
 
@@ -20,7 +23,10 @@ QString previewTitle(const QString& reportTitle);
 
 // The preview window of a report (or of the chart of the months): one page at a time, painted when
 // it is shown, with buttons to page through, to zoom, to print (printer dialog) and to save the pages
-// as a PDF file. Its caption is previewTitle(pages.title()).
+// as a PDF file. Its caption is previewTitle(pages.title()). Pages that are laid out as they are
+// reached are laid out on between the user's events while the window is open: until every page is
+// known the window says "Seite 1 von …" (and so does the page's footer, painted again once the
+// count is known); "Letzte Seite" then shows the last page as soon as it is known.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +52,8 @@ public:
 
     // A failure while painting or printing, reported by the caller once the window is closed.
     std::function<void(std::exception_ptr)> onFailure;
+    // The files a PDF saved from here must never take the place of (the ledger's, the program's).
+    KeptFiles kept;
 
 protected:
     // Page Up / Page Down, Home and End page through the report.
@@ -55,6 +63,9 @@ private:
     void print();
     void saveAsPdf();
     void guarded(const std::function<void()>& action);
+    // One step of laying out the pages between the user's events.
+    void layOutStep();
+    void showPosition();
 
     const report::PrintedPages& m_pages;
     QPrinter& m_printer;
@@ -62,12 +73,15 @@ private:
     QScrollArea* m_scroll;
     int m_page = 1;
     double m_zoom = 1.0;
+    QTimer* m_layOut;
+    bool m_paintedUncounted = false; // the page shown says "von …" in its footer
+    bool m_wantsLast = false;        // "Letzte Seite" before every page was known
 };
 
 // Shows the pages in the preview window, sized to the screen, until the user closes it; the printer
 // is the one its "Drucken ..." offers first. A failure while painting or printing is thrown once the
-// window is closed.
+// window is closed. kept: the files a PDF saved or printed from there must never take the place of.
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
-                 QWidget* parent);
+                 const KeptFiles& kept, QWidget* parent);
 
 } // namespace zelvin

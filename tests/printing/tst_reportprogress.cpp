@@ -110,9 +110,11 @@ int tst_reportprogress::saveFromThePreview()
 {
     int pages = 0;
     test::onNextModal([&](QWidget* preview) {
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        // The pages are laid out as they are reached: the preview knows their number once the PDF
+        // holds them all.
         if (auto* page = preview->findChild<QLabel*>(QStringLiteral("lblSeite")))
             pages = page->text().section(u' ', 3).toInt();
-        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
     });
     QTest::mouseClick(m_dialog->cmdDruckenV, Qt::LeftButton);
@@ -152,7 +154,9 @@ void tst_reportprogress::cancelledPdfLeavesNoFile()
     // The progress was on the screen, in German, with the preview's title, and "Abbrechen" worked.
     QVERIFY(watcher.seen.shown);
     QCOMPARE(watcher.seen.title, QStringLiteral("Druckvorschau: Übersicht Ausgaben/Einnahmen"));
-    static const QRegularExpression label(QStringLiteral("^Seite [1-9][0-9.]* von 1\\.[0-9]{3} wird geschrieben \\.\\.\\.$"));
+    // On a busy machine the dialog may come up while the pages are still being laid out.
+    static const QRegularExpression label(QStringLiteral("^(Seite [1-9][0-9.]* von 1\\.[0-9]{3} wird geschrieben|"
+                                                         "Die Seiten werden eingeteilt \\([0-9.]+\\)) \\.\\.\\.$"));
     QVERIFY2(label.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
     QVERIFY(m_ledger->messages().shown.isEmpty());
     // Nothing was written: no new file, no half file under another name, the older file as it was.
@@ -203,7 +207,6 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
     }
     const QStringList before = filesIn(m_folder);
     openDialog(pdf);
-    m_ledger->messages().script({Answer::Yes});
     {
         std::optional<test::FullDisk> full;
         if (failure == Failure::FullDisk)
@@ -212,14 +215,13 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
             QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
         QTest::mouseClick(m_dialog->cmdDrucken, Qt::LeftButton);
     }
-    // One message, in German, with the engine's number for a failed print, through the error report.
+    // One message in plain German, as for every file the program cannot write; no error report.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    const QStringList lines = m_ledger->messages().shown[0].lines;
-    QCOMPARE(lines.value(1), QStringLiteral("cmdDrucken_Click (frmDrucken) aufgetreten:"));
-    QVERIFY2(lines.value(2).startsWith(QStringLiteral("20530 - Der Bericht „Übersicht Ausgaben/Einnahmen“ kann nicht als „%1“ "
-                                                      "gespeichert werden: ")
-                                           .arg(QDir::toNativeSeparators(pdf))),
-             qPrintable(lines.value(2)));
+    const QString why = failure == Failure::FullDisk ? QStringLiteral("Der Datenträger ist voll.")
+                                                     : QStringLiteral("Der Ordner „%1“ ist schreibgeschützt.").arg(m_folder);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(pdf), why),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
     QVERIFY(m_ledger->exits.isEmpty());
     QCOMPARE(filesIn(m_folder), before);
     QCOMPARE(contentOf(pdf), older);
