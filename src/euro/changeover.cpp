@@ -57,7 +57,9 @@ QStringList refusal(const QString& first, const QString& second)
     return {first, second};
 }
 
-std::optional<QStringList> refuseDate(const Database& db, const QDate& date, const QDate& today)
+} // namespace
+
+std::optional<QStringList> refuseChangeoverDay(const Database& db, const QDate& date, const QDate& today)
 {
     const QString day = formatDate(date);
     if (date > today)
@@ -74,6 +76,8 @@ std::optional<QStringList> refuseDate(const Database& db, const QDate& date, con
                        QStringLiteral("Bitte wählen Sie einen späteren Tag."));
     return std::nullopt;
 }
+
+namespace {
 
 // The ID of the live category of the rounding bookings, created when there is none.
 int changeoverCategory(const Database& db, const QDateTime& now)
@@ -155,7 +159,7 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
         return outcome;
     }
     if (!db.value(firstBooking).isNull()) {
-        outcome.refusal = refuseDate(db, date, now.date());
+        outcome.refusal = refuseChangeoverDay(db, date, now.date());
         if (outcome.refusal)
             return outcome;
     }

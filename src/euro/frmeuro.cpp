@@ -71,7 +71,18 @@ void frmEuro::cmdUmstellen_Click()
             return;
         }
         bool empty = false;
-        step.required([&] { empty = !m_context.db.value(QStringLiteral("SELECT 1 FROM Buchung LIMIT 1")).isValid(); });
+        std::optional<QStringList> refusal;
+        step.required([&] {
+            empty = !m_context.db.value(QStringLiteral("SELECT 1 FROM Buchung LIMIT 1")).isValid();
+            if (!empty)
+                refusal = refuseChangeoverDay(m_context.db, *date, m_context.clock.today());
+        });
+        // A day that cannot be taken is said before the question, not after it.
+        if (refusal) {
+            m_context.messages.notice(*refusal);
+            txtDatum->setFocus();
+            return;
+        }
         const QStringList question =
             empty ? QStringList{QStringLiteral("Das Haushaltsbuch enthält noch keine Buchungen."),
                                 QStringLiteral("Soll es ab jetzt in EUR geführt werden?")}
