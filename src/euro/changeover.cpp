@@ -57,28 +57,6 @@ QStringList refusal(const QString& first, const QString& second)
     return {first, second};
 }
 
-} // namespace
-
-std::optional<QStringList> refuseChangeoverDay(const Database& db, const QDate& date, const QDate& today)
-{
-    const QString day = formatDate(date);
-    if (date > today)
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt in der Zukunft.").arg(day),
-                       QStringLiteral("Bitte wählen Sie einen Tag bis heute (%1).").arg(formatDate(today)));
-    const QVariant first = db.value(firstBooking);
-    if (!first.isNull() && date < dateFromIso(first.toString()))
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt vor der ersten Buchung (%2).")
-                           .arg(day, formatStoredDate(first.toString())),
-                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
-    if (liesInFrozenPeriod(db, date))
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt im festgeschriebenen Zeitraum (bis %2).")
-                           .arg(day, formatDate(*latestFreezeDate(db))),
-                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
-    return std::nullopt;
-}
-
-namespace {
-
 // The ID of the live category of the rounding bookings, created when there is none.
 int changeoverCategory(const Database& db, const QDateTime& now)
 {
@@ -103,6 +81,24 @@ IdSpan span(const Database& db, const QString& sql)
 }
 
 } // namespace
+
+std::optional<QStringList> refuseChangeoverDay(const Database& db, const QDate& date, const QDate& today)
+{
+    const QString day = formatDate(date);
+    if (date > today)
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt in der Zukunft.").arg(day),
+                       QStringLiteral("Bitte wählen Sie einen Tag bis heute (%1).").arg(formatDate(today)));
+    const QVariant first = db.value(firstBooking);
+    if (!first.isNull() && date < dateFromIso(first.toString()))
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt vor der ersten Buchung (%2).")
+                           .arg(day, formatStoredDate(first.toString())),
+                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
+    if (liesInFrozenPeriod(db, date))
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt im festgeschriebenen Zeitraum (bis %2).")
+                           .arg(day, formatDate(*latestFreezeDate(db))),
+                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
+    return std::nullopt;
+}
 
 QString changeoverCategoryName()
 {
