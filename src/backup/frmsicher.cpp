@@ -9,6 +9,7 @@
 #include "common/findfile.h"
 #include "common/messages.h"
 #include "common/optiongroup.h"
+#include "common/readablecolour.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -172,22 +173,25 @@ void frmSicher::buildDirectionColumn(QGridLayout* columns)
 
     optSichern = named(new QRadioButton(QStringLiteral("Ich möchte meine Daten sichern."), this),
                        QStringLiteral("optSichern"));
-    optSichern->setStyleSheet(QStringLiteral("QRadioButton { color: #008000; }"));
+    // Green for a backup, red for a restore, as drawn; lightened on a dark desktop so they stay readable.
+    const QColor backupColour = zelvin::readableOn(palette(), QColor(0, 128, 0));
+    const QColor restoreColour = zelvin::readableOn(palette(), QColor(192, 0, 0));
+    optSichern->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }").arg(backupColour.name()));
     QFont larger = optSichern->font();
     larger.setPointSizeF(larger.pointSizeF() + 2);
     optSichern->setFont(larger);
     optSichern->setChecked(true);
     const QSize arrowSize(fontMetrics().averageCharWidth() * 16, fontMetrics().height() * 2);
     imgPfeilSichern = named(new QLabel(this), QStringLiteral("imgPfeilSichern"));
-    imgPfeilSichern->setPixmap(arrow(arrowSize, QColor(0, 128, 0), ArrowDirection::Left));
+    imgPfeilSichern->setPixmap(arrow(arrowSize, backupColour, ArrowDirection::Left));
     imgPfeilSichern->setAlignment(Qt::AlignCenter);
     imgPfeilSichern->setAccessibleName(QStringLiteral("Pfeil von der Anwendung zur Sicherung"));
 
     optLaden = named(new QRadioButton(QStringLiteral("Ich möchte meine gesicherten Daten wiederherstellen."), this),
                      QStringLiteral("optLaden"));
-    optLaden->setStyleSheet(QStringLiteral("QRadioButton { color: #c00000; }"));
+    optLaden->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }").arg(restoreColour.name()));
     imgPfeilLaden = named(new QLabel(this), QStringLiteral("imgPfeilLaden"));
-    imgPfeilLaden->setPixmap(arrow(arrowSize, QColor(192, 0, 0), ArrowDirection::Right));
+    imgPfeilLaden->setPixmap(arrow(arrowSize, restoreColour, ArrowDirection::Right));
     imgPfeilLaden->setAlignment(Qt::AlignCenter);
     imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
     zelvin::optionGroup(this, {optSichern, optLaden});

@@ -15,6 +15,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "history/frmverlauf.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
@@ -72,7 +73,7 @@ QDate periodDate(const QLineEdit* field)
 
 frmZelvin::frmZelvin(Context& context, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_context(context), m_help(std::make_unique<HelpWindow>(context))
 {
     setObjectName(QStringLiteral("frmZelvin"));
@@ -123,7 +124,10 @@ void frmZelvin::buildControls()
                  cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde,
                  records[0], records[1], records[2], records[3]});
 
-    client->setFixedSize(twips(client, 8835), twips(client, 5685));
+    // Drawn at this size, the window may grow: the grid grows with it (and shows more rows and wider
+    // columns), the buttons below it stay along the bottom.
+    client->resize(twips(client, 8835), twips(client, 5685));
+    growGridWithWindow(client, DBGrid1);
 }
 
 // The period in its frame at the top left.
@@ -347,8 +351,8 @@ void frmZelvin::load()
         step.independent([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
         step.independent([this] {
             adjustSize();
-            setFixedSize(sizeHint());
             centreOnScreen(this);
+            rememberWindowPlace(this, m_context.programDir, QStringLiteral("Hauptfenster"), {DBGrid1});
         });
         step.independent([this] {
             const QDate today = m_context.clock.today();

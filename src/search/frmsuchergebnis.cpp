@@ -13,6 +13,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "export/gridexport.h"
 #include "search/searchresult.h"
 
@@ -37,7 +38,7 @@ const auto routineSave = QStringLiteral("cmdSpeichern_Click (frmSuchergebnis)");
 } // namespace
 
 frmSuchergebnis::frmSuchergebnis(Context& context, const SearchCriteria& criteria, QDialog* search, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
       m_context(context)
 {
@@ -74,7 +75,9 @@ void frmSuchergebnis::buildControls()
     connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmSuchergebnis::cmdEnde_Click);
 
-    setFixedSize(twips(this, 9255), twips(this, 4365));
+    // Drawn at this size, the window may grow: the grid grows with it, the fields and buttons stay below it.
+    resize(twips(this, 9255), twips(this, 4365));
+    growGridWithWindow(this, dbgSuchergebnis);
 }
 
 // The bookings found, across the top of the window.
@@ -173,7 +176,10 @@ void frmSuchergebnis::load(const SearchCriteria& criteria, QDialog* search)
 {
     ErrorReport report(m_context, routineLoad, [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
-        step.independent([this] { centreOnScreen(this); });
+        step.independent([this] {
+            centreOnScreen(this);
+            rememberWindowPlace(this, m_context.programDir, QStringLiteral("Suchergebnis"), {dbgSuchergebnis});
+        });
         // Without its query the dialog lists nothing; the search dialog then stays open beneath it.
         RecordSource source;
         step.required([&] { source = searchResultSource(criteria); });

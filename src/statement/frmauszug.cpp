@@ -11,7 +11,9 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "common/messages.h"
+#include "common/readablecolour.h"
 #include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
@@ -65,14 +67,14 @@ QString count(qsizetype n, const QString& one, const QString& many)
     return QStringLiteral("%1 %2").arg(formatCount(n), n == 1 ? one : many);
 }
 
-// A value label in red while it shows a difference, else in the window's colour.
+// A value label in red while it shows a difference (readable on a dark desktop too), else in the window's colour.
 void showDifference(QLabel* label, std::optional<Cents> difference)
 {
     setValueLabel(label, difference ? formatAmount(*difference) : QStringLiteral("–"));
-    QPalette palette = label->parentWidget()->palette();
+    QPalette colours; // nothing of its own: the window's colours
     if (difference && *difference != 0)
-        palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+        colours.setColor(QPalette::WindowText, readableOn(label->parentWidget()->palette(), Qt::red));
+    label->setPalette(colours);
 }
 
 QTableView* listGrid(QWidget* parent, const QString& name, const QString& accessibleName)
@@ -120,6 +122,7 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     clearResult();
     resize(twips(this, 13500), twips(this, 10500));
     centreOnScreen(this);
+    rememberWindowPlace(this, m_context.programDir, QStringLiteral("Kontoauszug"), {dbgZugeordnet, dbgFehlt, dbgOhneZeile});
 }
 
 frmAuszug::~frmAuszug()
