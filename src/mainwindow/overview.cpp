@@ -2,6 +2,7 @@
 
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 #include "core/keyedquery.h"
 #include "core/keystretches.h"
 #include "core/nameparts.h"
@@ -29,7 +30,7 @@ std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
     keyed->sortKey = QStringLiteral("Buchung.Datum");
     keyed->idKey = QStringLiteral("Buchung.ID");
     keyed->sortColumn = 0;
-    keyed->idColumn = 5;
+    keyed->idColumn = overviewIdColumn;
     return keyed;
 }
 
@@ -49,11 +50,11 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
     const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
     switch (mode) {
     case OverviewMode::AllBookings:
-        // Account by account in German name order; accounts of the same name one after the other,
-        // in the order they were made.
+        // Account name by account name in German order; the bookings of accounts of the same name
+        // together, by date.
         if (order == OverviewOrder::ByAccountThenDate)
             keyed->parts = [](const Database& db) {
-                return partsByName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+                return partsPerName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
             };
         break;
     case OverviewMode::Category:
@@ -88,7 +89,7 @@ bool ViewTotal::sumSome(const QDeadlineTimer& budget)
 {
     while (const std::optional<ResultStretches::Step> step = m_stretches->next()) {
         if (step->stretch)
-            m_total += step->stretch->value.toLongLong(); // an empty stretch's sum (NULL) reads as 0
+            m_total = addAmounts(m_total, step->stretch->value.toLongLong()); // an empty stretch's sum (NULL) reads as 0
         if (budget.hasExpired())
             break;
     }

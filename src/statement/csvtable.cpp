@@ -1,7 +1,9 @@
 #include "csvtable.h"
 
 #include "core/dates.h"
+#include "statement/sepatext.h"
 #include "statement/statementerror.h"
+#include "statement/statementlimits.h"
 
 #include <QHash>
 
@@ -128,7 +130,10 @@ QString normalised(const QString& heading)
 
 } // namespace
 
-std::optional<Cents> csvAmount(QStringView field)
+namespace {
+
+// A field of a CSV file as an amount, exactly as written (csvAmount).
+std::optional<TypedAmount> csvTypedAmount(QStringView field)
 {
     QString text = field.trimmed().toString();
     text.replace(QChar(0x2212), u'-'); // the minus sign of typeset numbers
@@ -144,7 +149,15 @@ std::optional<Cents> csvAmount(QStringView field)
         text.prepend(u'-');
     }
     text.remove(u' ');
-    return parseAmount(text, AmountStyle::Signed);
+    return readAmount(text, AmountStyle::Signed);
+}
+
+} // namespace
+
+std::optional<Cents> csvAmount(QStringView field)
+{
+    const auto amount = csvTypedAmount(field);
+    return amount ? std::optional<Cents>(wholeCents(*amount)) : std::nullopt;
 }
 
 QStringList CsvTable::columnNames() const
@@ -247,12 +260,12 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
 
         const auto amountIn = [&](int column) {
             const QString text = row->fields.value(column);
-            const auto amount = csvAmount(text);
+            const auto amount = csvTypedAmount(text);
             if (!amount) {
                 throw faultAtLine(path, row->line, QStringLiteral("„%1“ in der Spalte „%2“ ist kein Betrag.")
                                                        .arg(text, names.value(column)));
             }
-            return *amount;
+            return statementAmount(*amount, false, path, row->line, text);
         };
         if (columns.amount >= 0) {
             line.amount = amountIn(columns.amount);
@@ -272,7 +285,7 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
             line.amount = credit - debit;
         }
         if (columns.text >= 0)
-            line.text = row->fields.value(columns.text).simplified();
+            line.text = sepaPurpose(row->fields.value(columns.text)).simplified();
         if (columns.counterparty >= 0)
             line.counterparty = row->fields.value(columns.counterparty).simplified();
         statement.lines << line;

@@ -66,6 +66,7 @@ private slots:
     void allBookingsByAccountThenDate();
     void oneCategoryOrOneAccount();
     void accountsSharingANameCountTogether();
+    void accountsSharingANameListByDateWithinTheName();
     void namesWithQuotesAndUmlauts_data();
     void namesWithQuotesAndUmlauts();
     void bookingWithoutAccountRowIsNotListed();
@@ -157,6 +158,23 @@ void tst_overview::accountsSharingANameCountTogether()
     m_ledger->addBuchung(old, m_gehalt, 1000, QDate(1997, 3, 10), QStringLiteral("alt"));
     QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto"))).size(), 3);
     QCOMPARE(accountTotal(m_ledger->db(), march1, march31, QStringLiteral("Girokonto")), Cents(300000 - 80000 + 1000));
+}
+
+void tst_overview::accountsSharingANameListByDateWithinTheName()
+{
+    // A live and a deleted "Girokonto": sorted by account name, the bookings of both stand together
+    // by date, as a bookkeeper reads one name's month, not the one account's and then the other's.
+    const int old = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-01-31"));
+    m_ledger->addBuchung(old, m_gehalt, 1000, QDate(1997, 3, 10), QStringLiteral("alt"));
+    m_ledger->addBuchung(old, m_miete, -2000, QDate(1997, 3, 1), QStringLiteral("alt früh"));
+    const QStringList listed = rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::AllBookings, {},
+                                                                   OverviewOrder::ByAccountThenDate));
+    QCOMPARE(listed, (QStringList{QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                                  QStringLiteral("1997-03-31 Bargeld Saldo 12345 automatisch gebildeter Saldo"),
+                                  QStringLiteral("1997-03-01 Girokonto Miete -80000 Wohnung"),
+                                  QStringLiteral("1997-03-01 Girokonto Miete -2000 alt früh"),
+                                  QStringLiteral("1997-03-10 Girokonto Gehalt 1000 alt"),
+                                  QStringLiteral("1997-03-15 Girokonto Gehalt 300000 Lohn")}));
 }
 
 void tst_overview::namesWithQuotesAndUmlauts_data()

@@ -8,6 +8,7 @@
 class QAbstractItemView;
 class QLabel;
 class QTimer;
+class QToolButton;
 
 namespace zelvin {
 
@@ -31,11 +32,22 @@ public:
     // line): the result is counted once it has painted the first rows, as for the grid of setView.
     void countWhenShownBy(QAbstractItemView* view);
 
+    // The navigation bar's four record buttons (first, previous, next, last row), in this order.
+    // They take no focus, unless a window whose grid hands the focus on gives them a place in its
+    // Tab order.
+    QList<QToolButton*> recordButtons() const;
+
     // Makes the query the record source and runs it (throws zelvin::Error when the engine refuses).
     void setRecordSource(const RecordSource& source);
 
     // Runs the record source again, with the values it was built with.
     void refresh();
+
+    // After the result was read again: makes the row whose keyColumn holds key current again, looked
+    // for near its former place (a changed date may have moved it a little), else the row at the
+    // former place or the last one; key 0 takes the row at the former place. The grid scrolls to it.
+    // The result is counted only as far as those rows. Returns the current row, -1 for no rows.
+    int selectKept(int keyColumn, qint64 key, int formerRow);
 
     // Forgets the query (before the database closes).
     void clear();
