@@ -307,14 +307,14 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
     const auto month = [this](int index) { return m_history.months.value(index).month; };
     connect(parts.bars, &QStackedBarSeries::hovered, this, [this, parts, month](bool resting, int index, QBarSet* set) {
         const MonthFigures figures = m_history.months.value(index);
-        pointAt(resting, index, monthAmountText(month(index), set == parts.income ? figures.income : figures.expenses));
+        pointAt(resting, index, monthAmountText(month(index), set == parts.income ? figures.income : figures.expenses, m_history.currency));
     });
     const auto pointOnLine = [this, month](QLineSeries* line, const QString& what, bool balance) {
         connect(line, &QLineSeries::hovered, this, [this, month, what, balance](const QPointF& point, bool resting) {
             const int index = qRound(point.x());
             const MonthFigures figures = m_history.months.value(index);
             const Cents amount = balance ? figures.balance.value_or(0) : figures.left();
-            pointAt(resting, index, monthAmountText(month(index), amount) + QStringLiteral(" (%1)").arg(what));
+            pointAt(resting, index, monthAmountText(month(index), amount, m_history.currency) + QStringLiteral(" (%1)").arg(what));
         });
     };
     pointOnLine(parts.left, QStringLiteral("übrig"), false);
@@ -328,7 +328,7 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
         notes << frozenNote(history);
     lblHinweis->setText(notes.join(u' '));
 
-    m_table->setLook(look);
+    m_table->setTextPalette(palette());
     m_table->setHistory(history);
     dbgVerlauf->scrollToTop();
 }

@@ -1,8 +1,9 @@
 #include "historychart.h"
 
 #include "history/historytable.h"
-#include "core/userfile.h"
+#include "common/readablecolour.h"
 #include "core/dates.h"
+#include "core/userfile.h"
 
 #include <QAreaSeries>
 #include <QBarSet>
@@ -147,7 +148,7 @@ QValueAxis* amountAxis(const MonthlyHistory& history)
     axis->setRange(low, high);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
-    axis->setTitleText(QStringLiteral("DM"));
+    axis->setTitleText(history.currency);
     return axis;
 }
 
@@ -259,11 +260,26 @@ void HistoryTableModel::setHistory(const MonthlyHistory& history)
     endResetModel();
 }
 
-void HistoryTableModel::setLook(ChartLook look)
+void HistoryTableModel::setTextPalette(const QPalette& palette)
 {
-    m_look = look;
+    m_palette = palette;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_headings.size()) - 1), {Qt::ForegroundRole});
+}
+
+QVariant HistoryTableModel::toneColour(CellTone tone) const
+{
+    const ChartColours drawn = coloursOf(ChartLook::Light);
+    const auto shown = [this](const QColor& colour) { return m_palette ? readableOn(*m_palette, colour) : colour; };
+    switch (tone) {
+    case CellTone::Frozen:
+        return shown(drawn.frozen);
+    case CellTone::Negative:
+        return shown(drawn.expenses);
+    case CellTone::Plain:
+        break;
+    }
+    return {};
 }
 
 int HistoryTableModel::rowCount(const QModelIndex& parent) const
@@ -291,15 +307,7 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int((isAmountColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        switch (cellTone(cell)) {
-        case CellTone::Frozen:
-            return coloursOf(m_look).frozen;
-        case CellTone::Negative:
-            return coloursOf(m_look).expenses;
-        case CellTone::Plain:
-            break;
-        }
-        return {};
+        return toneColour(cellTone(cell));
     case Qt::FontRole:
         if (index.row() + 1 == m_rows.size()) {
             QFont bold;

@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QImage>
+#include <QPalette>
 #include <QStringList>
 
 #include <optional>
@@ -13,7 +14,6 @@ class QAreaSeries;
 class QBarSet;
 class QChart;
 class QLineSeries;
-class QPalette;
 class QStackedBarSeries;
 
 namespace zelvin {
@@ -58,8 +58,8 @@ public:
     enum Role { CentsRole = Qt::UserRole, ToneRole };
 
     void setHistory(const MonthlyHistory& history);
-    // The colours of the tones for the window's palette (at first light).
-    void setLook(ChartLook look);
+    // The table's grey and red as they read on the window's palette (readableOn; at first as drawn).
+    void setTextPalette(const QPalette& palette);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -67,9 +67,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QVariant toneColour(CellTone tone) const;
+
     QStringList m_headings;
     QList<QList<HistoryCell>> m_rows;
-    ChartLook m_look = ChartLook::Light;
+    std::optional<QPalette> m_palette;
 };
 
 } // namespace zelvin

@@ -2,6 +2,7 @@
 #include "history/historychart.h"
 #include "history/historytable.h"
 #include "history/monthlyhistory.h"
+#include "common/readablecolour.h"
 #include "core/dates.h"
 #include "mainwindow/frmzelvin.h"
 #include "core/widgets/gridview.h"
@@ -136,10 +137,10 @@ private slots:
     void pictureThatCannotBeWrittenLeavesNoFile();
     void aPictureOntoALinkToTheLedgerIsRefused();
     void printsChartAndTableThroughThePreview();
-    void aPdfNamedWithoutEndingGetsIt();
     void printedTableGoesOnAboveEachFooter();
     void chartFollowsThePalette_data();
     void chartFollowsThePalette();
+    void aPdfNamedWithoutEndingGetsIt();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -723,15 +724,19 @@ void tst_frmverlauf::chartFollowsThePalette()
         QVERIFY2(std::abs(lightness(text) - background) > 100,
                  qPrintable(QStringLiteral("%1 on %2").arg(text.name(), backgroundColour.name())));
     }
-    // The bars, the lines and the table's red amounts stand out from the background.
+    // The bars and the lines stand out from the background.
     QStackedBarSeries* bars = barsOf(d);
     const QColor balance = lineNamed(d, QStringLiteral("Kontostand am Monatsende"))->pen().color();
-    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
     for (const QColor& colour : {bars->barSets()[0]->color(), bars->barSets()[1]->color(),
-                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance, red}) {
+                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance}) {
         QVERIFY2(std::abs(lightness(colour) - background) > 60,
                  qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), backgroundColour.name())));
     }
+    // The table's red amounts read on the grid as body text must (a contrast of 4.5 : 1).
+    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
+    QVERIFY(red.red() > red.green());
+    QVERIFY2(contrastRatio(red, d.dbgVerlauf->palette().color(QPalette::Base)) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(red.name(), d.dbgVerlauf->palette().color(QPalette::Base).name())));
     QVERIFY(bars->barSets()[0]->color().green() > bars->barSets()[0]->color().red()); // income green
     QVERIFY(bars->barSets()[1]->color().red() > bars->barSets()[1]->color().green()); // expenses red
 
