@@ -98,9 +98,11 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint
                           | Qt::CustomizeWindowHint),
       m_context(context), m_store(std::make_unique<CsvColumnStore>(context.programDir)),
-      m_matched(std::make_unique<MatchedLinesModel>()), m_missing(std::make_unique<MissingLinesModel>()),
-      m_unmatched(std::make_unique<UnmatchedBookingsModel>())
+      m_matched(new MatchedLinesModel), m_missing(new MissingLinesModel), m_unmatched(new UnmatchedBookingsModel)
 {
+    // The window owns its models, as every window of the program does.
+    for (QObject* model : std::initializer_list<QObject*>{m_matched, m_missing, m_unmatched})
+        model->setParent(this);
     setObjectName(QStringLiteral("frmAuszug"));
     setWindowTitle(QStringLiteral("Kontoauszug abgleichen"));
     setHelpTopic(this, HelpTopic::Statement);
@@ -229,13 +231,13 @@ void frmAuszug::buildLists()
     };
 
     dbgZugeordnet = listGrid(this, QStringLiteral("dbgZugeordnet"), QStringLiteral("Zugeordnet"));
-    dbgZugeordnet->setModel(m_matched.get());
+    dbgZugeordnet->setModel(m_matched);
     fitColumns(dbgZugeordnet, {ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark,
                                ColumnShows::Date, ColumnShows::Name, ColumnShows::Name});
     lblZugeordnet = caption(QStringLiteral("lblZugeordnet"), dbgZugeordnet);
 
     dbgFehlt = listGrid(this, QStringLiteral("dbgFehlt"), QStringLiteral("Fehlt im Haushaltsbuch"));
-    dbgFehlt->setModel(m_missing.get());
+    dbgFehlt->setModel(m_missing);
     fitColumns(dbgFehlt, {ColumnShows::Flag, ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark,
                           ColumnShows::Name, ColumnShows::Name});
     lblFehlt = caption(QStringLiteral("lblFehlt"), dbgFehlt);
@@ -254,7 +256,7 @@ void frmAuszug::buildLists()
     lineChoice->addStretch();
 
     dbgOhneZeile = listGrid(this, QStringLiteral("dbgOhneZeile"), QStringLiteral("Fehlt im Auszug"));
-    dbgOhneZeile->setModel(m_unmatched.get());
+    dbgOhneZeile->setModel(m_unmatched);
     fitColumns(dbgOhneZeile, {ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark});
     lblOhneZeile = caption(QStringLiteral("lblOhneZeile"), dbgOhneZeile);
 
@@ -267,7 +269,7 @@ void frmAuszug::buildLists()
     box->addWidget(dbgOhneZeile, 2);
 
     connect(dbgFehlt->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrentMissingLine(); });
-    connect(m_missing.get(), &QAbstractItemModel::dataChanged, this, [this] { showCurrentMissingLine(); });
+    connect(m_missing, &QAbstractItemModel::dataChanged, this, [this] { showCurrentMissingLine(); });
     connect(cboRubrik, &QComboBox::activated, this, [this] {
         const int row = dbgFehlt->currentIndex().row();
         const int category = m_liveCategories.key(cboRubrik->currentText(), -1);
@@ -276,7 +278,7 @@ void frmAuszug::buildLists()
     });
     connect(chkBuchen, &QCheckBox::clicked, this, [this](bool checked) { m_missing->setChosen(dbgFehlt->currentIndex().row(), checked); });
     // A line is booked in a category: without one it cannot be chosen, by the check box or in the list.
-    connect(m_missing.get(), &MissingLinesModel::choiceRefused, this, [this](int row) {
+    connect(m_missing, &MissingLinesModel::choiceRefused, this, [this](int row) {
         dbgFehlt->setCurrentIndex(m_missing->index(row, MissingLinesModel::Buchen));
         m_context.messages.notice(texts::chooseCategory());
         cboRubrik->setFocus();
