@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvin::generations {
@@ -460,6 +461,10 @@ Swapped swapInGeneration(const QString& unpackedPath, const QString& ledgerPath,
         }
         swapped.kept = kept.generation;
     }
+    // The restored ledger may be read and written by whom the ledger it replaces could.
+    struct stat replaced {};
+    if (lockFd >= 0 && ::fstat(lockFd, &replaced) == 0)
+        ::chmod(QFile::encodeName(unpackedPath).constData(), replaced.st_mode & 07777);
     const bool renamed = ::rename(QFile::encodeName(unpackedPath).constData(), ledgerName.constData()) == 0;
     const int error = errno;
     if (lockFd >= 0)
