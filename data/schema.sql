@@ -1,12 +1,14 @@
--- The ledger database "zelvin.mdb": four tables, their indexes and the delivered rows.
+-- The ledger database "zelvin.mdb": its tables, their indexes and the delivered rows, in the newest format.
+-- An older file is brought to this format by the steps of src/core/formatupgrade.cpp, which create the
+-- same tables the same way.
 -- Dates are ISO text (YYYY-MM-DD, open end 3999-12-31), amounts whole cents (INTEGER).
 
 PRAGMA journal_mode = DELETE;
 
 BEGIN;
 
--- The ledger's format mark: the program refuses a file with another one.
-PRAGMA user_version = 1;
+-- The ledger's format mark (src/core/formatupgrade.h): the program upgrades an older file and refuses a newer one.
+PRAGMA user_version = 2;
 
 CREATE TABLE Konto (
     ID          INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -59,6 +61,15 @@ CREATE INDEX BuchungDauerbuchung ON Buchung (DauerbuchungID);
 CREATE INDEX KontoBezeichnung ON Konto (Bezeichnung);
 CREATE INDEX RubrikBezeichnung ON Rubrik (Bezeichnung);
 CREATE INDEX DauerbuchungPartner ON Dauerbuchung (GegenbuchungID);
+
+-- Format 2 --
+
+-- What the ledger says of itself, a value per name: 'Waehrung', the currency of every amount ('DM' or 'EUR').
+CREATE TABLE Merkmal (
+    Name TEXT PRIMARY KEY,
+    Wert TEXT
+);
+INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
 
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');

@@ -14,9 +14,10 @@ Currency euroCurrency()
     return {QStringLiteral("EUR"), QStringLiteral("EUR")};
 }
 
-Currency ledgerCurrency(const Database&)
+Currency ledgerCurrency(const Database& db)
 {
-    return dmCurrency();
+    const QString stated = db.value(QStringLiteral("SELECT Wert FROM Merkmal WHERE Name = 'Waehrung'")).toString();
+    return namesCurrency(stated, euroCurrency()) ? euroCurrency() : dmCurrency();
 }
 
 bool namesCurrency(const QString& named, const Currency& currency)

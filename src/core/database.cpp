@@ -2,6 +2,7 @@
 
 #include "checkmark.h"
 #include "errors.h"
+#include "formatupgrade.h"
 #include "germancollation.h"
 #include "common/ledgertables.h"
 
@@ -25,9 +26,9 @@ namespace zelvin {
 
 namespace {
 
-// The mark data/schema.sql sets in PRAGMA user_version; a file without one that passes the checks
-// gets it on its first start.
-constexpr int ledgerFormat = 1;
+// The format of a file without a mark that passes the checks: the first one, which the file is then
+// marked with and upgraded from.
+constexpr int unmarkedFormat = 1;
 
 // How many rows at either end of each table are looked at: enough to tell another program's file
 // (dates as dd.mm.yyyy, amounts as decimals) from a ledger, cheap on any size.
@@ -211,7 +212,7 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // Extended codes tell a file moved away from a read-only one.
         sqlite3_extended_result_codes(handle, 1);
     }
-    const bool unmarked = database->checkTables();
+    const int format = database->checkTables();
     try {
         sqlite3* handle = database->handle();
         if (!handle || registerGermanCollation(handle) != SQLITE_OK)
@@ -219,11 +220,10 @@ std::unique_ptr<Database> Database::open(const QString& path)
         // One file, no WAL: the backup tool copies exactly this file.
         database->run(QStringLiteral("PRAGMA journal_mode=DELETE"));
         database->run(QStringLiteral("PRAGMA synchronous=FULL"));
-        if (unmarked)
-            database->markFormat();
     } catch (const Error& error) {
         throw DatabaseOpenError(QStringLiteral("Die Datenbank %1 kann nicht geöffnet werden (%2).").arg(quoted(path), error.text()));
     }
+    upgradeLedgerFormat(*database, format);
     database->indexUncheckedBookings();
     return database;
 }
@@ -303,7 +303,7 @@ QSqlDatabase Database::connection() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
-bool Database::checkTables() const
+int Database::checkTables() const
 {
     const auto foreign = [this](const QString& why) {
         return DatabaseOpenError(QStringLiteral("Die Datei %1 ist keine Datenbank des Mervandil: %2")
@@ -318,10 +318,11 @@ bool Database::checkTables() const
     }
 
     const int format = value(QStringLiteral("PRAGMA user_version")).toInt();
-    if (format != 0 && format != ledgerFormat) {
-        throw foreign(QStringLiteral("Sie trägt die Formatkennung %1; dieses Programm kennt nur die Kennung %2.")
+    if (format < 0 || format > newestLedgerFormat) {
+        throw foreign(QStringLiteral("Sie trägt die Formatkennung %1; dieses Programm kennt nur die Kennungen bis %2 "
+                                     "(eine neuere Ausgabe des Programms hat sie geschrieben).")
                           .arg(format)
-                          .arg(ledgerFormat));
+                          .arg(newestLedgerFormat));
     }
 
     for (const TableShape& table : ledgerTables) {
@@ -350,17 +351,7 @@ bool Database::checkTables() const
         }
         checkSampledValues(*this, table, foreign);
     }
-    return format == 0;
-}
-
-void Database::markFormat() const
-{
-    // A file that cannot take the mark now (another program's lock) is checked again and marked at
-    // a later start.
-    try {
-        run(QStringLiteral("PRAGMA user_version = %1").arg(ledgerFormat));
-    } catch (const Error&) {
-    }
+    return format == 0 ? unmarkedFormat : format;
 }
 
 QSqlQuery Database::run(const QString& sql, const QVariantList& values) const

@@ -37,8 +37,9 @@ class Database {
 public:
     // Opens an existing ledger file for reading and writing. Refuses (DatabaseOpenError) a missing or
     // unreadable file, one the backup tool is copying or another program holds locked, and one that
-    // lacks the ledger's tables; changes nothing then. A ledger that lacks the index of the bookings
-    // not ticked off (BuchungOffen) gets it on its first opening.
+    // lacks the ledger's tables or is of a newer format; changes nothing then. A ledger of an older
+    // format is upgraded (core/formatupgrade.h); one that lacks the index of the bookings not ticked
+    // off (BuchungOffen) gets it on its first opening.
     static std::unique_ptr<Database> open(const QString& path);
 
     // Creates a ledger file from a schema script (the delivered database, test fixtures).
@@ -81,9 +82,9 @@ private:
 
     Database(QString path, QString connectionName, int lockFd);
     // Refuses (DatabaseOpenError) a file that is not a ledger: tables, fields and their declared
-    // types, a sample of the stored values, the format mark. True when the file has no mark yet.
-    bool checkTables() const;
-    void markFormat() const;
+    // types, a sample of the stored values, the format mark. Returns the file's format (a file
+    // without a mark is of the first).
+    int checkTables() const;
     // Gives a ledger made before the index BuchungOffen that index in place of its older one.
     void indexUncheckedBookings() const;
 

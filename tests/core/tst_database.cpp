@@ -2,6 +2,7 @@
 #include "bookings/posting.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/formatupgrade.h"
 #include "mainwindow/uncheckedwarning.h"
 #include "testledger.h"
 
@@ -197,19 +198,19 @@ void tst_database::marksAnUnmarkedLedgerOnce()
     // A ledger written before the format mark existed opens and is marked; nothing else changes.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("zelvin.mdb"));
-    QString schema = TestLedger::schemaScript();
+    QString schema = TestLedger::formatOneScript();
     QVERIFY(schema.contains(QStringLiteral("PRAGMA user_version = 1;")));
     schema.remove(QStringLiteral("PRAGMA user_version = 1;"));
     Database::create(path, schema + QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, DauerbuchungID, GegenbuchungID) "
                                                    "VALUES (1, 4, -80000, '1997-05-01', 0, 0);"));
     {
         auto db = Database::open(path);
-        QCOMPARE(db->value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+        QCOMPARE(db->value(QStringLiteral("PRAGMA user_version")).toInt(), newestLedgerFormat);
         QCOMPARE(db->value(QStringLiteral("SELECT Betrag FROM Buchung")).toLongLong(), -80000);
     }
     // The delivered file carries the mark from the start.
     TestLedger ledger(QDateTime::currentDateTime(), TestLedger::Rows::Delivered);
-    QCOMPARE(ledger.db().value(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    QCOMPARE(ledger.db().value(QStringLiteral("PRAGMA user_version")).toInt(), newestLedgerFormat);
 }
 
 void tst_database::refusesFileInUseByBackup()

@@ -29,6 +29,14 @@ QString TestLedger::schemaScript()
     return QString::fromUtf8(file.readAll());
 }
 
+QString TestLedger::formatOneScript()
+{
+    QFile file(QStringLiteral(ZELVIN_FORMAT1_FILE));
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read the format-1 ledger %s", ZELVIN_FORMAT1_FILE);
+    return QString::fromUtf8(file.readAll());
+}
+
 QString TestLedger::path() const
 {
     return m_dir.filePath(QStringLiteral("zelvin.mdb"));

@@ -25,6 +25,8 @@ public:
     explicit TestLedger(QDateTime now = QDateTime(QDate(1997, 5, 31), QTime(12, 0)), Rows rows = Rows::OnlySaldo);
 
     static QString schemaScript();
+    // A ledger of format 1, the first, as data/schema.sql made it before the format was raised.
+    static QString formatOneScript();
 
     Database& db() { return *m_db; }
     Context& context() { return *m_context; }

@@ -1,0 +1,88 @@
+-- A ledger file of format 1, as data/schema.sql created it before the first format upgrade: the
+-- fixture the upgrade is tested on. It stays as it is.
+-- Dates are ISO text (YYYY-MM-DD, open end 3999-12-31), amounts whole cents (INTEGER).
+
+PRAGMA journal_mode = DELETE;
+
+BEGIN;
+
+-- The ledger's format mark: the program refuses a file with another one.
+PRAGMA user_version = 1;
+
+CREATE TABLE Konto (
+    ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+    Bezeichnung TEXT,   -- the account's name (up to 20 characters)
+    Bemerkung   TEXT,   -- remark, "-" when left empty (up to 100 characters)
+    von         TEXT,   -- day of creation
+    bis         TEXT    -- end of validity: 3999-12-31 while live, the day of deletion after it
+);
+
+CREATE TABLE Rubrik (
+    ID          INTEGER PRIMARY KEY AUTOINCREMENT,
+    Bezeichnung TEXT,
+    Bemerkung   TEXT,
+    von         TEXT,
+    bis         TEXT
+);
+
+CREATE TABLE Buchung (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    KontoID        INTEGER,
+    RubrikID       INTEGER, -- 15: balance booking written by freezing
+    Betrag         INTEGER, -- cents: expense negative, income positive
+    Datum          TEXT,
+    Bemerkung      TEXT,    -- "-" when left empty (up to 100 characters)
+    DauerbuchungID INTEGER, -- 0 by hand, else the standing order; empty for a balance booking
+    GegenbuchungID INTEGER, -- 0 without counter-booking, else the partner row; empty for a balance booking
+    gecheckt       TEXT     -- 'ja' once ticked off against the bank statement, else NULL
+);
+
+CREATE TABLE Dauerbuchung (
+    ID             INTEGER PRIMARY KEY AUTOINCREMENT,
+    KontoID        INTEGER,
+    RubrikID       INTEGER,
+    Betrag         INTEGER, -- cents per occurrence
+    Erste          TEXT,
+    Letzte         TEXT,
+    Zahlweise      TEXT,    -- m, v, h or j
+    Bemerkung      TEXT,
+    GegenbuchungID INTEGER  -- 0, or the partner standing order
+);
+
+CREATE INDEX BuchungDatum ON Buchung (Datum);
+CREATE INDEX BuchungKontoDatum ON Buchung (KontoID, Datum, Betrag);
+CREATE INDEX BuchungRubrikDatum ON Buchung (RubrikID, Datum, Betrag);
+-- The bookings not ticked off: "ja" in any letter case is ticked, an empty field or any other text is
+-- not. The program opens a ledger with the older BuchungUngecheckt (gecheckt IS NULL) and puts this one
+-- in its place (src/core/checkmark.cpp holds the same statement).
+CREATE INDEX BuchungOffen ON Buchung (Datum) WHERE gecheckt IS NOT 'ja' COLLATE NOCASE;
+CREATE INDEX BuchungDauerbuchung ON Buchung (DauerbuchungID);
+CREATE INDEX KontoBezeichnung ON Konto (Bezeichnung);
+CREATE INDEX RubrikBezeichnung ON Rubrik (Bezeichnung);
+CREATE INDEX DauerbuchungPartner ON Dauerbuchung (GegenbuchungID);
+
+-- The balance category that freezing books on; it must keep ID 15.
+INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
+
+-- A starter set for a household.
+INSERT INTO Konto (Bezeichnung, Bemerkung, von, bis) VALUES
+    ('Bargeld', 'Geldbörse und Haushaltskasse', date('now'), '3999-12-31'),
+    ('Girokonto', 'laufendes Konto', date('now'), '3999-12-31'),
+    ('Sparbuch', '-', date('now'), '3999-12-31');
+
+INSERT INTO Rubrik (Bezeichnung, Bemerkung, von, bis) VALUES
+    ('Gehalt', '-', date('now'), '3999-12-31'),
+    ('Kindergeld', '-', date('now'), '3999-12-31'),
+    ('Zinsen', '-', date('now'), '3999-12-31'),
+    ('Miete', '-', date('now'), '3999-12-31'),
+    ('Nebenkosten', 'Strom, Wasser, Heizung', date('now'), '3999-12-31'),
+    ('Lebensmittel', '-', date('now'), '3999-12-31'),
+    ('Kleidung', '-', date('now'), '3999-12-31'),
+    ('Versicherungen', '-', date('now'), '3999-12-31'),
+    ('Auto', 'Benzin, Steuer, Werkstatt', date('now'), '3999-12-31'),
+    ('Telefon', '-', date('now'), '3999-12-31'),
+    ('Freizeit', '-', date('now'), '3999-12-31'),
+    ('Geschenke', '-', date('now'), '3999-12-31'),
+    ('Umbuchung', 'Geld zwischen eigenen Konten', date('now'), '3999-12-31');
+
+COMMIT;
