@@ -63,6 +63,7 @@ public:
             throw unreadableFile(m_path, QStringLiteral("Sie enthält kein XML-Element."));
         if (!m_sawStatement)
             throw unreadableFile(m_path, QStringLiteral("Das XML enthält keinen Kontoauszug (Element <Stmt>)."));
+        m_statement.periodStated = m_statement.from.isValid() && m_statement.to.isValid(); // <FrToDt>
         if (!m_statement.from.isValid())
             m_statement.from = m_openingDay;
         completePeriod(m_statement);

@@ -168,10 +168,11 @@ void tst_reconciliation::comparesTheMayStatement_data()
     // 30,00 of petrol the bank has not seen.
     QTest::newRow("camt") << "girokonto-mai.camt053.xml" << "ledger 955,00 / 2.595,00, difference 0,00 / -15,90"
                           << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
-    // CSV files state no balances; the period runs from the first line to the last.
-    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+    // The CSV files state a closing balance and no opening one; the Volksbank's the period 01.05.–31.05.,
+    // the DKB's none, so that it runs from the first line to the day of the closing balance.
+    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << "ledger 955,00 / 2.595,00, difference – / -15,90"
                                    << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
-    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << "ledger 275,00 / 2.595,00, difference – / -15,90"
                              << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
 }
 

@@ -138,14 +138,16 @@ void tst_statementfiles::readsEachFormat_data()
                                           QStringLiteral("30.04.1997 2,50 |  | Prämie Sparvertrag"),
                                           QStringLiteral("05.05.1997 100,00 | Anna Beispiel | Übertrag vom Girokonto auf das Sparbuch"),
                                           QStringLiteral("20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai")};
-    // Windows-1252, ";", particulars above the table, dd.mm.yy, debit and credit, a ";" and quotes in a text.
-    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 28.05.1997"
-                                   << "keiner" << "keiner"
+    // Windows-1252, ";", particulars above the table, dd.mm.yy, debit and credit, a ";" and quotes in a text;
+    // the period the particulars state, the closing balance below the table ("Endsaldo") on its last day.
+    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << int(StatementFormat::Csv) << "" << "01.05.1997 31.05.1997"
+                                   << "keiner" << "31.05.1997 2.579,10"
                                    << withTexts(withTexts(mayLines, 1, QStringLiteral("Übertrag; auf das Sparbuch")), 3,
                                                 QStringLiteral("Zeitung Abo \"Mai 1997\""));
-    // UTF-8 with its byte order mark, ",", signed amounts in quotes, a line break inside a text.
-    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 28.05.1997"
-                             << "keiner" << "keiner"
+    // UTF-8 with its byte order mark, ",", signed amounts in quotes, a line break inside a text; the
+    // closing balance above the table ("Kontostand vom 31.05.1997:") ends the period.
+    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 31.05.1997"
+                             << "keiner" << "31.05.1997 2.579,10"
                              << withTexts(withTexts(mayLines, 1, QStringLiteral("Übertrag, auf das Sparbuch")), 3,
                                           QStringLiteral("Zeitung Abo, Mai 1997"));
 }
