@@ -17,9 +17,10 @@ QStringList headingParts(const QString& heading)
     text.replace(QStringLiteral("ä"), QStringLiteral("ae")).replace(QStringLiteral("ö"), QStringLiteral("oe"));
     text.replace(QStringLiteral("ü"), QStringLiteral("ue")).replace(QStringLiteral("ß"), QStringLiteral("ss"));
     static const QRegularExpression brackets(QStringLiteral("\\([^)]*\\)"));
-    static const QRegularExpression star(QStringLiteral("\\*(in|innen|r)?\\b"));
+    static const QRegularExpression starFeminine(QStringLiteral("\\*(in|innen)\\b")); // "Zahlungsempfänger*in"
+    static const QRegularExpression starMasculine(QStringLiteral("\\*r\\b"));         // "Zahlungspflichtige*r"
     static const QRegularExpression currency(QStringLiteral("\\bin (eur|dem|dm|€)$"));
-    text.remove(brackets).remove(star);
+    text.remove(brackets).remove(starFeminine).replace(starMasculine, QStringLiteral("r")).remove(u'*');
     text.replace(u'.', u' ').replace(u':', u' ').replace(u'-', u' ').replace(u'_', u' ');
     text = text.simplified().remove(currency).simplified();
     QStringList parts;
@@ -93,7 +94,9 @@ CsvColumns guessCsvColumns(const CsvTable& table)
                          {QStringLiteral("wertstellung"), QStringLiteral("valuta"), QStringLiteral("valutadatum"),
                           QStringLiteral("value date")}},
                         any);
-    columns.amount = find({{QStringLiteral("betrag")}, {QStringLiteral("umsatz")}, {QStringLiteral("amount")}}, holdsAmounts);
+    columns.amount = find({{QStringLiteral("betrag")}, {QStringLiteral("umsatz")}, {QStringLiteral("amount")},
+                           {QStringLiteral("buchungsbetrag")}},
+                          holdsAmounts);
     if (columns.amount < 0) {
         columns.debit = find({{QStringLiteral("soll"), QStringLiteral("belastung"), QStringLiteral("ausgang"), QStringLiteral("ausgaben"),
                                QStringLiteral("debit")}},
@@ -108,7 +111,8 @@ CsvColumns guessCsvColumns(const CsvTable& table)
     if (columns.amount < 0 || columns.debit >= 0)
         columns.sign = -1;
     columns.text = find({{QStringLiteral("verwendungszweck")}, {QStringLiteral("buchungstext")},
-                         {QStringLiteral("beschreibung"), QStringLiteral("text"), QStringLiteral("description"), QStringLiteral("purpose")},
+                         {QStringLiteral("beschreibung"), QStringLiteral("text"), QStringLiteral("description"), QStringLiteral("purpose"),
+                          QStringLiteral("transaktionsbeschreibung"), QStringLiteral("payment reference")},
                          {QStringLiteral("vorgang"), QStringLiteral("verwendungszweck"), QStringLiteral("buchungstext")}},
                         noNumbers);
     // A file that names payer and payee apart: the payee is the counterparty of money paid, the
@@ -118,14 +122,20 @@ CsvColumns guessCsvColumns(const CsvTable& table)
         columns.counterparty = payee;
         columns.payer = find({{QStringLiteral("zahlungspflichtiger")}}, noNumbers);
     }
-    if (columns.counterparty < 0) {
-        columns.counterparty = find({{QStringLiteral("beguenstigter"), QStringLiteral("auftraggeber"), QStringLiteral("empfaenger"),
-                                      QStringLiteral("zahlungspflichtiger"), QStringLiteral("zahlungsempfaenger"),
-                                      QStringLiteral("zahlungsbeteiligter"), QStringLiteral("name zahlungsbeteiligter"),
-                                      QStringLiteral("name"), QStringLiteral("payee"), QStringLiteral("counterparty"),
-                                      QStringLiteral("partner name")}},
-                                    noNumbers);
-    }
+    // Of two columns that both name the counterparty ("Auftraggeber/Zahlungsempfänger" and
+    // "Empfänger/Zahlungspflichtiger"), one holds the account's owner in every row: the other is it.
+    const auto varies = [&](int column) {
+        const QStringList v = values(column);
+        return !holdsNumbers(column) && (v.size() < 2 || v.count(v.constFirst()) < v.size());
+    };
+    const std::initializer_list<QStringList> counterpartyTerms{
+        {QStringLiteral("beguenstigter"), QStringLiteral("auftraggeber"), QStringLiteral("empfaenger"), QStringLiteral("zahlungspflichtiger"),
+         QStringLiteral("zahlungsempfaenger"), QStringLiteral("zahlungsbeteiligter"), QStringLiteral("name zahlungsbeteiligter"),
+         QStringLiteral("name"), QStringLiteral("payee"), QStringLiteral("counterparty"), QStringLiteral("partner name")}};
+    if (columns.counterparty < 0)
+        columns.counterparty = find(counterpartyTerms, varies);
+    if (columns.counterparty < 0)
+        columns.counterparty = find(counterpartyTerms, noNumbers);
     return columns;
 }
 

@@ -15,13 +15,14 @@ QString key(int account, const QString& name)
 const QStringList& keys()
 {
     static const QStringList names{QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Soll"),
-                                   QStringLiteral("Haben"), QStringLiteral("Text"), QStringLiteral("Name")};
+                                   QStringLiteral("Haben"), QStringLiteral("Text"), QStringLiteral("Name"),
+                                   QStringLiteral("Vorzeichen"), QStringLiteral("Zahler")};
     return names;
 }
 
 QList<int*> fields(CsvColumns& c)
 {
-    return {&c.date, &c.amount, &c.debit, &c.credit, &c.text, &c.counterparty};
+    return {&c.date, &c.amount, &c.debit, &c.credit, &c.text, &c.counterparty, &c.sign, &c.payer};
 }
 
 const QString headingsKey = QStringLiteral("Spalten");

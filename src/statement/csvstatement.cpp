@@ -69,7 +69,9 @@ public:
         int pending = 0;
         bool anySign = false;
         for (const CsvRecord* row : m_rows) {
-            if (m_status >= 0 && isPendingWord(row->fields.value(m_status))) {
+            // A status column's "vorgemerkt", or "offen" where the row's booking day would stand.
+            const QString day = row->fields.value(m_columns.date).simplified().toCaseFolded();
+            if ((m_status >= 0 && isPendingWord(row->fields.value(m_status))) || day == u"offen" || isPendingWord(day)) {
                 ++pending;
                 continue;
             }
@@ -79,9 +81,9 @@ public:
         if (!statement.lines.isEmpty() && !anySign)
             throw unsignedAmounts();
         if (pending > 0) {
-            statement.notes << QStringLiteral("%1 noch nicht gebucht (Spalte „%2“); %3 ausgelassen.")
+            statement.notes << QStringLiteral("%1 von der Bank noch nicht gebucht; %2 ausgelassen.")
                                    .arg(csvCount(pending, QStringLiteral("vorgemerkter Umsatz ist"), QStringLiteral("vorgemerkte Umsätze sind")),
-                                        m_names.value(m_status), pending == 1 ? QStringLiteral("er wurde") : QStringLiteral("sie wurden"));
+                                        pending == 1 ? QStringLiteral("er wurde") : QStringLiteral("sie wurden"));
         }
     }
 
@@ -263,11 +265,12 @@ void readAround(const CsvTable& table, const CsvRowReader& rows, Statement& stat
     }
 }
 
-// The dates of the stated balances where the records gave none: the opening one the day before the
-// period, the closing one its last day.
+// The days of the stated balances, once the period is known: the opening one is the balance before
+// the period (whichever day its row names: "Anfangssaldo" rows name the first), the closing one
+// without a day of its own that of the period's last day.
 void dateTheBalances(Statement& statement)
 {
-    if (statement.opening && !statement.opening->date.isValid()) {
+    if (statement.opening) {
         if (statement.from.isValid())
             statement.opening->date = statement.from.addDays(-1);
         else
@@ -276,10 +279,6 @@ void dateTheBalances(Statement& statement)
     if (statement.closing && !statement.closing->date.isValid()) {
         if (statement.to.isValid())
             statement.closing->date = statement.to;
-        else if (!statement.lines.isEmpty())
-            statement.closing->date = std::max_element(statement.lines.cbegin(), statement.lines.cend(),
-                                                       [](const StatementLine& x, const StatementLine& y) { return x.date() < y.date(); })
-                                          ->date();
         else
             statement.closing.reset();
     }
@@ -294,8 +293,8 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
     CsvRowReader rows(table, columns, path);
     rows.read(statement);
     readAround(table, rows, statement);
-    dateTheBalances(statement);
     completePeriod(statement);
+    dateTheBalances(statement);
     return statement;
 }
 

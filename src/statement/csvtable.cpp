@@ -3,6 +3,7 @@
 #include "statement/statementerror.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -303,6 +304,14 @@ CsvTable readCsvTable(const QString& text, const QString& path)
         if (isRow(table.records[i]))
             table.lastRow = int(i);
     }
+    // Below it, a record of the width with a date where the rows have theirs is a row whose amount
+    // does not read, not a footer.
+    while (table.lastRow + 1 < table.records.size()) {
+        const CsvRecord& next = table.records[table.lastRow + 1];
+        if (next.fields.size() != columns || !csvDate(next.fields.value(shape.second)) || balanceKindOf(next) != BalanceKind::None)
+            break;
+        ++table.lastRow;
+    }
     for (qsizetype i = table.firstRow; i < table.lastRow; ++i) {
         const CsvRecord& record = table.records[i];
         if (record.fields.size() != columns && balanceKindOf(record) == BalanceKind::None) {
@@ -315,8 +324,10 @@ CsvTable readCsvTable(const QString& text, const QString& path)
     // row does (a date), or breaks off without the line end.
     const CsvRecord& final = table.records.constLast();
     const bool endsWithLineEnd = text.endsWith(u'\n');
+    static const QRegularExpression rowStart(QStringLiteral("^[\\d.,/+-]+$")); // the beginning of a date or an amount
+    const bool brokenOff = !endsWithLineEnd && (final.fields.size() > 1 || rowStart.match(final.fields.value(0)).hasMatch());
     if (table.records.size() - 1 > table.lastRow && final.fields.size() < columns && balanceKindOf(final) == BalanceKind::None
-        && (hasDate(final) || (!endsWithLineEnd && final.fields.size() > 1))) {
+        && (hasDate(final) || brokenOff)) {
         throw faultAtLine(path, final.line, QStringLiteral("Die Zeile hat %1 Spalten, die Tabelle %2: Die Datei endet mitten in "
                                                            "dieser Zeile und ist unvollständig.")
                                                 .arg(final.fields.size())

@@ -46,7 +46,7 @@ StatementFile openStatementFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw unreadableFile(path, file.errorString());
-    const QString head = decodeStatementText(file.read(headBytes));
+    const QString head = decodeStatementHead(file.read(headBytes));
     file.close();
 
     StatementFile opened{path, StatementFormat::Csv, {}};
@@ -56,7 +56,7 @@ StatementFile openStatementFile(const QString& path)
     } else if (looksLikeMt940(head)) {
         opened.format = StatementFormat::Mt940;
     } else {
-        opened.csv = readCsvTable(decodeStatementText(readWhole(path)), path);
+        opened.csv = readCsvTable(decodeStatementText(readWhole(path), path), path);
     }
     return opened;
 }
@@ -71,7 +71,7 @@ Statement readStatement(const StatementFile& file, const CsvColumns& columns)
         return readCamt(device, file.path);
     }
     case StatementFormat::Mt940:
-        return readMt940(decodeStatementText(readWhole(file.path)), file.path);
+        return readMt940(decodeStatementText(readWhole(file.path), file.path), file.path);
     case StatementFormat::Csv:
         break;
     }

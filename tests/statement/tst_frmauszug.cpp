@@ -437,8 +437,8 @@ void tst_frmauszug::csvColumnsDialogTabOrder()
     const StatementFile file = openStatementFile(statementFixture(QStringLiteral("girokonto-mai.volksbank.csv")));
     frmSpalten columns(m_l->ledger.context(), file.csv, QStringLiteral("auszug.csv"), QStringLiteral("Girokonto"), guessCsvColumns(file.csv));
     QVERIFY(columns.cmdOK->isDefault());
-    ZELVIN_COMPARE_TAB_ORDER(columns.cboDatum, (QStringList{"cboDatum", "cboBetrag", "cboSoll", "cboHaben", "cboText", "cboName",
-                                                            "cmdOK", "cmdAbbrechen"}));
+    ZELVIN_COMPARE_TAB_ORDER(columns.cboDatum, (QStringList{"cboDatum", "cboBetrag", "cboVorzeichen", "cboSoll", "cboHaben", "cboText",
+                                                            "cboName", "cboZahler", "cmdOK", "cmdAbbrechen"}));
 }
 
 void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer()
