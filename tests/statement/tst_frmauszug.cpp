@@ -116,6 +116,9 @@ private slots:
     void csvColumnsOfDateAndAmountsDiffer_data();
     void csvColumnsOfDateAndAmountsDiffer();
     void takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew();
+    void signColumnIsAssignedAndNeverReadAsIncome();
+    void pendingRowsAreLeftOutAndSaid();
+    void deletedCategoryIsNotProposedForAMissingLine();
     void badFileIsRefusedAndNothingWritten();
     void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
@@ -484,6 +487,76 @@ void tst_frmauszug::takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew()
     // Compared anew: the line the other ledger booked is no longer missing.
     QVERIFY(rows(d.dbgFehlt).isEmpty());
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 6 Zeilen, davon 6 bereits gecheckt"));
+}
+
+void tst_frmauszug::signColumnIsAssignedAndNeverReadAsIncome()
+{
+    // A cooperative bank's file: unsigned amounts beside S/H in a column with a blank heading.
+    const QString csv = statementFixture(QStringLiteral("girokonto-mai.genobank-sh.csv"));
+    open();
+    frmAuszug& d = *m_dialog;
+    QString preset;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        preset = columns->cboVorzeichen->currentText();
+        // The user takes the sign away: the file cannot be read as it stands.
+        chooseByKeys(columns->cboVorzeichen, QStringLiteral("(keine)"));
+        QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+    });
+    readFile(QStringLiteral("Girokonto"), csv);
+    QCOMPARE(preset, QStringLiteral("Spalte 13"));
+    const QStringList refusal = lastBox(m_l->ledger.messages()).lines;
+    QVERIFY2(refusal.value(1).startsWith(QStringLiteral("Kein Betrag der Spalte „Umsatz“ hat ein Vorzeichen")), qPrintable(refusal.join(u'\n')));
+    QVERIFY(rows(d.dbgFehlt).isEmpty());
+    QVERIFY(rows(d.dbgZugeordnet).isEmpty());
+
+    // Given the sign again under "Spalten zuordnen": the debits are debits, the one missing line
+    // is the Stadtwerke's payment, proposed from their booking of April.
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        chooseByKeys(columns->cboVorzeichen, QStringLiteral("Spalte 13"));
+        QTest::keyClick(columns->cboVorzeichen, Qt::Key_Return);
+    });
+    QTest::mouseClick(d.cmdSpalten, Qt::LeftButton);
+    QCOMPARE(rows(d.dbgFehlt), QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "});
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
+    QCOMPARE((QStringList{d.lblAnfangAuszug->text(), d.lblAnfangBuch->text(), d.lblEndeAuszug->text(), d.lblEndeBuch->text()}),
+             (QStringList{"955,00", "955,00", "2.579,10", "2.595,00"}));
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("01.05.1997 bis 31.05.1997"));
+}
+
+void tst_frmauszug::pendingRowsAreLeftOutAndSaid()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    zelvin::test::onNextModal([&](QWidget* modal) { QTest::mouseClick(qobject_cast<frmSpalten*>(modal)->cmdOK, Qt::LeftButton); });
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.sparkasse-mt940.csv")));
+    // Told after the comparison is shown; the two pending rows are in no list.
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             QStringList{"2 vorgemerkte Umsätze sind von der Bank noch nicht gebucht; sie wurden ausgelassen."});
+    QCOMPARE(rows(d.dbgFehlt).size(), 1);
+    QCOMPARE(rows(d.dbgZugeordnet).size(), 5);
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("02.05.1997 bis 28.05.1997"));
+}
+
+void tst_frmauszug::deletedCategoryIsNotProposedForAMissingLine()
+{
+    // The Stadtwerke's April booking stands under "Nebenkosten", which has been deleted since: the
+    // line is proposed in no category and not chosen, and nothing is booked under the deleted one.
+    m_l->ledger.db().run(QStringLiteral("UPDATE Rubrik SET bis = '1997-05-01' WHERE ID = ?"), {m_l->nebenkosten});
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    QCOMPARE(rows(d.dbgFehlt), QStringList{"[ ] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 |  | "});
+    QCOMPARE(d.cboRubrik->currentIndex(), -1);
+    QVERIFY(!d.chkBuchen->isChecked());
+    QCOMPARE(d.cboRubrik->findText(QStringLiteral("Nebenkosten")), -1);
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    const auto& shown = m_l->ledger.messages().shown;
+    QCOMPARE(shown.value(shown.size() - 2).lines.value(2), QStringLiteral("0 Zeilen werden neu gebucht und gecheckt."));
+    QCOMPARE(m_l->ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE RubrikID = ? AND Datum = '1997-05-28'"),
+                                    {m_l->nebenkosten}).toInt(),
+             0);
 }
 
 void tst_frmauszug::badFileIsRefusedAndNothingWritten()
