@@ -17,10 +17,10 @@ QStringList headingParts(const QString& heading)
     text.replace(QStringLiteral("ä"), QStringLiteral("ae")).replace(QStringLiteral("ö"), QStringLiteral("oe"));
     text.replace(QStringLiteral("ü"), QStringLiteral("ue")).replace(QStringLiteral("ß"), QStringLiteral("ss"));
     static const QRegularExpression brackets(QStringLiteral("\\([^)]*\\)"));
-    static const QRegularExpression starFeminine(QStringLiteral("\\*(in|innen)\\b")); // "Zahlungsempfänger*in"
-    static const QRegularExpression starMasculine(QStringLiteral("\\*r\\b"));         // "Zahlungspflichtige*r"
+    // "Zahlungsempfänger*in" is "zahlungsempfaenger", "Zahlungspflichtige*r" "zahlungspflichtiger".
+    static const QRegularExpression starFeminine(QStringLiteral("\\*(in|innen)\\b"));
     static const QRegularExpression currency(QStringLiteral("\\bin (eur|dem|dm|€)$"));
-    text.remove(brackets).remove(starFeminine).replace(starMasculine, QStringLiteral("r")).remove(u'*');
+    text.remove(brackets).remove(starFeminine).remove(u'*');
     text.replace(u'.', u' ').replace(u':', u' ').replace(u'-', u' ').replace(u'_', u' ');
     text = text.simplified().remove(currency).simplified();
     QStringList parts;

@@ -278,8 +278,7 @@ CsvTable readCsvTable(const QString& text, const QString& path)
         }
     }
     // The heading is the nearest record above of the table's width that names its columns; rows
-    // without a date (a pending one) may stand between. Without one, the record right above
-    // without a date, as before.
+    // without a date (a pending one) may stand between.
     // A record of the width with a date where the rows have theirs is a row whose amount does not
     // read: it stays in the table, to be refused with its line.
     const int firstWithDate = table.firstRow;
@@ -292,9 +291,6 @@ CsvTable readCsvTable(const QString& text, const QString& path)
         if (csvDate(table.records[i].fields.value(shape.second)))
             table.firstRow = i;
     }
-    if (table.headerRow < 0 && table.firstRow > 0 && table.records[table.firstRow - 1].fields.size() == columns
-        && !hasDate(table.records[table.firstRow - 1]))
-        table.headerRow = table.firstRow - 1;
 
     // The last row is the last record of the table's shape; below it stand footers. Between the first
     // and the last row the table has no record of another width: such a record is a row that a stray

@@ -457,8 +457,8 @@ void tst_reconciliation::lineBeforeTheStatedPeriodChangesNeitherPeriodNorCompari
         QVERIFY(file.open(QIODevice::ReadOnly));
         bytes = file.readAll();
     }
-    const QByteArray january = "\"15.01.1997\";\"15.01.1997\";\"Anna Beispiel\";\"Volksbank\";\"\";\"\";\"\";\"\";"
-                               "\"Kontof\xfchrung Januar\";\"\";\"DEM\";\"3,00\";\"S\"\r\n";
+    const QByteArray january = "\"15.01.1997\";\"15.01.1997\";\"Anna Beispiel\";\"Stadtwerke Musterstadt\";\"\";\"\";\"\";\"\";"
+                               "\"Nachzahlung Januar\";\"\";\"DEM\";\"3,00\";\"S\"\r\n";
     bytes.insert(bytes.indexOf("\"20.05.1997\""), january);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("genobank.csv"));
@@ -472,7 +472,8 @@ void tst_reconciliation::lineBeforeTheStatedPeriodChangesNeitherPeriodNorCompari
     QCOMPARE(formatDate(r.statement.from) + u' ' + formatDate(r.statement.to), QStringLiteral("01.05.1997 31.05.1997"));
     QCOMPARE(balances(r), QStringLiteral("ledger 943,00 / 2.583,00, difference 12,00 / -3,90"));
     QCOMPARE(onlyInLedger(r), QStringList{QStringLiteral("15.05.1997 -30,00 Tanken")});
-    // The January line is marked, and proposed for no category.
+    // The January line is marked, and proposed for no category (the Stadtwerke's of May is): the
+    // bookings of its days were not compared, so that it may well be booked already.
     QCOMPARE(r.missingInLedger.size(), 2);
     QVERIFY(r.missingInLedger[0].outsidePeriod);
     QCOMPARE(r.missingInLedger[0].line.date(), QDate(1997, 1, 15));
