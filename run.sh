@@ -19,6 +19,7 @@ zelvin_build
 
 program_dir="${ZELVIN_DIR:-$HOME/Zelvin}"
 mkdir -p "$program_dir"
+program_dir="$(cd "$program_dir" && pwd)" # the menu entries name it whole
 bin="$ZELVIN_SOURCE/build/bin"
 for installed in zelvin zezezu; do
   [ -f "$bin/$installed" ] && install -m 755 "$bin/$installed" "$program_dir/$installed"
@@ -37,6 +38,8 @@ if [ -z "$(find "$program_dir" -maxdepth 1 -iname zelvin.mdb -print -quit)" ]; t
   echo "Created a new database: $program_dir/zelvin.mdb"
 fi
 echo "Program directory: $program_dir"
+# The menu entries and icons of both programs, for this user, pointing at this program directory.
+zelvin_install_desktop "$program_dir"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No graphical display (neither DISPLAY nor WAYLAND_DISPLAY is set): Zelvin is a desktop program." >&2

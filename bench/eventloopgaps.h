@@ -18,8 +18,12 @@ public:
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const auto now = Clock::now();
-            if (m_ticked)
-                longest = std::max(longest, std::chrono::duration<double, std::milli>(now - m_last).count());
+            if (m_ticked) {
+                const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
+                longest = std::max(longest, gap);
+                if (first < 0)
+                    first = gap;
+            }
             m_last = now;
             m_ticked = true;
         });
@@ -29,10 +33,12 @@ public:
     void reset()
     {
         longest = 0;
+        first = -1;
         m_last = Clock::now();
         m_ticked = true;
     }
     double longest = 0; // ms
+    double first = -1;  // ms from reset() to the first tick after it: how long until events were first handled
 
 private:
     using Clock = std::chrono::steady_clock;

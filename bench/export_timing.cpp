@@ -10,9 +10,17 @@
 // rows and megabytes written, the wall-clock and CPU time from the menu entry to the finished file
 // (medians of the repetitions, default 3), and the process's peak resident memory during the export
 // (VmHWM, reset through /proc/self/clear_refs before each one) with how far it rose above the
-// resident memory before. --keep leaves the files in bench-data/export (else they are removed).
+// resident memory before; the time until the window first handled events after the menu entry
+// (first) and the longest it was held without handling them (held, the timer of event-loop gaps);
+// and the floor: the same rows as one plain query (plainQuery of the grid's source) stepped through
+// SQLite's C API on a second connection, every column read. --keep leaves the files in
+// bench-data/export (else they are removed).
 
 #include "benchtimes.h"
+#include "core/germancollation.h"
+#include "core/keyedquery.h"
+#include "eventloopgaps.h"
+#include "floorstep.h"
 #include "common/german.h"
 #include "core/widgets/datacontrol.h"
 #include "export/gridexport.h"
@@ -38,6 +46,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 #include <vector>
 
 using namespace zelvin;
@@ -57,6 +67,30 @@ qint64 rowsIn(const QString& path)
     while ((read = file.read(buffer, sizeof buffer)) > 0)
         lines += std::count(buffer, buffer + read, '\n');
     return lines - 1; // the generated remarks hold no line breaks
+}
+
+// The floor of an export: the grid's rows as one plain query through SQLite's C API, every column of
+// every row read; ms.
+double floorMs(sqlite3* plain, const Database& db, const RecordSource& source)
+{
+    const RecordSource query = plainQuery(db, source);
+    const QByteArray sql = query.sql.toUtf8();
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(plain, sql.constData(), int(sql.size()), &statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(plain));
+    for (int i = 0; i < query.values.size(); ++i) {
+        const QVariant& value = query.values[i];
+        if (value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
+            sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+        else {
+            const QByteArray text = value.toString().toUtf8();
+            sqlite3_bind_text(statement, i + 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        }
+    }
+    stepAndFinalize(statement, std::numeric_limits<int>::max());
+    return double(clock.nsecsElapsed()) / 1e6;
 }
 
 } // namespace
@@ -105,8 +139,16 @@ int main(int argc, char* argv[])
         {"40 years of Lebensmittel", window.optRubrikUmsaetze, false, window.cboRubrik, busyCategory()},
     };
     std::printf("%s, %d repetitions, platform %s\n", qPrintable(path), repetitions, qPrintable(QGuiApplication::platformName()));
-    std::printf("%-32s %10s %8s %10s %10s %14s %14s\n", "view", "rows", "MB", "wall (ms)", "CPU (ms)", "peak RSS (MB)",
-                "rise (MB)");
+    sqlite3* plain = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &plain, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || registerGermanCollation(plain) != SQLITE_OK) {
+        std::fprintf(stderr, "cannot open %s with SQLite\n", qPrintable(path));
+        return 1;
+    }
+    const DataControl* control = window.findChild<DataControl*>(QStringLiteral("dtcAnzeige"));
+    EventLoopGaps gaps;
+    std::printf("%-32s %10s %8s %10s %10s %10s %10s %10s %8s %14s %14s\n", "view", "rows", "MB", "wall (ms)", "CPU (ms)",
+                "floor (ms)", "first (ms)", "held (ms)", "ratio", "peak RSS (MB)", "rise (MB)");
     for (const Case& c : cases) {
         c.option->click();
         window.chkKonten->setChecked(c.byAccount);
@@ -117,7 +159,7 @@ int main(int argc, char* argv[])
         window.cmdAnzeigen->click();
         QApplication::processEvents(); // the first rows painted, as before a user's next click
 
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, floor, first, held;
         long peak = 0, rise = 0;
         qint64 rows = 0, bytes = 0;
         for (int run = 0; run < repetitions; ++run) {
@@ -128,16 +170,23 @@ int main(int argc, char* argv[])
             const double cpuBefore = cpuMs();
             QElapsedTimer clock;
             clock.start();
+            gaps.reset();
             window.mnuAnzeigeExportieren->trigger();
             wall.push_back(double(clock.nsecsElapsed()) / 1e6);
             cpu.push_back(cpuMs() - cpuBefore);
+            QApplication::processEvents(); // the gap up to the end of the export
+            first.push_back(gaps.first < 0 ? wall.back() : gaps.first);
+            held.push_back(gaps.longest);
             peak = std::max(peak, statusKiB("VmHWM"));
             rise = std::max(rise, statusKiB("VmHWM") - before);
             rows = rowsIn(file);
             bytes = QFileInfo(file).size();
+            floor.push_back(floorMs(plain, *program.db, control->model()->source()));
         }
-        std::printf("%-32s %10lld %8.1f %10.0f %10.0f %14.1f %14.1f\n", c.name, static_cast<long long>(rows),
-                    double(bytes) / 1e6, median(wall), median(cpu), double(peak) / 1024, double(rise) / 1024);
+        std::printf("%-32s %10lld %8.1f %10.0f %10.0f %10.0f %10.1f %10.1f %8.2f %14.1f %14.1f\n", c.name,
+                    static_cast<long long>(rows), double(bytes) / 1e6, median(wall), median(cpu), median(floor),
+                    median(first), median(held), median(wall) / median(floor), double(peak) / 1024, double(rise) / 1024);
     }
+    sqlite3_close(plain);
     return 0;
 }

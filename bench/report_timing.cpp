@@ -26,6 +26,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
+#include "core/germancollation.h"
 #include "common/german.h"
 #include "ledgergenerator.h"
 #include "processmemory.h"
@@ -84,6 +85,34 @@ qint64 countRows(const report::PreparedReport& prepared)
     return rows;
 }
 
+// The floor of a report: its rows as one query through SQLite's C API, every column read; ms.
+double rowsFloorMs(const report::PreparedReport& prepared)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(prepared.databasePath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    registerGermanCollation(db);
+    QElapsedTimer timer;
+    timer.start();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, prepared.rowsSql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
+        for (int i = 0; i < prepared.values.size(); ++i) {
+            const QVariant& value = prepared.values[i];
+            if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+                sqlite3_bind_int64(statement, i + 1, value.toLongLong());
+            else
+                sqlite3_bind_text(statement, i + 1, value.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int column = 0; column < sqlite3_column_count(statement); ++column)
+                (void)sqlite3_column_text(statement, column);
+        }
+    }
+    sqlite3_finalize(statement);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    sqlite3_close(db);
+    return ms;
+}
+
 // The engine of the measurements: prepares the run as the real one does and paints it into a print
 // preview (without showing a window) or a PDF file.
 class MeasuringEngine final : public ReportEngine {
@@ -93,6 +122,10 @@ public:
     Target target = Target::Preview;
     int pages = 0;
     double lastPageMs = 0;
+    QElapsedTimer job;       // started by the caller with the job
+    double firstPageMs = 0;  // from the job's call until page 1 is painted
+    double laidOutMs = 0;    // then until every page is known, laid out in the preview's steps
+    double longestStepMs = 0;
     qint64 rows = 0;
     QString rowsSql;
     QVariantList values;
@@ -118,6 +151,18 @@ public:
         const report::ReportPages reportPages(prepared);
         ReportPreview preview(reportPages, printer, [](const QString&) { return QString(); });
         preview.showPage(1);
+        firstPageMs = job.nsecsElapsed() / 1e6;
+        // The rest laid out as the preview does between the user's events (a step of 15 ms).
+        QElapsedTimer all;
+        all.start();
+        longestStepMs = 0;
+        for (bool known = reportPages.pagesKnown(); !known;) {
+            QElapsedTimer step;
+            step.start();
+            known = reportPages.layOutSome(QDeadlineTimer(15));
+            longestStepMs = std::max(longestStepMs, step.nsecsElapsed() / 1e6);
+        }
+        laidOutMs = all.nsecsElapsed() / 1e6;
         pages = reportPages.pageCount();
         // Then the jump to the last page ("Letzte Seite"), which reads only that page's rows.
         QElapsedTimer timer;
@@ -226,6 +271,7 @@ int main(int argc, char* argv[])
              in.per = QStringLiteral("31.12.2006");
              AllePerDrucken(c, e, in);
          }},
+        {"statement Girokonto 1987-2026", [](Context& c, ReportEngine& e) { AuszugDrucken(c, e, statement("01.01.1987", "31.12.2026")); }},
         {"category Lebensmittel 1987-2026", [](Context& c, ReportEngine& e) {
              PrintInputs in;
              in.rubrik = busyCategory();
@@ -253,15 +299,17 @@ int main(int argc, char* argv[])
         return 0;
     }
 
-    std::printf("%-34s %8s %8s %14s %14s %14s %14s\n", "report", "rows", "pages", "preview (ms)", "last page (ms)",
-                "PDF (ms)", "PDF CPU (ms)");
+    std::printf("%-34s %8s %8s %12s %12s %10s %12s %12s %12s %12s\n", "report", "rows", "pages", "page 1 (ms)",
+                "laid out", "step (ms)", "last page", "PDF (ms)", "PDF CPU (ms)", "rows floor");
     for (const Case& c : cases) {
         if (!only.empty() && !std::strstr(c.name, only.c_str()))
             continue;
-        std::vector<double> preview{0}, pdf, pdfCpu, last{0};
+        std::vector<double> preview{0}, pdf, pdfCpu, last{0}, laidOut{0}, step{0};
         if (!pdfOnly) {
             preview.clear();
             last.clear();
+            laidOut.clear();
+            step.clear();
         }
         for (int i = 0; i < repetitions; ++i) {
             for (Target target : {Target::Preview, Target::Pdf}) {
@@ -275,10 +323,13 @@ int main(int argc, char* argv[])
                 QElapsedTimer timer;
                 const double cpuBefore = cpuMs();
                 timer.start();
+                engine.job.start();
                 c.job(context, engine);
                 const double ms = timer.nsecsElapsed() / 1e6;
                 if (target == Target::Preview) {
-                    preview.push_back(ms - engine.lastPageMs);
+                    preview.push_back(engine.firstPageMs);
+                    laidOut.push_back(engine.laidOutMs);
+                    step.push_back(engine.longestStepMs);
                     last.push_back(engine.lastPageMs);
                 } else {
                     pdf.push_back(ms);
@@ -287,8 +338,9 @@ int main(int argc, char* argv[])
             }
         }
         engine.rows = countRows(engine.last);
-        std::printf("%-34s %8lld %8d %14.1f %14.1f %14.1f %14.1f\n", c.name, static_cast<long long>(engine.rows),
-                    engine.pages, median(preview), median(last), median(pdf), median(pdfCpu));
+        std::printf("%-34s %8lld %8d %12.1f %12.1f %10.1f %12.1f %12.1f %12.1f %12.1f\n", c.name,
+                    static_cast<long long>(engine.rows), engine.pages, median(preview), median(laidOut), median(step),
+                    median(last), median(pdf), median(pdfCpu), rowsFloorMs(engine.last));
         if (plans)
             printPlan(dbPath, engine.rowsSql, engine.values);
     }

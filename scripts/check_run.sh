@@ -15,7 +15,8 @@ if [ "${1:-}" = "--inside" ]; then
   unset QT_QPA_PLATFORM
   program_dir="$(mktemp -d)/Zelvin"
   log="$program_dir.log"
-  ZELVIN_DIR="$program_dir" "$ZELVIN_SOURCE/run.sh" "$@" >"$log" 2>&1 &
+  # The menu entries go beside it, not into the desktop of whoever runs the tests.
+  XDG_DATA_HOME="$(dirname "$program_dir")/share" ZELVIN_DIR="$program_dir" "$ZELVIN_SOURCE/run.sh" "$@" >"$log" 2>&1 &
   pid=$!
   # Any window of the started process whose title is exactly the expected one.
   found=""

@@ -4,7 +4,7 @@ ZELVIN_PACKAGES=(
   g++ cmake make ninja-build
   qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
   fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev python3
-  xvfb xauth xdotool
+  xvfb xauth xdotool desktop-file-utils appstream
 )
 
 # Installs what is missing, through apt-get as root or with sudo; otherwise names the command and stops.
@@ -61,4 +61,45 @@ zelvin_build_sanitized() {
   cmake -S "$ZELVIN_SOURCE" -B "$dir" "${ZELVIN_CONFIGURE[@]}" -DZELVIN_BENCH=OFF -DZELVIN_RUN_CHECK=OFF \
     -DCMAKE_CXX_FLAGS="$sanitizers" -DCMAKE_EXE_LINKER_FLAGS="$sanitizers $ZELVIN_LINKER_FLAGS" >/dev/null
   cmake --build "$dir" -j"$(nproc)"
+}
+
+# Installs the desktop entries, the icons and the AppStream metainfo of both programs for the user
+# (under XDG_DATA_HOME, normally ~/.local/share), pointing at the programs in program_dir.
+zelvin_install_desktop() {
+  local program_dir="$1"
+  local data="${XDG_DATA_HOME:-$HOME/.local/share}"
+  local desktop="$ZELVIN_SOURCE/desktop"
+  case "$program_dir" in
+    /*) ;;
+    *) echo "The program directory must be an absolute path: $program_dir" >&2; return 1 ;;
+  esac
+  if [[ "$program_dir" == *$'\n'* || "$program_dir" == *$'\r'* || "$program_dir" == *$'\t'* ]]; then
+    echo "No menu entry: the program directory's name holds a line break or a tab: $program_dir" >&2
+    return 0
+  fi
+  mkdir -p "$data/applications" "$data/icons/hicolor/scalable/apps" "$data/metainfo"
+  local id program template text exec path
+  for id in Zelvin Zezezu; do
+    program="${id,,}"
+    template="$desktop/org.zelvin.$id.desktop.in"
+    # Exec: the program's path between double quotes (", `, $ and \ escaped within them), then the
+    # escapes of every desktop-entry value (\ doubled, % doubled).
+    exec="$program_dir/$program"
+    exec="${exec//\\/\\\\}"; exec="${exec//\"/\\\"}"; exec="${exec//\`/\\\`}"; exec="${exec//\$/\\\$}"
+    exec="\"$exec\""
+    exec="${exec//\\/\\\\}"; exec="${exec//%/%%}"
+    path="${program_dir//\\/\\\\}"
+    [[ "$path" == " "* ]] && path="\\s${path:1}"
+    text="$(<"$template")"
+    text="${text//@EXEC@/"$exec"}"
+    text="${text//@PATH_DIR@/"$path"}"
+    printf '%s\n' "$text" >"$data/applications/.org.zelvin.$id.desktop.new"
+    mv -f "$data/applications/.org.zelvin.$id.desktop.new" "$data/applications/org.zelvin.$id.desktop"
+    install -m 644 "$desktop/org.zelvin.$id.svg" "$data/icons/hicolor/scalable/apps/org.zelvin.$id.svg"
+  done
+  install -m 644 "$desktop/org.zelvin.Zelvin.metainfo.xml" "$data/metainfo/org.zelvin.Zelvin.metainfo.xml"
+  if command -v update-desktop-database >/dev/null 2>&1; then
+    update-desktop-database -q "$data/applications" || true
+  fi
+  echo "Menu entries: $data/applications/org.zelvin.Zelvin.desktop, org.zelvin.Zezezu.desktop"
 }

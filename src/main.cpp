@@ -10,6 +10,7 @@
 #include "core/programfiles.h"
 #include "mainwindow/frmzelvin.h"
 #include "mainwindow/inputtiming.h"
+#include "mainwindow/logo.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     zelvin::installGerman(app);
     QApplication::setApplicationName(QStringLiteral("Zelvin"));
+    // Every window of the ledger shows its icon; the desktop finds its menu entry by this name.
+    QApplication::setWindowIcon(zelvin::zelvinIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.zelvin.Zelvin"));
     zelvin::installInputTiming(app); // only when ZELVIN_TIMING asks for it
 
     zelvin::MessageBoxService messages(QStringLiteral("Mervandil"));

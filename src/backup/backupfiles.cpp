@@ -280,12 +280,23 @@ QString kilobytes(qint64 bytes)
     return text;
 }
 
-QString sizeLine(const QString& appDir)
+QString sizeLine(const QString& appDir, const QString& backupDir, CopyDirection direction)
 {
-    const QString database = zelvin::findFileIgnoringCase(appDir, QLatin1String(databaseName));
-    if (!exists(database))
-        return {};
-    return QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!").arg(kilobytes(QFileInfo(database).size()));
+    const QString database = databaseFile(appDir);
+    const QString backup = backupFile(backupDir);
+    const bool backingUp = direction == CopyDirection::BackUp;
+    const QString source = backingUp ? database : backup;
+    if (!exists(source)) {
+        if (backingUp)
+            return {};
+        return QStringLiteral("In diesem Verzeichnis liegt keine Sicherung (%1).").arg(QLatin1String(backupName));
+    }
+    const QString size = kilobytes(QFileInfo(source).size());
+    if (!exists(backingUp ? backup : database))
+        return QStringLiteral("Es werden ca. %1 KB Speicherplatz benötigt!").arg(size);
+    return (backingUp ? QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben der bestehenden Sicherung benötigt!")
+                      : QStringLiteral("Es werden ca. %1 KB freier Speicherplatz neben den aktuellen Daten benötigt!"))
+        .arg(size);
 }
 
 bool isUnfinishedJournal(const QString& path)

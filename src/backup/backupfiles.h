@@ -27,10 +27,18 @@ QString backupFile(const QString& backupDir);
 
 // bytes / 1024 in full, with a decimal comma and no thousands separator: 976,5625.
 QString kilobytes(qint64 bytes);
-// "Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!" for the
-// database in appDir (a copy is written whole before it replaces the old backup); empty when there is
-// none.
-QString sizeLine(const QString& appDir);
+enum class CopyDirection { BackUp, Restore };
+
+// The space the copy in that direction needs, for the size line under the directory heading. A copy
+// is written whole beside the file it replaces before it replaces it, so where there is such a file
+// the room is needed beside it:
+// - backing up, the database of appDir into backupDir: "Es werden ca. 976,5625 KB Speicherplatz
+//   benötigt!", or "... KB freier Speicherplatz neben der bestehenden Sicherung benötigt!" when
+//   backupDir holds a backup; empty when appDir holds no database (the line keeps what it showed);
+// - restoring, the backup of backupDir into appDir: the size of the backup, "... KB Speicherplatz
+//   benötigt!" or "... KB freier Speicherplatz neben den aktuellen Daten benötigt!" when appDir
+//   holds a database; without a backup file, that there is none to restore.
+QString sizeLine(const QString& appDir, const QString& backupDir, CopyDirection direction);
 
 // Copies the database to the backup file; restores the backup file as the database. Each writes the
 // copy under a unique temporary name in the destination directory, flushes it to the disk and only

@@ -9,6 +9,7 @@
 #include "common/findfile.h"
 #include "common/messages.h"
 #include "common/optiongroup.h"
+#include "common/readablecolour.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -107,11 +108,14 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     setTabOrder(optLaden, Picture1);
 
     startPickersAt(startDir);
+    // The size line says what the chosen copy needs: it follows both directories and the direction.
     connect(dirAnwendung, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
+    connect(dirSicher, &DirectoryPicker::pathChanged, this, &frmSicher::showSize);
     const auto directionText = [this](const QString& text) {
         lblText->setText(text);
         drvSicher->setAccessibleDescription(text);
         dirSicher->setAccessibleDescription(text);
+        showSize();
     };
     connect(optSichern, &QRadioButton::clicked, this, [directionText] { directionText(backUpText); });
     connect(optLaden, &QRadioButton::clicked, this, [directionText] { directionText(restoreText); });
@@ -169,22 +173,25 @@ void frmSicher::buildDirectionColumn(QGridLayout* columns)
 
     optSichern = named(new QRadioButton(QStringLiteral("Ich möchte meine Daten sichern."), this),
                        QStringLiteral("optSichern"));
-    optSichern->setStyleSheet(QStringLiteral("QRadioButton { color: #008000; }"));
+    // Green for a backup, red for a restore, as drawn; lightened on a dark desktop so they stay readable.
+    const QColor backupColour = zelvin::readableOn(palette(), QColor(0, 128, 0));
+    const QColor restoreColour = zelvin::readableOn(palette(), QColor(192, 0, 0));
+    optSichern->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }").arg(backupColour.name()));
     QFont larger = optSichern->font();
     larger.setPointSizeF(larger.pointSizeF() + 2);
     optSichern->setFont(larger);
     optSichern->setChecked(true);
     const QSize arrowSize(fontMetrics().averageCharWidth() * 16, fontMetrics().height() * 2);
     imgPfeilSichern = named(new QLabel(this), QStringLiteral("imgPfeilSichern"));
-    imgPfeilSichern->setPixmap(arrow(arrowSize, QColor(0, 128, 0), ArrowDirection::Left));
+    imgPfeilSichern->setPixmap(arrow(arrowSize, backupColour, ArrowDirection::Left));
     imgPfeilSichern->setAlignment(Qt::AlignCenter);
     imgPfeilSichern->setAccessibleName(QStringLiteral("Pfeil von der Anwendung zur Sicherung"));
 
     optLaden = named(new QRadioButton(QStringLiteral("Ich möchte meine gesicherten Daten wiederherstellen."), this),
                      QStringLiteral("optLaden"));
-    optLaden->setStyleSheet(QStringLiteral("QRadioButton { color: #c00000; }"));
+    optLaden->setStyleSheet(QStringLiteral("QRadioButton { color: %1; }").arg(restoreColour.name()));
     imgPfeilLaden = named(new QLabel(this), QStringLiteral("imgPfeilLaden"));
-    imgPfeilLaden->setPixmap(arrow(arrowSize, QColor(192, 0, 0), ArrowDirection::Right));
+    imgPfeilLaden->setPixmap(arrow(arrowSize, restoreColour, ArrowDirection::Right));
     imgPfeilLaden->setAlignment(Qt::AlignCenter);
     imgPfeilLaden->setAccessibleName(QStringLiteral("Pfeil von der Sicherung zur Anwendung"));
     zelvin::optionGroup(this, {optSichern, optLaden});
@@ -250,9 +257,10 @@ void frmSicher::startPickersAt(const QString& startDir)
 
 void frmSicher::showSize()
 {
-    const QString line = sizeLine(dirAnwendung->path());
+    const CopyDirection direction = optSichern->isChecked() ? CopyDirection::BackUp : CopyDirection::Restore;
+    const QString line = sizeLine(dirAnwendung->path(), dirSicher->path(), direction);
     if (line.isEmpty())
-        return; // no database found: the line keeps what it showed
+        return; // no database to back up: the line keeps what it showed
     lblGroesse->setText(line);
     lblGroesse->setAccessibleName(line);
 }
@@ -288,6 +296,7 @@ void frmSicher::cmdOK_Click()
         restore(appDir, backupDir);
     cmdEnde->setEnabled(true);
     cmdOK->setEnabled(true);
+    showSize(); // a backup made or replaced changes what the next copy needs
     if (focusOnOK)
         cmdOK->setFocus();
 }
@@ -358,9 +367,11 @@ void frmSicher::Picture1_Click()
 
 void frmSicher::keyPressEvent(QKeyEvent* event)
 {
-    // The window has no cancel button: Escape does not close it.
+    // Escape acts as "Ende" (which is disabled while a copy runs).
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        if (cmdEnde->isEnabled())
+            cmdEnde->click();
         return;
     }
     QDialog::keyPressEvent(event);

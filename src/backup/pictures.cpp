@@ -1,5 +1,6 @@
 #include "pictures.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -39,6 +40,14 @@ QPixmap zezezuLogo(const QSize& size)
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(disk.left() + 0.5 * unit, disk.top() + 1.9 * unit, 2.6 * unit, 1.5 * unit));
     return pixmap;
+}
+
+QIcon zezezuIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(zezezuLogo(QSize(side, side)));
+    return icon;
 }
 
 QPixmap arrow(const QSize& size, const QColor& colour, ArrowDirection direction)

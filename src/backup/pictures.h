@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QLabel>
 #include <QPixmap>
 #include <QSize>
@@ -9,6 +10,10 @@ namespace zezezu {
 
 // The tool's logo: a turtle carrying a diskette.
 QPixmap zezezuLogo(const QSize& size);
+
+// The tool's icon, for its windows: the logo, as the menu entry's icon shows it
+// (desktop/org.zelvin.Zezezu.svg draws the same).
+QIcon zezezuIcon();
 
 // A thick arrow in the given colour, pointing left or right.
 enum class ArrowDirection { Left, Right };

@@ -208,8 +208,24 @@ QWidget* frmBuchungen::fieldFor(EntryField field) const
     return nullptr;
 }
 
+QStringList frmBuchungen::formState() const
+{
+    const auto ticked = [](bool on) { return on ? QStringLiteral("ja") : QStringLiteral("nein"); };
+    return {ticked(optAusgabe->isChecked()), cboKonto->currentText(), cboRubrik->currentText(),
+            ticked(chkGegenbuchung->isChecked()), chkGegenbuchung->isChecked() ? cboGegenkonto->currentText() : QString(),
+            txtBetrag->text(), txtDatum->text(), txtBemerkung->text()};
+}
+
 void frmBuchungen::cmdBuchen_Click()
 {
+    // A second Enter after "Buchung wurde durchgeführt." must not book the same booking unasked.
+    if (m_lastBooked && *m_lastBooked == formState()) {
+        Message again{{QStringLiteral("Diese Buchung wurde soeben schon durchgeführt. Noch einmal buchen?")},
+                      MessageIcon::Question, MessageButtons::YesNo};
+        again.noByDefault = true;
+        if (m_context.messages.show(again) != Answer::Yes)
+            return;
+    }
     ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"), [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
         // The checks, the values of the booking and the write each depend on the step before: after a
@@ -242,6 +258,7 @@ void frmBuchungen::cmdBuchen_Click()
             fieldFor(refusedNow->focus)->setFocus();
             return;
         }
+        m_lastBooked = formState();
         m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
     });
 }
@@ -259,8 +276,8 @@ void frmBuchungen::cmdEnde_Click()
 
 void frmBuchungen::keyPressEvent(QKeyEvent* event)
 {
-    // The dialog has no cancel button: Escape leaves nothing unasked.
-    if (!keepOpenOnEscape(event))
+    // The dialog has no cancel button: Escape presses "Ende", with its question.
+    if (!pressEndButtonOnEscape(event, cmdEnde))
         QDialog::keyPressEvent(event);
 }
 

@@ -4,6 +4,9 @@
 #include "core/names.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -61,9 +64,13 @@ private:
     void showCounterAccount(bool ticked);
     EntryControls entryControls() const;
     QWidget* fieldFor(EntryField field) const;
+    // What the form holds, field by field, as the user sees it.
+    QStringList formState() const;
 
     Context& m_context;
     DataControl& m_overview;
+    // The form as it was booked last; "Buchen" on the same form asks before it books again.
+    std::optional<QStringList> m_lastBooked;
 };
 
 } // namespace zelvin

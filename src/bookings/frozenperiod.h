@@ -30,4 +30,13 @@ bool liesInFrozenPeriod(const Database& db, const QDate& date);
 // month is frozen when it begins on or before the freeze date.
 std::optional<QDate> reachesIntoFrozenPeriod(const Database& db, const QDate& periodStart);
 
+// The freeze date of one account: the date of its latest balance booking. An account that was
+// deleted before a freezing kept its bookings and got no balance booking then, so its frozen period
+// ends earlier than the ledger's, or there is none. Nothing for an account never frozen.
+std::optional<QDate> accountFreezeDate(const Database& db, int account);
+// The query that finds it, with its values.
+RecordSource accountFreezeDateSource(int account);
+// reachesIntoFrozenPeriod for one account's bookings, by its own freeze date.
+std::optional<QDate> accountReachesIntoFrozenPeriod(const Database& db, int account, const QDate& periodStart);
+
 } // namespace zelvin

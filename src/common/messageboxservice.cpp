@@ -72,7 +72,7 @@ Answer MessageBoxService::show(const Message& message)
         break;
     case MessageButtons::YesNo:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(message.noByDefault ? QMessageBox::No : QMessageBox::Yes);
         box.escapable = false;
         break;
     }

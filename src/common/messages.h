@@ -10,13 +10,14 @@ enum class MessageButtons { Ok, OkCancel, YesNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 // One message box: its lines (shown one below the other), icon and buttons. The first button is the
-// default button. The title is the program's, set by the service, unless the box names one of its own
-// (the backup tool's "Falsche Auswahl").
+// default button, unless a Yes/No question makes "Nein" the default. The title is the program's, set
+// by the service, unless the box names one of its own (the backup tool's "Falsche Auswahl").
 struct Message {
     QStringList lines;
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     QString title = {}; // empty: the program's title
+    bool noByDefault = false; // Yes/No: Enter answers "Nein"
 };
 
 // Every message box of a program goes through one service: real boxes in the programs, a recording

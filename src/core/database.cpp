@@ -298,6 +298,22 @@ sqlite3* Database::handle() const
     return sqliteHandle(connection());
 }
 
+Database::WriteMark Database::writeMark() const
+{
+    sqlite3* h = handle();
+    if (!h)
+        return {};
+    WriteMark mark;
+    mark.own = sqlite3_total_changes64(h);
+    // data_version changes when another connection has committed since this one last read.
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(h, "PRAGMA data_version", -1, &statement, nullptr) == SQLITE_OK
+        && sqlite3_step(statement) == SQLITE_ROW)
+        mark.others = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return mark;
+}
+
 QSqlDatabase Database::connection() const
 {
     return QSqlDatabase::database(m_connectionName, false);

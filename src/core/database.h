@@ -64,6 +64,16 @@ public:
     // The engine's own handle, for the grids that step through a result themselves.
     sqlite3* handle() const;
 
+    // What has been written to the file, as a mark that changes with every row this connection
+    // writes and with every commit of another connection on the file (a second ledger): equal
+    // marks taken before and after a dialog mean that nothing was written meanwhile.
+    struct WriteMark {
+        qint64 own = -1;
+        qint64 others = -1;
+        bool operator==(const WriteMark&) const = default;
+    };
+    WriteMark writeMark() const;
+
     // True while a transaction is open on the connection. Between two commands it never is.
     bool inTransaction() const;
     // The check after a command: a transaction that no Transaction object owns any more is rolled

@@ -94,4 +94,10 @@ QString germanMonthName(int month)
     return germanMonthNames().value(month - 1);
 }
 
+QString germanShortMonthName(int month)
+{
+    // The first three letters of each German name are its usual short form.
+    return germanMonthName(month).left(3);
+}
+
 } // namespace zelvin

@@ -43,6 +43,8 @@ int monthsBetween(const QDate& from, const QDate& to);
 // The German names of the months, "Januar" to "Dezember" (month 1 to 12).
 QString germanMonthName(int month);
 QStringList germanMonthNames();
+// The short names where room is scarce (the chart's axis): "Jan", "Feb", "Mär", ... "Dez".
+QString germanShortMonthName(int month);
 
 QDate firstOfMonth(const QDate& date);
 QDate lastOfMonth(const QDate& date);

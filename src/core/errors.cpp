@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <QtNumeric>
+
 #include <sqlite3.h>
 
 namespace zelvin {
@@ -9,9 +11,21 @@ Error::Error(int number, QString text)
 {
 }
 
+namespace {
+
+QString overflowText()
+{
+    return QStringLiteral("Überlauf: Die Summe der Beträge ist größer, als das Haushaltsbuch rechnen kann; die Datei "
+                          "enthält Beträge, die keine Buchung haben kann.");
+}
+
+} // namespace
+
 Error ownError(OwnError which)
 {
     switch (which) {
+    case OwnError::Overflow:
+        return Error(int(which), overflowText());
     case OwnError::TypeMismatch:
         return Error(int(which), QStringLiteral("Typen unverträglich"));
     case OwnError::NoCurrentRecord:
@@ -54,9 +68,18 @@ QString germanEngineText(int extendedCode)
 
 } // namespace
 
+qint64 addAmounts(qint64 a, qint64 b)
+{
+    qint64 sum = 0;
+    if (qAddOverflow(a, b, &sum))
+        throw ownError(OwnError::Overflow);
+    return sum;
+}
+
 Error engineError(int extendedCode, const QString& engineText)
 {
-    QString text = germanEngineText(extendedCode);
+    // The engine's sum() of amounts that no longer fit in its integers.
+    QString text = engineText == u"integer overflow" ? overflowText() : germanEngineText(extendedCode);
     if (!engineText.isEmpty())
         text += QStringLiteral(" (") + engineText + QLatin1Char(')');
     return Error(engineErrorBase + extendedCode, text);

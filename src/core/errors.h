@@ -22,12 +22,17 @@ private:
 
 // The program's own failures (numbers as the original platform used them).
 enum class OwnError {
+    Overflow = 6,           // a sum of amounts beyond what the ledger can count (Cents)
     TypeMismatch = 13,      // a text that should be a date or number is none
     NoCurrentRecord = 3021, // a command needs a current row and there is none
     FileAccess = 75,        // a file cannot be written (no permission, a full disk)
 };
 
 Error ownError(OwnError which);
+
+// The sum of two sums of amounts, exact; where it leaves what qint64 cents hold (only a file with
+// amounts no booking can have gets there) it throws ownError(OwnError::Overflow), never wraps round.
+qint64 addAmounts(qint64 a, qint64 b);
 
 // Numbers of the engine's failures lie above every number of the program's own: the engine's
 // extended result code plus this base ("10013" is a full disk, never "13 - Typen unverträglich").

@@ -16,6 +16,32 @@ QList<ResultPart> partsByName(const Database& db, MasterTable table, const QStri
     return parts;
 }
 
+QList<ResultPart> partsPerName(const Database& db, MasterTable table, const QString& idColumn)
+{
+    QSqlQuery entries = db.run(
+        QStringLiteral("SELECT ID, Bezeichnung FROM %1 ORDER BY Bezeichnung COLLATE DEUTSCH, ID").arg(tableName(table)));
+    QList<QVariantList> idsPerName;
+    QString previous;
+    while (entries.next()) {
+        const QString name = entries.value(1).toString();
+        // The German order sorts equal names together (and no two different names as equal).
+        if (idsPerName.isEmpty() || name != previous)
+            idsPerName.append(QVariantList{});
+        idsPerName.last().append(entries.value(0));
+        previous = name;
+    }
+    QList<ResultPart> parts;
+    for (const QVariantList& ids : idsPerName) {
+        if (ids.size() == 1) {
+            parts.append({QStringLiteral("%1 = ?").arg(idColumn), ids});
+            continue;
+        }
+        QStringList marks(ids.size(), QStringLiteral("?"));
+        parts.append({QStringLiteral("%1 IN (%2)").arg(idColumn, marks.join(QStringLiteral(", "))), ids});
+    }
+    return parts;
+}
+
 std::optional<ResultPart> conditionForName(const Database& db, MasterTable table, const QString& idColumn,
                                            const QString& name)
 {

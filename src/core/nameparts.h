@@ -20,6 +20,12 @@ class Database;
 // entry, each entry's through the index on idColumn, and no sort over all rows is needed.
 QList<ResultPart> partsByName(const Database& db, MasterTable table, const QString& idColumn);
 
+// Every name of the table in German name order, one part each: the rows of all entries that bear
+// the same name (a live and a deleted "Girokonto") form one part, so that within the name they
+// come in the result's own order (by date), as "order by Konto.Bezeichnung, Buchung.Datum" lists
+// them. A name borne by one entry is read through the index on idColumn, as in partsByName.
+QList<ResultPart> partsPerName(const Database& db, MasterTable table, const QString& idColumn);
+
 // The condition "the row belongs to an entry of this name" (in any letter case, as names compare):
 // usually one entry has the name, and its
 // rows are found through the index on idColumn; for several entries of the same name the ID is looked

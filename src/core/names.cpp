@@ -30,11 +30,6 @@ ResultPart liveEntry(MasterTable table, const QDateTime& now)
     return liveCondition(tableName(table) + QStringLiteral(".bis"), now);
 }
 
-ResultPart listedForMaintenance(const QDateTime& now)
-{
-    return {QStringLiteral("bis >= ?"), {isoMoment(now)}};
-}
-
 RecordSource liveAccountsSource(const QDateTime& now)
 {
     const ResultPart live = liveEntry(now);

@@ -24,11 +24,6 @@ ResultPart liveEntry(const QDateTime& now);
 // The same with bis named by its table ("Konto.bis"), for a query that joins other tables.
 ResultPart liveEntry(MasterTable table, const QDateTime& now);
 
-// The rows the maintenance dialog lists and edits: bis at or after the present moment, without the
-// "bis is empty" of liveEntry. A row without end date is written by no part of the program (a new
-// entry gets the open end date); should another program leave one, the other lists show it as live,
-// but the maintenance dialog neither lists nor edits it.
-ResultPart listedForMaintenance(const QDateTime& now);
 
 // The live accounts, Bezeichnung and Bemerkung, in German name order: the freezing dialog's list.
 RecordSource liveAccountsSource(const QDateTime& now);

@@ -8,6 +8,22 @@
 #include <functional>
 #include <memory>
 
+// How the grids read a result of millions of rows, and the words their code uses for it
+// (FormattedQueryModel, ResultReader, KeyStretches):
+// - part: one stretch of rows of a KeyedResult shown after the other parts (ResultPart below), e.g. the
+//   bookings of one account when the overview lists them account by account.
+// - stretch: a range of the sort key (some days, or some numbers) that one short aggregate statement
+//   goes through ("count(*)" for the count, "sum(Buchung.Betrag)" for a view's total), sized by time
+//   to a few milliseconds, so that long work is done in steps between the user's events.
+// - mark: where a counted stretch ends, as its last sort value and the rows of its part up to and with
+//   it; a row far from those read (the scroll bar dragged there) is found by walking on over the
+//   index from the mark before it, past fewer rows than one stretch holds.
+// - held rows: the few hundred rows the model keeps now, those near what the view shows; any other row
+//   is read again when asked for, by seeking from the key of a held row.
+// - end region: the last rows, read from the end of the result and shown before the count is done,
+//   after room for scrolling up; the seam is the first position of that region (the rows before it
+//   are counted), and the frontier the last counted row before it: a row up to the frontier belongs
+//   before the seam. When the count is done, the rows between are put in at the seam.
 namespace zelvin {
 
 class Database;

@@ -3,19 +3,19 @@
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
-#include "core/keyedquery.h"
+#include "core/resultreader.h"
 #include "core/money.h"
 
 #include <QDir>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
+#include <QDeadlineTimer>
 
 namespace zelvin {
 
 namespace {
 
+// How long the count for the progress may take between two windows of rows.
+constexpr int countStepMilliseconds = 2;
 // What is written to the file at a time.
 constexpr qsizetype writeChunk = 64 * 1024;
 
@@ -112,24 +112,22 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
 {
     if (list.source.isEmpty())
         return ExportResult::NothingToWrite;
-    const RecordSource plain = plainQuery(db, list.source);
-    QString rowsQuery = plain.sql.trimmed();
-    while (rowsQuery.endsWith(u';'))
-        rowsQuery.chop(1);
-    // The rows there are, for the progress.
-    const qint64 total =
-        db.value(QStringLiteral("SELECT count(*) FROM (%1)").arg(rowsQuery), plain.values).toLongLong();
-
-    QSqlQuery rows = db.run(plain.sql, plain.values);
-    if (!rows.next()) {
-        if (rows.lastError().isValid())
-            throw engineError(rows.lastError());
+    // The rows are read as the grid reads them, a window at a time by seeking on from the last row
+    // written, each window in a statement of its own: no read lock is held between two windows (a
+    // second ledger on the file books meanwhile), and a list by accounts walks the accounts one by
+    // one instead of having the engine sort every row.
+    const std::unique_ptr<ResultReader> reader = makeResultReader(db, list.source);
+    std::vector<ResultRow> window = reader->after(nullptr, -1, exportRowsPerStep);
+    if (window.empty())
         return ExportResult::NothingToWrite;
-    }
-    const int columns = rows.record().count();
+    const QStringList& names = reader->headings();
+    const int columns = int(names.size());
     QList<ColumnKind> kinds = list.kinds;
     while (kinds.size() < columns)
         kinds << ColumnKind::Text;
+    // The rows there are, for the progress: the grid's count, or counted in short steps between the
+    // windows (never a pass over every row before the first is written).
+    qint64 total = list.rows;
 
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -148,40 +146,45 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
         }
         bytes.clear();
     };
+    const auto goOn = [&](qint64 written) {
+        if (total < 0 && reader->countStep(QDeadlineTimer(countStepMilliseconds)))
+            total = reader->counted();
+        return !progress || progress(written, total < 0 ? -1 : std::max(total, written));
+    };
 
     QByteArray bytes("\xEF\xBB\xBF"); // UTF-8 byte order mark
     QStringList headings;
-    for (int column = 0; column < columns; ++column) {
-        const QString heading = list.headings.value(column, rows.record().fieldName(column));
-        headings << csvCell(heading, ColumnKind::Text);
-    }
+    for (int column = 0; column < columns; ++column)
+        headings << csvCell(list.headings.value(column, names[column]), ColumnKind::Text);
     bytes += csvRecord(headings);
 
     qint64 written = 0;
     QString line;
-    do {
-        if (written % exportRowsPerStep == 0 && progress && !progress(written, std::max(total, written))) {
+    while (!window.empty()) {
+        if (!goOn(written)) {
             out.cancelWriting();
             return ExportResult::Cancelled;
         }
-        line.clear();
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                line += u';';
-            appendCell(line, csvCell(rows.value(column), kinds[column]));
+        for (const ResultRow& row : window) {
+            line.clear();
+            for (int column = 0; column < columns; ++column) {
+                if (column > 0)
+                    line += u';';
+                appendCell(line, csvCell(row.values.value(column), kinds[column]));
+            }
+            line += QStringLiteral("\r\n");
+            bytes += line.toUtf8();
+            if (bytes.size() >= writeChunk)
+                writeOut(bytes);
         }
-        line += QStringLiteral("\r\n");
-        bytes += line.toUtf8();
-        ++written;
-        if (bytes.size() >= writeChunk)
-            writeOut(bytes);
-    } while (rows.next());
-    if (rows.lastError().isValid()) {
-        out.cancelWriting();
-        throw engineError(rows.lastError());
+        written += qint64(window.size());
+        const ResultRow last = std::move(window.back());
+        window = reader->after(&last, int(written - 1), exportRowsPerStep);
     }
     writeOut(bytes);
-    if (progress && !progress(written, std::max(total, written))) {
+    if (total < 0)
+        total = written;
+    if (!goOn(written)) {
         out.cancelWriting();
         return ExportResult::Cancelled;
     }

@@ -22,9 +22,11 @@ struct ShownList {
     RecordSource source;
     QList<ColumnKind> kinds;  // a column without a kind is text
     QStringList headings;     // empty: the column names of the query
+    qint64 rows = -1;         // the rows of the list when its grid has counted them, else -1
 };
 
-// How far the writing is: rows written of the rows there are. Returning false stops it.
+// How far the writing is: rows written of the rows there are (-1 while they are still being counted).
+// Returning false stops it.
 using ExportProgress = std::function<bool(qint64 written, qint64 total)>;
 
 enum class ExportResult {
@@ -50,15 +52,16 @@ QByteArray csvRecord(const QStringList& cells);
 
 // Writes the list into a CSV file as German spreadsheet programs open it directly: UTF-8 with byte
 // order mark, the headings as the first line, then every row of the list in its order (csvRecord of
-// csvCell). The rows are read from one statement (plainQuery of the source) as they are written, so
-// memory does not grow with the list. The file is written under a temporary name in its folder and
+// csvCell). The rows are read as the grid reads them (ResultReader), exportRowsPerStep at a time, each
+// window in a statement of its own, and written as they are read, so memory does not grow with the
+// list and no read lock is held across the export. The file is written under a temporary name in its folder and
 // takes its name only once complete: cancelled or failed, an existing file of that name stays as it
 // was and no other file is left. A file that cannot be written (a folder without write permission, a
 // full disk) is zelvin::Error 75 with a German text; a failing read is the engine's error.
 ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file,
                        const ExportProgress& progress = {});
 
-// How many rows the progress hears of at a time.
+// How many rows are read at a time; the progress hears of each window.
 inline constexpr int exportRowsPerStep = 1000;
 
 } // namespace zelvin

@@ -68,7 +68,7 @@ void GridExport::run(const QString& routine)
         if (file.isEmpty())
             return;
 
-        ShownList list{name, shown->source(), m_control->columnKinds(), {}};
+        ShownList list{name, shown->source(), m_control->columnKinds(), {}, shown->isCountComplete() ? shown->rowCount() : -1};
         const QAbstractItemModel* grid = m_grid->model();
         for (int column = 0; column < shown->columnCount(); ++column)
             list.headings << grid->headerData(column, Qt::Horizontal).toString();
@@ -76,9 +76,10 @@ void GridExport::run(const QString& routine)
         step.required([&] {
             WorkProgress progress(QStringLiteral("prgExportieren"), name + QStringLiteral(" exportieren"), m_grid->window());
             result = exportCsv(m_context.db, list, file, [&](qint64 written, qint64 total) {
-                return progress.report(
-                    QStringLiteral("%1 von %2 Zeilen geschrieben ...").arg(formatCount(written), formatCount(total)),
-                    written, total);
+                const QString label = total < 0 ? QStringLiteral("%1 Zeilen geschrieben ...").arg(formatCount(written))
+                                                : QStringLiteral("%1 von %2 Zeilen geschrieben ...")
+                                                      .arg(formatCount(written), formatCount(total));
+                return progress.report(label, written, total);
             });
         });
         if (result == ExportResult::NothingToWrite)

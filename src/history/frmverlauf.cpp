@@ -89,58 +89,10 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
 
     buildChoice();
     buildPeriod();
-
-    chtVerlauf = named(new QChartView(this), QStringLiteral("chtVerlauf"));
-    chtVerlauf->setRenderHint(QPainter::Antialiasing);
-    chtVerlauf->setFocusPolicy(Qt::NoFocus);
-    chtVerlauf->setMinimumHeight(260);
-    chtVerlauf->setAccessibleName(QStringLiteral("Grafik"));
-    lblHinweis = named(new QLabel(this), QStringLiteral("lblHinweis"));
-    lblHinweis->setWordWrap(true);
-
-    m_table = new HistoryTableModel(this);
-    dbgVerlauf = named(new GridView(this), QStringLiteral("dbgVerlauf"));
-    dbgVerlauf->setModel(m_table);
-    dbgVerlauf->setAccessibleName(QStringLiteral("Zahlen der Monate"));
-    dbgVerlauf->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbgVerlauf->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbgVerlauf->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbgVerlauf->verticalHeader()->hide();
-    dbgVerlauf->verticalHeader()->setDefaultSectionSize(dbgVerlauf->fontMetrics().height() + 6);
-    dbgVerlauf->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    dbgVerlauf->setMinimumHeight(120);
-
+    buildChart();
+    buildTable();
     buildButtons();
-
-    auto* choice = new QHBoxLayout;
-    choice->addWidget(optAlleKonten);
-    choice->addSpacing(12);
-    choice->addWidget(optKonto);
-    choice->addWidget(cboKonto, 1);
-    choice->addSpacing(12);
-    choice->addWidget(optRubrik);
-    choice->addWidget(cboRubrik, 1);
-    auto* period = new QHBoxLayout;
-    period->addWidget(lblVon);
-    period->addWidget(txtVon);
-    period->addSpacing(12);
-    period->addWidget(lblBis);
-    period->addWidget(txtBis);
-    period->addSpacing(12);
-    period->addWidget(cmdAnzeigen);
-    period->addStretch();
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(cmdBild);
-    buttons->addWidget(cmdDrucken);
-    buttons->addStretch();
-    buttons->addWidget(cmdEnde);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(choice);
-    layout->addLayout(period);
-    layout->addWidget(chtVerlauf, 3);
-    layout->addWidget(lblHinweis);
-    layout->addWidget(dbgVerlauf, 2);
-    layout->addLayout(buttons);
+    layOut();
 
     setTabChain({optAlleKonten, optKonto, cboKonto, optRubrik, cboRubrik, txtVon, txtBis, cmdAnzeigen, dbgVerlauf,
                  cmdBild, cmdDrucken, cmdEnde});
@@ -205,6 +157,66 @@ void frmVerlauf::buildButtons()
         button->setAutoDefault(false);
     // Enter draws the chart of what the fields say.
     cmdAnzeigen->setDefault(true);
+}
+
+void frmVerlauf::buildChart()
+{
+    chtVerlauf = named(new QChartView(this), QStringLiteral("chtVerlauf"));
+    chtVerlauf->setRenderHint(QPainter::Antialiasing);
+    chtVerlauf->setFocusPolicy(Qt::NoFocus);
+    chtVerlauf->setMinimumHeight(260);
+    chtVerlauf->setAccessibleName(QStringLiteral("Grafik"));
+    lblHinweis = named(new QLabel(this), QStringLiteral("lblHinweis"));
+    lblHinweis->setWordWrap(true);
+}
+
+void frmVerlauf::buildTable()
+{
+    m_table = new HistoryTableModel(this);
+    dbgVerlauf = named(new GridView(this), QStringLiteral("dbgVerlauf"));
+    dbgVerlauf->setModel(m_table);
+    dbgVerlauf->setAccessibleName(QStringLiteral("Zahlen der Monate"));
+    dbgVerlauf->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dbgVerlauf->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dbgVerlauf->setSelectionMode(QAbstractItemView::SingleSelection);
+    dbgVerlauf->verticalHeader()->hide();
+    dbgVerlauf->verticalHeader()->setDefaultSectionSize(dbgVerlauf->fontMetrics().height() + 6);
+    dbgVerlauf->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    dbgVerlauf->setMinimumHeight(120);
+}
+
+// From the top: what the chart is of, the period, the chart and its note, the table, the buttons.
+void frmVerlauf::layOut()
+{
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(optAlleKonten);
+    choice->addSpacing(12);
+    choice->addWidget(optKonto);
+    choice->addWidget(cboKonto, 1);
+    choice->addSpacing(12);
+    choice->addWidget(optRubrik);
+    choice->addWidget(cboRubrik, 1);
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblVon);
+    period->addWidget(txtVon);
+    period->addSpacing(12);
+    period->addWidget(lblBis);
+    period->addWidget(txtBis);
+    period->addSpacing(12);
+    period->addWidget(cmdAnzeigen);
+    period->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(cmdBild);
+    buttons->addWidget(cmdDrucken);
+    buttons->addStretch();
+    buttons->addWidget(cmdEnde);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(choice);
+    layout->addLayout(period);
+    layout->addWidget(chtVerlauf, 3);
+    layout->addWidget(lblHinweis);
+    layout->addWidget(dbgVerlauf, 2);
+    layout->addLayout(buttons);
 }
 
 void frmVerlauf::load()
@@ -291,7 +303,8 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
     m_chosen = chosen;
     pointAt(false, -1, QString());
 
-    const HistoryChart parts = buildHistoryChart(history, historyTitle(chosen, history));
+    const ChartLook look = chartLookFor(palette());
+    const HistoryChart parts = buildHistoryChart(history, historyTitle(chosen, history), look);
     QChart* before = chtVerlauf->chart();
     chtVerlauf->setChart(parts.chart);
     delete before;
@@ -320,6 +333,7 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
         notes << frozenNote(history);
     lblHinweis->setText(notes.join(u' '));
 
+    m_table->setTextPalette(palette());
     m_table->setHistory(history);
     dbgVerlauf->scrollToTop();
 }
@@ -362,6 +376,14 @@ void frmVerlauf::cmdDrucken_Click()
             showPreview(pages, *m_printer, askPdfFile, this);
         });
     });
+}
+
+void frmVerlauf::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // A desktop turned dark (or light again) while the window is open: the chart follows.
+    if (event->type() == QEvent::PaletteChange && !m_history.months.isEmpty())
+        showHistory(m_history, m_chosen);
 }
 
 void frmVerlauf::done(int result)

@@ -69,12 +69,16 @@ public slots:
     void cmdDrucken_Click();
 
 protected:
+    void changeEvent(QEvent* event) override;
     void done(int result) override;
 
 private:
     void buildChoice();
     void buildPeriod();
+    void buildChart();
+    void buildTable();
     void buildButtons();
+    void layOut();
     void load();
     void showHistory(const MonthlyHistory& history, const QString& chosen);
     void pointAt(bool resting, int month, const QString& text);

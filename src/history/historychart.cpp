@@ -1,6 +1,8 @@
 #include "historychart.h"
 
 #include "history/historytable.h"
+#include "common/readablecolour.h"
+#include "core/dates.h"
 
 #include <QAreaSeries>
 #include <QBarSet>
@@ -15,6 +17,7 @@
 #include <QLineSeries>
 #include <QLocale>
 #include <QPainter>
+#include <QPalette>
 #include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QValueAxis>
@@ -26,11 +29,17 @@ namespace zelvin {
 
 namespace {
 
-const QColor incomeGreen(46, 139, 64);
-const QColor expensesRed(196, 40, 40);
-const QColor leftBlue(30, 70, 170);
-const QColor balanceBrown(150, 90, 0);
-const QColor frozenGrey(120, 120, 120);
+// The colours of the bars and lines on the chart's background.
+struct ChartColours {
+    QColor income, expenses, left, balance, frozen;
+};
+
+ChartColours coloursOf(ChartLook look)
+{
+    if (look == ChartLook::Dark)
+        return {QColor(82, 190, 100), QColor(232, 84, 84), QColor(110, 160, 255), QColor(230, 170, 60), QColor(170, 170, 170)};
+    return {QColor(46, 139, 64), QColor(196, 40, 40), QColor(30, 70, 170), QColor(150, 90, 0), QColor(120, 120, 120)};
+}
 
 double inDm(Cents cents)
 {
@@ -39,8 +48,7 @@ double inDm(Cents cents)
 
 QString shortMonth(const QDate& month)
 {
-    return QLocale(QLocale::German, QLocale::Germany).standaloneMonthName(month.month(), QLocale::ShortFormat)
-        + QStringLiteral(" ") + month.toString(QStringLiteral("yy"));
+    return germanShortMonthName(month.month()) + u' ' + month.toString(QStringLiteral("yy"));
 }
 
 // The months on the x axis: up to a year and a half each month, up to sixteen years each year, the
@@ -76,12 +84,11 @@ QCategoryAxis* monthAxis(const MonthlyHistory& history)
     return axis;
 }
 
-} // namespace
-
-HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& title)
+// The chart without its series: the theme of the look, the title, German numbers, the legend below.
+QChart* chartFrame(const QString& title, ChartLook look)
 {
-    HistoryChart parts;
-    auto* chart = parts.chart = new QChart;
+    auto* chart = new QChart;
+    chart->setTheme(look == ChartLook::Dark ? QChart::ChartThemeDark : QChart::ChartThemeLight);
     chart->setTitle(title);
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setLocalizeNumbers(true);
@@ -90,85 +97,119 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
     QFont titleFont = chart->titleFont();
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
+    return chart;
+}
 
-    const bool account = history.choice.kind == HistoryChoice::Kind::Account;
+// Every month's income and expenses as the bars, what is left and the balance as the lines: the
+// line of what is left only over the months that are not frozen (what was left in a frozen month is
+// not known), the balance where it is known.
+void fillSeries(HistoryChart& parts, const MonthlyHistory& history, const ChartColours& colours)
+{
     parts.income = new QBarSet(QStringLiteral("Einnahmen"));
     parts.expenses = new QBarSet(QStringLiteral("Ausgaben"));
-    parts.income->setColor(incomeGreen);
-    parts.income->setBorderColor(incomeGreen.darker(130));
-    parts.expenses->setColor(expensesRed);
-    parts.expenses->setBorderColor(expensesRed.darker(130));
+    parts.income->setColor(colours.income);
+    parts.income->setBorderColor(colours.income.darker(130));
+    parts.expenses->setColor(colours.expenses);
+    parts.expenses->setBorderColor(colours.expenses.darker(130));
     parts.left = new QLineSeries;
     parts.left->setName(QStringLiteral("Übrig"));
-    parts.left->setPen(QPen(leftBlue, 2));
+    parts.left->setPen(QPen(colours.left, 2));
     parts.left->setPointsVisible(history.months.size() <= 36);
-    if (account) {
+    if (history.choice.kind == HistoryChoice::Kind::Account) {
         parts.balance = new QLineSeries;
         parts.balance->setName(QStringLiteral("Kontostand am Monatsende"));
-        parts.balance->setPen(QPen(balanceBrown, 2, Qt::DashLine));
+        parts.balance->setPen(QPen(colours.balance, 2, Qt::DashLine));
     }
-
-    double low = 0;
-    double high = 0;
-    int frozenMonths = 0;
     for (int i = 0; i < history.months.size(); ++i) {
         const MonthFigures& m = history.months[i];
         *parts.income << inDm(m.income);
         *parts.expenses << inDm(m.expenses);
-        if (m.frozen)
-            ++frozenMonths;
-        else
+        if (!m.frozen)
             parts.left->append(i, inDm(m.left()));
         if (parts.balance && m.balance)
             parts.balance->append(i, inDm(*m.balance));
-        low = std::min({low, inDm(m.expenses), inDm(m.left()), m.balance ? inDm(*m.balance) : 0.0});
-        high = std::max({high, inDm(m.income), inDm(m.left()), m.balance ? inDm(*m.balance) : 0.0});
+    }
+}
+
+// The amounts' axis from the lowest to the highest figure drawn (at least 0 and 100 DM apart).
+QValueAxis* amountAxis(const MonthlyHistory& history)
+{
+    double low = 0;
+    double high = 0;
+    for (const MonthFigures& m : history.months) {
+        const double left = m.frozen ? 0.0 : inDm(m.left());
+        const double balance = m.balance ? inDm(*m.balance) : 0.0;
+        low = std::min({low, inDm(m.expenses), left, balance});
+        high = std::max({high, inDm(m.income), left, balance});
     }
     if (high - low < 1)
         high = low + 100;
+    auto* axis = new QValueAxis;
+    axis->setRange(low, high);
+    axis->applyNiceNumbers();
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setTitleText(QStringLiteral("DM"));
+    return axis;
+}
 
-    auto* xAxis = monthAxis(history);
-    auto* yAxis = new QValueAxis;
-    yAxis->setRange(low, high);
-    yAxis->applyNiceNumbers();
-    yAxis->setLabelFormat(QStringLiteral("%.0f"));
-    yAxis->setTitleText(QStringLiteral("DM"));
-    chart->addAxis(xAxis, Qt::AlignBottom);
-    chart->addAxis(yAxis, Qt::AlignLeft);
+// The grey hatched band over the first frozenMonths months, from the bottom of the axis to its top.
+QAreaSeries* frozenBand(int frozenMonths, const QValueAxis& amounts, const QColor& grey)
+{
+    auto* upper = new QLineSeries;
+    auto* lower = new QLineSeries;
+    upper->append(-0.5, amounts.max());
+    upper->append(frozenMonths - 0.5, amounts.max());
+    lower->append(-0.5, amounts.min());
+    lower->append(frozenMonths - 0.5, amounts.min());
+    auto* band = new QAreaSeries(upper, lower);
+    upper->setParent(band); // an area series does not own its two lines
+    lower->setParent(band);
+    band->setName(QStringLiteral("festgeschrieben"));
+    band->setPen(QPen(grey, 1));
+    band->setBrush(QBrush(grey, Qt::BDiagPattern));
+    return band;
+}
 
+void addOnAxes(QChart* chart, QAbstractSeries* series, QAbstractAxis* months, QAbstractAxis* amounts)
+{
+    chart->addSeries(series);
+    series->attachAxis(months);
+    series->attachAxis(amounts);
+}
+
+} // namespace
+
+ChartLook chartLookFor(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128 ? ChartLook::Dark : ChartLook::Light;
+}
+
+HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& title, ChartLook look)
+{
+    const ChartColours colours = coloursOf(look);
+    HistoryChart parts;
+    parts.chart = chartFrame(title, look);
+    fillSeries(parts, history, colours);
+    QCategoryAxis* months = monthAxis(history);
+    QValueAxis* amounts = amountAxis(history);
+    parts.chart->addAxis(months, Qt::AlignBottom);
+    parts.chart->addAxis(amounts, Qt::AlignLeft);
+
+    // Drawn in this order: the band under the bars, the lines over them.
+    const auto frozenMonths = std::count_if(history.months.begin(), history.months.end(),
+                                            [](const MonthFigures& m) { return m.frozen; });
     if (frozenMonths > 0) {
-        // The band over the frozen months, from the bottom of the axis to its top.
-        auto* upper = new QLineSeries;
-        auto* lower = new QLineSeries;
-        upper->append(-0.5, yAxis->max());
-        upper->append(frozenMonths - 0.5, yAxis->max());
-        lower->append(-0.5, yAxis->min());
-        lower->append(frozenMonths - 0.5, yAxis->min());
-        parts.frozen = new QAreaSeries(upper, lower);
-        upper->setParent(parts.frozen); // an area series does not own its two lines
-        lower->setParent(parts.frozen);
-        parts.frozen->setName(QStringLiteral("festgeschrieben"));
-        parts.frozen->setPen(QPen(frozenGrey, 1));
-        parts.frozen->setBrush(QBrush(frozenGrey, Qt::BDiagPattern));
-        chart->addSeries(parts.frozen);
-        parts.frozen->attachAxis(xAxis);
-        parts.frozen->attachAxis(yAxis);
+        parts.frozen = frozenBand(int(frozenMonths), *amounts, colours.frozen);
+        addOnAxes(parts.chart, parts.frozen, months, amounts);
     }
-
     parts.bars = new QStackedBarSeries;
     parts.bars->append(parts.income);
     parts.bars->append(parts.expenses);
     parts.bars->setBarWidth(0.7);
-    chart->addSeries(parts.bars);
-    parts.bars->attachAxis(xAxis);
-    parts.bars->attachAxis(yAxis);
-    for (QLineSeries* line : {parts.left, parts.balance}) {
-        if (!line)
-            continue;
-        chart->addSeries(line);
-        line->attachAxis(xAxis);
-        line->attachAxis(yAxis);
-    }
+    addOnAxes(parts.chart, parts.bars, months, amounts);
+    addOnAxes(parts.chart, parts.left, months, amounts);
+    if (parts.balance)
+        addOnAxes(parts.chart, parts.balance, months, amounts);
     return parts;
 }
 
@@ -226,8 +267,30 @@ void HistoryTableModel::setHistory(const MonthlyHistory& history)
 {
     beginResetModel();
     m_headings = historyHeadings(history);
-    m_rows = historyRows(history);
+    m_rows = historyCells(history);
     endResetModel();
+}
+
+void HistoryTableModel::setTextPalette(const QPalette& palette)
+{
+    m_palette = palette;
+    if (!m_rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_headings.size()) - 1), {Qt::ForegroundRole});
+}
+
+QVariant HistoryTableModel::toneColour(CellTone tone) const
+{
+    const ChartColours drawn = coloursOf(ChartLook::Light);
+    const auto shown = [this](const QColor& colour) { return m_palette ? readableOn(*m_palette, colour) : colour; };
+    switch (tone) {
+    case CellTone::Frozen:
+        return shown(drawn.frozen);
+    case CellTone::Negative:
+        return shown(drawn.expenses);
+    case CellTone::Plain:
+        break;
+    }
+    return {};
 }
 
 int HistoryTableModel::rowCount(const QModelIndex& parent) const
@@ -244,18 +307,18 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_headings.size())
         return {};
-    const QString& text = m_rows[index.row()].value(index.column());
+    const HistoryCell cell = m_rows[index.row()].value(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return text;
+        return cellText(cell);
+    case CentsRole:
+        return cell.kind == HistoryCell::Kind::Amount ? QVariant(qlonglong(cell.cents)) : QVariant();
+    case ToneRole:
+        return int(cellTone(cell));
     case Qt::TextAlignmentRole:
         return int((isAmountColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        if (text == frozenCellText())
-            return QColor(frozenGrey);
-        if (isAmountColumn(index.column()) && text.startsWith(u'-'))
-            return QColor(expensesRed);
-        return {};
+        return toneColour(cellTone(cell));
     case Qt::FontRole:
         if (index.row() + 1 == m_rows.size()) {
             QFont bold;

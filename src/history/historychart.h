@@ -1,9 +1,11 @@
 #pragma once
 
+#include "history/historytable.h"
 #include "history/monthlyhistory.h"
 
 #include <QAbstractTableModel>
 #include <QImage>
+#include <QPalette>
 #include <QStringList>
 
 #include <optional>
@@ -29,24 +31,33 @@ struct HistoryChart {
     QLineSeries* balance = nullptr; // for an account only
     QAreaSeries* frozen = nullptr;  // when the period reaches into the frozen period
 };
-HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& title);
+// The chart's colours: light on a light palette and on paper, dark on a dark palette (the desktop's
+// dark style), each with the Qt Charts theme of the same name and bars and lines that stand out on it.
+enum class ChartLook { Light, Dark };
+ChartLook chartLookFor(const QPalette& palette);
+
+HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& title, ChartLook look = ChartLook::Light);
 
 // The chart drawn on an image of the given size in pixels, for a resolution of dpi (fonts in points
-// scale with it).
+// scale with it); always light, as on paper.
 QImage renderHistoryChart(const MonthlyHistory& history, const QString& title, QSizeF sizeMm, double dpi);
 
 // Writes the image as a PNG file: it appears only complete; on a failure an existing file of that
 // name stays as it was, and the lines of the message say why.
 std::optional<QStringList> savePng(const QImage& image, const QString& file);
 
-// The table below the chart: historyHeadings and historyRows, amounts right-aligned, negative ones
-// red, the sum row bold.
+// The table below the chart: historyHeadings and historyCells, amounts right-aligned, negative ones
+// red, a frozen month's figures grey, the sum row bold. Beside each text the cell's value: its amount
+// in cents (CentsRole, amounts only) and its CellTone (ToneRole).
 class HistoryTableModel final : public QAbstractTableModel {
     Q_OBJECT
 public:
     using QAbstractTableModel::QAbstractTableModel;
+    enum Role { CentsRole = Qt::UserRole, ToneRole };
 
     void setHistory(const MonthlyHistory& history);
+    // The table's grey and red as they read on the window's palette (readableOn; at first as drawn).
+    void setTextPalette(const QPalette& palette);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -54,8 +65,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QVariant toneColour(CellTone tone) const;
+
     QStringList m_headings;
-    QList<QStringList> m_rows;
+    QList<QList<HistoryCell>> m_rows;
+    std::optional<QPalette> m_palette;
 };
 
 } // namespace zelvin

@@ -36,6 +36,19 @@ using report::reportFont;
 using report::ruleGrey;
 using report::stripe;
 
+QColor toneColour(CellTone tone)
+{
+    switch (tone) {
+    case CellTone::Frozen:
+        return frozenRowText;
+    case CellTone::Negative:
+        return negativeRed;
+    case CellTone::Plain:
+        break;
+    }
+    return Qt::black;
+}
+
 double tableTopMm(int page, bool withNote)
 {
     if (page > 1)
@@ -54,7 +67,7 @@ int rowsFrom(double topMm)
 
 HistoryPages::HistoryPages(const MonthlyHistory& history, const QString& chosen, const QDateTime& printedAt)
     : m_history(history), m_heading(historyTitle(chosen, history)), m_note(frozenNote(history)),
-      m_headings(historyHeadings(history)), m_rows(historyRows(history)), m_printedAt(printedAt)
+      m_headings(historyHeadings(history)), m_rows(historyCells(history)), m_printedAt(printedAt)
 {
     int row = 0;
     for (int page = 1; row < m_rows.size() || page == 1; ++page) {
@@ -126,14 +139,10 @@ void HistoryPages::paintPage(int page, QPainter& painter) const
         }
         painter.setFont(reportFont(9, sum));
         for (int c = 0; c < columns; ++c) {
-            const QString& text = m_rows[r].value(c);
-            QColor colour = Qt::black;
-            if (text == frozenCellText())
-                colour = frozenRowText;
-            else if (isAmountColumn(c) && text.startsWith(u'-'))
-                colour = negativeRed;
-            painter.setPen(colour);
-            painter.drawText(cell(c, top), (isAmountColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text);
+            const HistoryCell figure = m_rows[r].value(c);
+            painter.setPen(toneColour(cellTone(figure)));
+            painter.drawText(cell(c, top), (isAmountColumn(c) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                             cellText(figure));
         }
         top += rowMm * mm;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "history/historytable.h"
 #include "history/monthlyhistory.h"
 #include "printing/engine/printedpages.h"
 
@@ -27,7 +28,7 @@ private:
     QString m_heading;
     QString m_note;
     QStringList m_headings;
-    QList<QStringList> m_rows;
+    QList<QList<HistoryCell>> m_rows;
     QDateTime m_printedAt;
     QList<int> m_firstRows; // the first table row of each page
     mutable QImage m_chart; // drawn on first use

@@ -2,7 +2,39 @@
 
 #include "core/dates.h"
 
+#include <algorithm>
+
 namespace zelvin {
+
+namespace {
+
+HistoryCell textCell(const QString& text)
+{
+    return {HistoryCell::Kind::Text, text, 0, false};
+}
+
+HistoryCell amountCell(Cents cents, bool frozen = false)
+{
+    return {HistoryCell::Kind::Amount, QString(), cents, frozen};
+}
+
+HistoryCell frozenCell()
+{
+    return {HistoryCell::Kind::Frozen, QString(), 0, true};
+}
+
+// Income, expenses and what is left of a month.
+QList<HistoryCell> monthFigureCells(const MonthFigures& m)
+{
+    if (!m.frozen)
+        return {amountCell(m.income), amountCell(m.expenses), amountCell(m.left())};
+    if (!m.holdsFigures())
+        return {frozenCell(), HistoryCell{}, HistoryCell{}};
+    // What freezing kept; what was left in the month is not known.
+    return {amountCell(m.income, true), amountCell(m.expenses, true), frozenCell()};
+}
+
+} // namespace
 
 QStringList historyHeadings(const MonthlyHistory& history)
 {
@@ -18,25 +50,58 @@ QString frozenCellText()
     return QStringLiteral("festgeschrieben");
 }
 
-QList<QStringList> historyRows(const MonthlyHistory& history)
+QList<QList<HistoryCell>> historyCells(const MonthlyHistory& history)
 {
     const bool account = history.choice.kind == HistoryChoice::Kind::Account;
-    QList<QStringList> rows;
+    QList<QList<HistoryCell>> rows;
     for (const MonthFigures& m : history.months) {
-        QStringList row{monthName(m.month)};
-        if (m.frozen)
-            row << frozenCellText() << QString() << QString();
-        else
-            row << formatAmount(m.income) << formatAmount(m.expenses) << formatAmount(m.left());
+        QList<HistoryCell> row{textCell(monthName(m.month))};
+        row << monthFigureCells(m);
         if (account)
-            row << (m.balance ? formatAmount(*m.balance) : QString());
+            row << (m.balance ? amountCell(*m.balance) : HistoryCell{});
         rows << row;
     }
-    QStringList sum{QStringLiteral("Summe"), formatAmount(history.totalIncome()), formatAmount(history.totalExpenses()),
-                    formatAmount(history.totalIncome() + history.totalExpenses())};
+    QList<HistoryCell> sum{textCell(QStringLiteral("Summe")), amountCell(history.totalIncome()),
+                           amountCell(history.totalExpenses()), amountCell(history.totalIncome() + history.totalExpenses())};
     if (account)
-        sum << QString();
+        sum << HistoryCell{};
     rows << sum;
+    return rows;
+}
+
+QString cellText(const HistoryCell& cell)
+{
+    switch (cell.kind) {
+    case HistoryCell::Kind::Text:
+        return cell.text;
+    case HistoryCell::Kind::Amount:
+        return formatAmount(cell.cents);
+    case HistoryCell::Kind::Frozen:
+        return frozenCellText();
+    case HistoryCell::Kind::Empty:
+        break;
+    }
+    return {};
+}
+
+CellTone cellTone(const HistoryCell& cell)
+{
+    if (cell.frozen)
+        return CellTone::Frozen;
+    if (cell.kind == HistoryCell::Kind::Amount && cell.cents < 0)
+        return CellTone::Negative;
+    return CellTone::Plain;
+}
+
+QList<QStringList> historyRows(const MonthlyHistory& history)
+{
+    QList<QStringList> rows;
+    for (const QList<HistoryCell>& cells : historyCells(history)) {
+        QStringList row;
+        for (const HistoryCell& cell : cells)
+            row << cellText(cell);
+        rows << row;
+    }
     return rows;
 }
 
@@ -44,9 +109,15 @@ QString frozenNote(const MonthlyHistory& history)
 {
     if (!history.frozenUntil)
         return {};
-    return QStringLiteral("Festgeschrieben bis %1: Die Buchungen bis zu diesem Tag sind durch einen Saldo je Konto "
-                          "ersetzt. Für diese Monate (schraffiert) gibt es keine Einnahmen und Ausgaben mehr.")
-        .arg(formatDate(*history.frozenUntil));
+    const QString replaced = QStringLiteral("Festgeschrieben bis %1: Die Buchungen bis zu diesem Tag sind durch einen "
+                                            "Saldo je Konto ersetzt.")
+                                 .arg(formatDate(*history.frozenUntil));
+    const bool kept = std::any_of(history.months.begin(), history.months.end(),
+                                  [](const MonthFigures& m) { return m.frozen && m.holdsFigures(); });
+    if (!kept)
+        return replaced + QStringLiteral(" Für diese Monate (schraffiert) gibt es keine Einnahmen und Ausgaben mehr.");
+    return replaced + QStringLiteral(" Für diese Monate (schraffiert) zeigt die Grafik nur noch die Buchungen von Konten, "
+                                     "die beim Festschreiben schon gelöscht waren; sie zählen nicht zur Summe.");
 }
 
 QString historyTitle(const QString& chosen, const MonthlyHistory& history)

@@ -4,8 +4,7 @@
 #include "bookings/frozenperiod.h"
 #include "core/database.h"
 #include "core/dates.h"
-
-#include <QLocale>
+#include "core/errors.h"
 
 namespace zelvin {
 
@@ -65,13 +64,22 @@ RecordSource balanceBefore(int account, const QDate& first)
             {account, isoDate(first)}};
 }
 
+// The freeze date that holds for the choice when the period from first on reaches into it: freezing
+// replaces the bookings of the accounts that are live then, and keeps those of deleted accounts.
+std::optional<QDate> frozenUntilFor(const Database& db, const HistoryChoice& choice, const QDate& first)
+{
+    if (choice.kind == HistoryChoice::Kind::Account)
+        return accountReachesIntoFrozenPeriod(db, choice.id, first);
+    return reachesIntoFrozenPeriod(db, first);
+}
+
 } // namespace
 
 Cents MonthlyHistory::totalIncome() const
 {
     Cents sum = 0;
     for (const MonthFigures& m : months)
-        sum += m.frozen ? 0 : m.income;
+        sum = addAmounts(sum, m.frozen ? 0 : m.income);
     return sum;
 }
 
@@ -79,7 +87,7 @@ Cents MonthlyHistory::totalExpenses() const
 {
     Cents sum = 0;
     for (const MonthFigures& m : months)
-        sum += m.frozen ? 0 : m.expenses;
+        sum = addAmounts(sum, m.frozen ? 0 : m.expenses);
     return sum;
 }
 
@@ -99,7 +107,7 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
     const QDate last = firstOfMonth(to);
     MonthlyHistory history;
     history.choice = choice;
-    history.frozenUntil = reachesIntoFrozenPeriod(db, first);
+    history.frozenUntil = frozenUntilFor(db, choice, first);
     const int count = monthsBetween(first, last) + 1;
     QList<Cents> moved(count, 0);
     for (int i = 0; i < count; ++i) {
@@ -127,12 +135,8 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
         balance = db.value(statements[1].sql, statements[1].values).toLongLong();
     for (int i = 0; i < count; ++i) {
         MonthFigures& m = history.months[i];
-        balance += moved[i];
-        if (history.frozenUntil && m.month <= *history.frozenUntil) {
-            m.frozen = true;
-            m.income = 0;
-            m.expenses = 0;
-        }
+        balance = addAmounts(balance, moved[i]);
+        m.frozen = history.frozenUntil && m.month <= *history.frozenUntil;
         // Up to the freeze date the bookings of an account are one balance booking on that day: the
         // balance is known again from the end of the month that holds it.
         const bool known = !history.frozenUntil || lastOfMonth(m.month) >= *history.frozenUntil;

@@ -28,12 +28,16 @@ struct MonthFigures {
     QDate month;        // its first day
     Cents income = 0;   // positive bookings
     Cents expenses = 0; // negative bookings (0 or less)
-    // Frozen: the month begins on or before the freeze date; its bookings were replaced by the balance
-    // bookings, so income and expenses are gone (both stay 0 and mean nothing).
+    // Frozen: the month begins on or before the freeze date that holds for the choice, so bookings of
+    // it were replaced by the balance bookings. Income and expenses are still what the file holds for
+    // the month: for all accounts and a category the bookings of accounts that were deleted before
+    // the freezing (it kept them); they are not the month's whole figures and count in no sum.
     bool frozen = false;
     // The account's balance at the month's end: for an account only, and only where it is known (not
     // in the frozen months before the month of the freeze date).
     std::optional<Cents> balance;
+    // Whether the file still holds income or expenses for the month.
+    bool holdsFigures() const { return income != 0 || expenses != 0; }
 
     Cents left() const { return income + expenses; }
 };
@@ -42,7 +46,9 @@ struct MonthFigures {
 struct MonthlyHistory {
     HistoryChoice choice;
     QList<MonthFigures> months;
-    std::optional<QDate> frozenUntil; // the freeze date when the period reaches into the frozen period
+    // The freeze date that holds for the choice, when the period reaches into its frozen period: for an
+    // account its own (accountFreezeDate), for all accounts and a category the ledger's.
+    std::optional<QDate> frozenUntil;
 
     // Sums of the months that are not frozen.
     Cents totalIncome() const;
@@ -60,10 +66,12 @@ inline constexpr int maxHistoryMonths = 600;
 //    expense: the money stays in the household. For one account it counts with its sign, as money in
 //    or out of that account (as the monthly surplus counts it);
 //  - all accounts together are all bookings, those of deleted accounts included;
+//  - a month is frozen as MonthFigures says, and its figures are those the file holds;
 //  - for an account, the balance at each month end: the balance before the period plus the running
 //    sum of every booking (transfers and balance bookings included).
 // One grouped query over the period (through BuchungDatum, BuchungKontoDatum or BuchungRubrikDatum),
-// and for an account one sum of the bookings before it.
+// for an account one sum of the bookings before it, and the freeze date. Every figure the chart, its
+// table and its printed page show comes from here.
 MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, const QDate& from, const QDate& to);
 
 // The statements monthlyHistory runs for a choice and a period, with their values (for their plans).

@@ -15,6 +15,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "history/frmverlauf.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
@@ -46,6 +47,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 
 namespace zelvin {
 
@@ -71,7 +73,7 @@ QDate periodDate(const QLineEdit* field)
 
 frmZelvin::frmZelvin(Context& context, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_context(context), m_help(std::make_unique<HelpWindow>(context))
 {
     setObjectName(QStringLiteral("frmZelvin"));
@@ -111,12 +113,21 @@ void frmZelvin::buildControls()
     txtKontoRubrik = named(new QLineEdit(client), QStringLiteral("txtKontoRubrik"));
     txtKontoRubrik->hide();
 
-    // The tab order follows the window from top left to bottom right.
+    // The tab order follows the window from top left to bottom right. The grid hands its focus on,
+    // so the record buttons of its data control come last, for a keyboard user to move through the
+    // rows (Space presses them); Page Up/Down and Ctrl+Home/End do it from anywhere (keyPressEvent).
+    const QList<QToolButton*> records = dtcAnzeige->recordButtons();
+    for (QToolButton* record : records)
+        record->setFocusPolicy(Qt::TabFocus);
     setTabChain({txtVon, txtBis, optAlleUmsaetze, chkKonten, optRubrikUmsaetze, optKontoUmsaetze,
                  cboRubrik, cboKonto, cmdRubrikBearbeiten, cmdKontoBearbeiten, cmdBvornehmen,
-                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde});
+                 cmdBBearbeiten, cmdDBeinrichten, cmdDBBearbeiten, cmdAnzeigen, cmdEnde,
+                 records[0], records[1], records[2], records[3]});
 
-    client->setFixedSize(twips(client, 8835), twips(client, 5685));
+    // Drawn at this size, the window may grow: the grid grows with it (and shows more rows and wider
+    // columns), the buttons below it stay along the bottom.
+    client->resize(twips(client, 8835), twips(client, 5685));
+    growGridWithWindow(client, DBGrid1);
 }
 
 // The period in its frame at the top left.
@@ -340,8 +351,8 @@ void frmZelvin::load()
         step.independent([this] { setWindowTitle(QStringLiteral("Das Mervandil")); });
         step.independent([this] {
             adjustSize();
-            setFixedSize(sizeHint());
             centreOnScreen(this);
+            rememberWindowPlace(this, m_context.programDir, QStringLiteral("Hauptfenster"), {DBGrid1});
         });
         step.independent([this] {
             const QDate today = m_context.clock.today();
@@ -381,6 +392,19 @@ void frmZelvin::closeEvent(QCloseEvent* event)
 
 void frmZelvin::keyPressEvent(QKeyEvent* event)
 {
+    // The grid takes no focus: Page Up, Page Down, Ctrl+Home and Ctrl+End move it wherever the focus
+    // is, except in a text field or a list, which have those keys for themselves.
+    const bool control = event->modifiers() == Qt::ControlModifier;
+    const bool plain = event->modifiers() == Qt::NoModifier;
+    const bool scrolls = ((event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown) && plain)
+                         || ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && control);
+    QWidget* focused = QApplication::focusWidget();
+    if (scrolls && !qobject_cast<QLineEdit*>(focused) && !qobject_cast<QComboBox*>(focused)) {
+        QKeyEvent forwarded(QEvent::KeyPress, event->key(), event->modifiers(), event->text());
+        QCoreApplication::sendEvent(DBGrid1, &forwarded);
+        event->accept();
+        return;
+    }
     // Enter presses a focused button, and the default button "Auswahl anzeigen" everywhere else.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
@@ -455,20 +479,27 @@ void frmZelvin::cmdAnzeigen_Click()
 
 void frmZelvin::SaldoZeigen()
 {
-    showTotal("SaldoZeigen", lblSaldo, OverviewMode::Account, cboKonto->currentText());
+    showTotal("SaldoZeigen", lblSaldo, [this] {
+        return overviewSource(periodDate(txtVon), periodDate(txtBis), OverviewMode::Account, cboKonto->currentText());
+    });
 }
 
 void frmZelvin::SummeZeigen()
 {
-    showTotal("SummeZeigen", lblSumme, OverviewMode::Category, cboRubrik->currentText());
+    showTotal("SummeZeigen", lblSumme, [this] {
+        return overviewSource(periodDate(txtVon), periodDate(txtBis), OverviewMode::Category, cboRubrik->currentText());
+    });
 }
 
-void frmZelvin::showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name)
+void frmZelvin::showTotal(const char* routine, QLabel* label, const std::function<RecordSource()>& view)
 {
     stopTotal(label);
     errorReport(routine).run([&](HandlerSteps& step) {
         step.independent([&] {
-            auto total = std::make_unique<ViewTotal>(m_context.db, overviewSource(periodDate(txtVon), periodDate(txtBis), mode, name));
+            const RecordSource source = view();
+            std::erase_if(m_shownTotals, [label](const ShownTotal& shown) { return shown.label == label; });
+            m_shownTotals.push_back({label, routine, source});
+            auto total = std::make_unique<ViewTotal>(m_context.db, source);
             if (total->sumSome(QDeadlineTimer(m_totalAtOnce))) {
                 setValueLabel(label, formatAmount(total->total()));
                 return;
@@ -514,8 +545,48 @@ void frmZelvin::stopTotal(QLabel* label)
 
 void frmZelvin::showDialog(QDialog& dialog)
 {
+    const Database::WriteMark before = m_context.db.writeMark();
+    const GridPlace place = gridPlace();
     runModal(dialog);
     activate();
+    // Rows the file no longer holds must not stay on the screen, nor totals it no longer gives.
+    if (!m_unloaded && !m_context.ending && m_context.db.writeMark() != before)
+        showFreshView(place);
+}
+
+frmZelvin::GridPlace frmZelvin::gridPlace() const
+{
+    GridPlace place;
+    place.top = qMax(0, DBGrid1->rowAt(0));
+    const QModelIndex current = DBGrid1->currentIndex();
+    if (current.isValid()) {
+        place.row = current.row();
+        place.booking = current.sibling(current.row(), overviewIdColumn).data(Qt::EditRole).toLongLong();
+    }
+    return place;
+}
+
+void frmZelvin::showFreshView(const GridPlace& place)
+{
+    if (!dtcAnzeige->model()->source().isEmpty()) {
+        runShowingFailure(m_context, [&] {
+            dtcAnzeige->refresh();
+            if (place.row >= 0) {
+                dtcAnzeige->selectKept(overviewIdColumn, place.booking, place.row);
+            } else if (place.top > 0) {
+                // Nothing was current: the same rows stay in view.
+                dtcAnzeige->model()->countThrough(place.top);
+                DBGrid1->scrollTo(dtcAnzeige->model()->index(place.top, 0), QAbstractItemView::PositionAtTop);
+            }
+        });
+    }
+    // A copy: showing a total replaces its entry.
+    const std::vector<ShownTotal> shown = m_shownTotals;
+    for (const ShownTotal& total : shown) {
+        if (m_unloaded)
+            return;
+        showTotal(total.routine, total.label, [&total] { return total.view; });
+    }
 }
 
 void frmZelvin::openMasterData(const QString& mode)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPrinter>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,11 +117,24 @@ private:
     void showChosenModeBold();
     // SaldoZeigen and SummeZeigen: the total of the view into the label, summed at once when that
     // is quick, else on between the user's events (sumOn) under the same routine's error report.
-    void showTotal(const char* routine, QLabel* label, OverviewMode mode, const QString& name);
+    // The view is remembered, so that its total can be made again after a dialog wrote.
+    void showTotal(const char* routine, QLabel* label, const std::function<RecordSource()>& view);
     void sumOn();
     void stopTotal(QLabel* label); // nullptr: every total
 
-    // Shows a dialog modally and then does what activation does (the grid keeps what it showed).
+    // Where the grid stood: its current booking and row, and the first row in view.
+    struct GridPlace {
+        qint64 booking = 0;
+        int row = -1;
+        int top = 0;
+    };
+    GridPlace gridPlace() const;
+    // After a dialog wrote: the grid's view and the totals shown are read afresh (the same period,
+    // mode and names they were made with), the grid at its place.
+    void showFreshView(const GridPlace& place);
+
+    // Shows a dialog modally and then does what activation does; when the dialog wrote, the grid
+    // and the totals are read afresh (showFreshView).
     void showDialog(QDialog& dialog);
     void openMasterData(const QString& mode);
     void openBooking();
@@ -146,6 +160,12 @@ private:
         const char* routine = "";
     };
     std::vector<RunningTotal> m_totals; // at most one for each label
+    struct ShownTotal {
+        QLabel* label = nullptr;
+        const char* routine = "";
+        RecordSource view;
+    };
+    std::vector<ShownTotal> m_shownTotals; // the view of each label's last total
 
     QTimer* m_totalTimer = nullptr;
     int m_totalAtOnce = 20;

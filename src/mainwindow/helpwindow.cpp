@@ -57,6 +57,17 @@ void HelpWindow::showTopic(HelpTopic topic)
     activateWindow();
 }
 
+void HelpWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the help, as the window frame's close box does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 HelpKey::HelpKey(HelpWindow& help, QObject* parent) : QObject(parent), m_help(help)
 {
 }

@@ -22,6 +22,9 @@ public:
 
     QTextBrowser* txtHilfe;
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     bool load();
 

@@ -1,20 +1,19 @@
 #include "logo.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace zelvin {
 
-QPixmap zelvinLogo(const QSize& size)
-{
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
+namespace {
 
-    const qreal h = size.height();
-    const qreal unit = h / 10.0;
+// The turtle with its coin, ten units to the side (desktop/org.zelvin.Zelvin.svg draws the same).
+void drawTurtle(QPainter& painter, qreal unit)
+{
     const QColor shell(46, 125, 50);
     const QColor skin(129, 199, 132);
 
@@ -40,10 +39,25 @@ QPixmap zelvinLogo(const QSize& size)
     painter.drawEllipse(QRectF(3.1 * unit, 2.6 * unit, 2.6 * unit, 2.6 * unit));
     painter.setPen(QColor(120, 84, 10));
     QFont coinFont;
-    coinFont.setPixelSize(int(unit * 1.4));
+    coinFont.setPixelSize(std::max(1, int(unit * 1.4)));
     coinFont.setBold(true);
     painter.setFont(coinFont);
     painter.drawText(QRectF(3.1 * unit, 2.6 * unit, 2.6 * unit, 2.6 * unit), Qt::AlignCenter, QStringLiteral("DM"));
+}
+
+} // namespace
+
+QPixmap zelvinLogo(const QSize& size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    const qreal h = size.height();
+    const qreal unit = h / 10.0;
+    const QColor shell(46, 125, 50);
+    drawTurtle(painter, unit);
 
     // The name.
     QFont nameFont;
@@ -55,6 +69,21 @@ QPixmap zelvinLogo(const QSize& size)
     painter.drawText(QRectF(10.4 * unit, 0, size.width() - 10.4 * unit, h), Qt::AlignVCenter | Qt::AlignLeft,
                      QStringLiteral("Zelvin"));
     return pixmap;
+}
+
+QIcon zelvinIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        drawTurtle(painter, side / 10.0);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 } // namespace zelvin

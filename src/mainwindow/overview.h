@@ -28,6 +28,9 @@ enum class OverviewOrder { ByDate, ByAccountThenDate };
 RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mode, const QString& name = {},
                             OverviewOrder order = OverviewOrder::ByDate);
 
+// The overview's column that holds the booking's ID.
+inline constexpr int overviewIdColumn = 5;
+
 // How the overview's columns are shown.
 QList<ColumnKind> overviewColumns();
 

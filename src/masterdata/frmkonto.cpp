@@ -376,8 +376,8 @@ void frmKonto::SucheBezeichnungen()
 void frmKonto::keyPressEvent(QKeyEvent* event)
 {
     // No default button: Enter presses the focused button, and nothing elsewhere. No cancel button
-    // either: Escape leaves nothing unasked.
-    if (!pressFocusedButtonOnEnter(event) && !keepOpenOnEscape(event))
+    // either: Escape presses "Ende", which asks before unsaved input is lost.
+    if (!pressFocusedButtonOnEnter(event) && !pressEndButtonOnEscape(event, cmdBeenden))
         QDialog::keyPressEvent(event);
 }
 

@@ -46,7 +46,7 @@ QString MasterEntries::sql(const char* text) const
 
 QStringList MasterEntries::listedNames(const QDateTime& now) const
 {
-    const ResultPart listed = listedForMaintenance(now);
+    const ResultPart listed = zelvin::liveEntry(now);
     QSqlQuery query = m_db.run(sql("SELECT Bezeichnung FROM %1 WHERE %2 ORDER BY Bezeichnung COLLATE DEUTSCH, ID").arg(listed.condition),
                                listed.values);
     QStringList names;
@@ -57,7 +57,7 @@ QStringList MasterEntries::listedNames(const QDateTime& now) const
 
 std::optional<MasterEntry> MasterEntries::liveEntry(const QString& name, const QDateTime& now) const
 {
-    const ResultPart listed = listedForMaintenance(now);
+    const ResultPart listed = zelvin::liveEntry(now);
     QSqlQuery query = m_db.run(sql("SELECT ID, Bezeichnung, Bemerkung, bis FROM %1 "
                                    "WHERE Bezeichnung = ? AND %2 ORDER BY ID LIMIT 1").arg(listed.condition),
                                QVariantList{name} + listed.values);

@@ -42,8 +42,9 @@ public:
 
     MasterTable table() const { return m_table; }
 
-    // The names the dialog lists, in German order: entries with bis at or after the present moment
-    // (an entry without end date is not listed here, though the other lists show it).
+    // The names the dialog lists, in German order: the live entries, as every list shows them (bis at
+    // or after the present moment, or empty: a row without end date, which another program may
+    // write, is listed too, so that a name refused as taken can always be found in the list).
     QStringList listedNames(const QDateTime& now) const;
 
     // The listed entry of exactly this name (the first one, should there be several).

@@ -12,6 +12,7 @@
 #include "core/widgets/fields.h"
 #include "core/widgets/helptopics.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -297,8 +298,8 @@ void frmDrucken::cmdEnde_Click()
 
 void frmDrucken::keyPressEvent(QKeyEvent* event)
 {
-    // Without a control box the dialog is left only by "Ende"; Escape does nothing.
-    if (!keepOpenOnEscape(event))
+    // Without a control box the dialog is left only by "Ende", and by Escape, which presses it.
+    if (!pressEndButtonOnEscape(event, cmdEnde))
         QDialog::keyPressEvent(event);
 }
 
@@ -313,12 +314,15 @@ void frmDrucken::closeEvent(QCloseEvent* event)
 bool frmDrucken::eventFilter(QObject* watched, QEvent* event)
 {
     // A date field keeps the focus until it holds a date. Leaving the window (a message box, the
-    // preview) is not leaving the field.
+    // preview) is not leaving the field, and a click on "Ende" leaves the dialog, whatever the
+    // field holds (the focus has already gone to the button when the field is told).
     if (event->type() == QEvent::FocusOut && !m_checkingDate && isVisible()
         && (watched == txtVon || watched == txtBis || watched == txtPer)) {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         auto* field = static_cast<QLineEdit*>(watched);
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !parseDate(field->text())) {
+        const bool endClicked = reason == Qt::MouseFocusReason && QApplication::focusWidget() == cmdEnde;
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && !endClicked
+            && !parseDate(field->text())) {
             m_checkingDate = true;
             m_context.messages.notice(field == txtPer ? keyDateRefused() : periodDateRefused());
             field->setFocus();

@@ -20,9 +20,11 @@ public:
     {
     }
 
-    // Before each page; false once "Abbrechen" was chosen.
+    // Before each page (page 0: while the pages are laid out); false once "Abbrechen" was chosen.
     bool onPage(int page, int pages)
     {
+        if (page == 0)
+            return m_progress.report(QStringLiteral("Die Seiten werden eingeteilt (%1) ...").arg(formatCount(pages)), 0, -1);
         return m_progress.report(
             QStringLiteral("Seite %1 von %2 wird %3 ...").arg(formatCount(page), formatCount(pages), m_doing), page - 1,
             pages);

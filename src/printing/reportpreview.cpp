@@ -17,9 +17,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <exception>
 
 namespace zelvin {
@@ -27,6 +29,8 @@ namespace zelvin {
 namespace {
 
 constexpr double screenDpi = 96;
+// How long a step of laying out the pages may hold the window.
+constexpr int layOutStepMs = 15;
 
 } // namespace
 
@@ -92,7 +96,7 @@ ReportPreview::ReportPreview(const report::PrintedPages& pages, QPrinter& printe
     connect(cmdErsteSeite, &QPushButton::clicked, this, [this] { showPage(1); });
     connect(cmdVorigeSeite, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(cmdNaechsteSeite, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
-    connect(cmdLetzteSeite, &QPushButton::clicked, this, [this] { showPage(m_pages.pageCount()); });
+    connect(cmdLetzteSeite, &QPushButton::clicked, this, [this] { showPage(std::numeric_limits<int>::max()); });
     connect(cmdKleiner, &QPushButton::clicked, this, [this] {
         m_zoom = std::max(0.5, m_zoom / 1.25);
         showPage(m_page);
@@ -104,6 +108,47 @@ ReportPreview::ReportPreview(const report::PrintedPages& pages, QPrinter& printe
     connect(cmdDrucken, &QPushButton::clicked, this, [this] { guarded([this] { print(); }); });
     connect(cmdPdf, &QPushButton::clicked, this, [this] { guarded([this] { saveAsPdf(); }); });
     connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_layOut = new QTimer(this);
+    m_layOut->setInterval(0);
+    connect(m_layOut, &QTimer::timeout, this, &ReportPreview::layOutStep);
+    if (!m_pages.pagesKnown())
+        m_layOut->start();
+}
+
+void ReportPreview::layOutStep()
+{
+    bool known = false, failed = true;
+    guarded([&] {
+        known = m_pages.layOutSome(QDeadlineTimer(layOutStepMs));
+        failed = false;
+    });
+    if (failed) {
+        m_layOut->stop(); // the window closes
+        return;
+    }
+    if (!known)
+        return;
+    m_layOut->stop();
+    if (m_wantsLast) {
+        m_wantsLast = false;
+        showPage(m_pages.pageCount());
+    } else if (m_paintedUncounted) {
+        showPage(m_page);
+    } else {
+        showPosition();
+    }
+}
+
+void ReportPreview::showPosition()
+{
+    const bool known = m_pages.pagesKnown();
+    lblSeite->setText(known ? QStringLiteral("Seite %1 von %2").arg(m_page).arg(m_pages.pageCount())
+                            : QStringLiteral("Seite %1 von …").arg(m_page));
+    cmdErsteSeite->setEnabled(m_page > 1);
+    cmdVorigeSeite->setEnabled(m_page > 1);
+    cmdNaechsteSeite->setEnabled(!known || m_page < m_pages.pageCount());
+    cmdLetzteSeite->setEnabled(!known || m_page < m_pages.pageCount());
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* event)
@@ -119,7 +164,7 @@ void ReportPreview::keyPressEvent(QKeyEvent* event)
         showPage(1);
         return;
     case Qt::Key_End:
-        showPage(m_pages.pageCount());
+        showPage(std::numeric_limits<int>::max());
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -139,8 +184,16 @@ void ReportPreview::guarded(const std::function<void()>& action)
 
 void ReportPreview::showPage(int page)
 {
-    page = std::clamp(page, 1, m_pages.pageCount());
+    if (page == std::numeric_limits<int>::max() && !m_pages.pagesKnown()) {
+        // The last page: shown once the layout, which goes on meanwhile, has reached it.
+        m_wantsLast = true;
+        return;
+    }
     guarded([&] {
+        // A page beyond those laid out is laid out first (a step or two for the next page).
+        while (page > m_pages.pagesLaidOut() && !m_pages.layOutSome(QDeadlineTimer(layOutStepMs))) {
+        }
+        page = std::clamp(page, 1, m_pages.pagesLaidOut());
         const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
         const double dpr = devicePixelRatioF();
         const double dpi = screenDpi * m_zoom * dpr;
@@ -160,11 +213,8 @@ void ReportPreview::showPage(int page)
         lblBlatt->setPixmap(QPixmap::fromImage(image));
         lblBlatt->adjustSize();
         m_page = page;
-        lblSeite->setText(QStringLiteral("Seite %1 von %2").arg(page).arg(m_pages.pageCount()));
-        cmdErsteSeite->setEnabled(page > 1);
-        cmdVorigeSeite->setEnabled(page > 1);
-        cmdNaechsteSeite->setEnabled(page < m_pages.pageCount());
-        cmdLetzteSeite->setEnabled(page < m_pages.pageCount());
+        m_paintedUncounted = !m_pages.pagesKnown();
+        showPosition();
         m_scroll->verticalScrollBar()->setValue(0);
     });
 }
@@ -176,6 +226,7 @@ void ReportPreview::print()
     if (runModal(dialog) != QDialog::Accepted)
         return;
     printPages(m_pages, m_pages.title(), m_printer, this);
+    layOutStep(); // printing laid out every page
 }
 
 void ReportPreview::saveAsPdf()
@@ -184,6 +235,7 @@ void ReportPreview::saveAsPdf()
     if (file.isEmpty())
         return;
     savePdf(m_pages, m_pages.title(), file, this);
+    layOutStep(); // the PDF laid out every page
 }
 
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,

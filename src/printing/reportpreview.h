@@ -8,6 +8,7 @@ class QLabel;
 class QPrinter;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace zelvin {
 
@@ -20,7 +21,10 @@ QString previewTitle(const QString& reportTitle);
 
 // The preview window of a report (or of the chart of the months): one page at a time, painted when
 // it is shown, with buttons to page through, to zoom, to print (printer dialog) and to save the pages
-// as a PDF file. Its caption is previewTitle(pages.title()).
+// as a PDF file. Its caption is previewTitle(pages.title()). Pages that are laid out as they are
+// reached are laid out on between the user's events while the window is open: until every page is
+// known the window says "Seite 1 von …" (and so does the page's footer, painted again once the
+// count is known); "Letzte Seite" then shows the last page as soon as it is known.
 class ReportPreview : public QDialog {
     Q_OBJECT
 public:
@@ -55,6 +59,9 @@ private:
     void print();
     void saveAsPdf();
     void guarded(const std::function<void()>& action);
+    // One step of laying out the pages between the user's events.
+    void layOutStep();
+    void showPosition();
 
     const report::PrintedPages& m_pages;
     QPrinter& m_printer;
@@ -62,6 +69,9 @@ private:
     QScrollArea* m_scroll;
     int m_page = 1;
     double m_zoom = 1.0;
+    QTimer* m_layOut;
+    bool m_paintedUncounted = false; // the page shown says "von …" in its footer
+    bool m_wantsLast = false;        // "Letzte Seite" before every page was known
 };
 
 // Shows the pages in the preview window, sized to the screen, until the user closes it; the printer

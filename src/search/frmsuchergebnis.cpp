@@ -13,6 +13,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "export/gridexport.h"
 #include "search/searchresult.h"
 
@@ -34,14 +35,10 @@ const auto routineLoad = QStringLiteral("Form_Load (frmSuchergebnis)");
 const auto routineDelete = QStringLiteral("cmdLöschen_Click (frmSuchergebnis)");
 const auto routineSave = QStringLiteral("cmdSpeichern_Click (frmSuchergebnis)");
 
-// How many rows before and after its former place are looked through for the booking that was
-// current before the query ran again.
-constexpr int searchAhead = 64;
-
 } // namespace
 
 frmSuchergebnis::frmSuchergebnis(Context& context, const SearchCriteria& criteria, QDialog* search, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
       m_context(context)
 {
@@ -66,12 +63,21 @@ void frmSuchergebnis::buildControls()
         cmdSpeichern->setEnabled(true);
         showRow();
     });
+    // Whatever the user changes of the shown row can be saved at once, also in the row shown after a
+    // save (which did not become current by a move).
+    const auto changed = [this] { cmdSpeichern->setEnabled(true); };
+    for (QLineEdit* field : {txtDatum, txtBetrag, txtBemerkung})
+        connect(field, &QLineEdit::textEdited, this, changed);
+    for (QAbstractButton* choice : std::initializer_list<QAbstractButton*>{optEinnahme, optAusgabe, chkOK})
+        connect(choice, &QAbstractButton::clicked, this, changed);
     connect(cmdSpeichern, &QPushButton::clicked, this, &frmSuchergebnis::cmdSpeichern_Click);
     connect(cmdLoeschen, &QPushButton::clicked, this, &frmSuchergebnis::cmdLoeschen_Click);
     connect(cmdNeueSuche, &QPushButton::clicked, this, &frmSuchergebnis::cmdNeueSuche_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmSuchergebnis::cmdEnde_Click);
 
-    setFixedSize(twips(this, 9255), twips(this, 4365));
+    // Drawn at this size, the window may grow: the grid grows with it, the fields and buttons stay below it.
+    resize(twips(this, 9255), twips(this, 4365));
+    growGridWithWindow(this, dbgSuchergebnis);
 }
 
 // The bookings found, across the top of the window.
@@ -170,7 +176,10 @@ void frmSuchergebnis::load(const SearchCriteria& criteria, QDialog* search)
 {
     ErrorReport report(m_context, routineLoad, [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
-        step.independent([this] { centreOnScreen(this); });
+        step.independent([this] {
+            centreOnScreen(this);
+            rememberWindowPlace(this, m_context.programDir, QStringLiteral("Suchergebnis"), {dbgSuchergebnis});
+        });
         // Without its query the dialog lists nothing; the search dialog then stays open beneath it.
         RecordSource source;
         step.required([&] { source = searchResultSource(criteria); });
@@ -236,28 +245,11 @@ void frmSuchergebnis::emptyFields()
 
 void frmSuchergebnis::selectRow(qint64 keptBooking, int formerRow)
 {
-    auto* model = dtcSuchergebnis->model();
-    // The rows near the former place are looked through for the kept booking (a new date may have
-    // moved it a little); the result is counted as far as those rows.
-    const int last = keptBooking != 0 ? formerRow + searchAhead : formerRow;
-    if (model->rowCount() <= last)
-        model->countThrough(last);
-    const int end = qMin(last + 1, model->rowCount());
-    int row = qMin(formerRow, model->rowCount() - 1);
-    for (int r = qMax(0, formerRow - searchAhead); keptBooking != 0 && r < end; ++r) {
-        if (model->index(r, ColID3).data(Qt::EditRole).toLongLong() == keptBooking) {
-            row = r;
-            break;
-        }
-    }
-    if (row < 0) {
+    if (dtcSuchergebnis->selectKept(ColID3, keptBooking, formerRow) < 0) {
         // An empty result: nothing is current, and the fields show nothing that Save could write.
         cmdSpeichern->setEnabled(true);
         emptyFields();
-        return;
     }
-    dbgSuchergebnis->setCurrentIndex(model->index(row, 0));
-    dbgSuchergebnis->scrollTo(model->index(row, 0));
 }
 
 void frmSuchergebnis::runQueryAgain(qint64 keptBooking, int formerRow)

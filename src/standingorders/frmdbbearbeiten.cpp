@@ -11,6 +11,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "export/gridexport.h"
 #include "standingorders/frmdauerbuchung.h"
 #include "standingorders/occurrences.h"
@@ -44,7 +45,7 @@ QPushButton* button(QWidget* parent, const QString& text, const QString& name)
 } // namespace
 
 frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint
                           | Qt::CustomizeWindowHint),
       m_context(context)
 {
@@ -59,8 +60,9 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
     buildLastDateRow(layout);
     buildButtons(layout);
     buildBoundFields();
+    // Drawn at this size, the window may grow: the grid takes what it grows by.
     resize(twips(this, 14400), twips(this, 6000));
-    setFixedSize(size());
+    setMinimumSize(size());
 
     setTabChain({dbgDauerbuchung, cmdBemerkungAendern, txtBemerkung, cmdLetzteAendern, cboLetzte,
                  cmdSpeichern,    cmdAbbruch,          cmdNeuAnlegen, cmdEnde});
@@ -80,6 +82,7 @@ frmDBBearbeiten::frmDBBearbeiten(Context& context, QWidget* parent)
         reread(0);
     });
     centreOnScreen(this);
+    rememberWindowPlace(this, m_context.programDir, QStringLiteral("Dauerbuchung"), {dbgDauerbuchung});
 }
 
 // The grid edits through the list of standing orders, which shows the data control's rows.
@@ -90,6 +93,7 @@ void frmDBBearbeiten::buildGrid(QVBoxLayout* layout)
     dbgDauerbuchung = named(new GridView(this), QStringLiteral("dbgDauerbuchung"));
     m_orderList = new OrderListModel(m_context, dtcDauerbuchung->model(), this);
     dbgDauerbuchung->setModel(m_orderList);
+    dtcDauerbuchung->countWhenShownBy(dbgDauerbuchung);
     dbgDauerbuchung->setAccessibleName(QStringLiteral("Dauerbuchung"));
     dbgDauerbuchung->setSelectionBehavior(QAbstractItemView::SelectItems);
     dbgDauerbuchung->setSelectionMode(QAbstractItemView::SingleSelection);

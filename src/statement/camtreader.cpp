@@ -1,7 +1,11 @@
 #include "camtreader.h"
 
 #include "statement/statementerror.h"
+#include "statement/statementlimits.h"
+#include "statement/statementparts.h"
+#include "statement/xmlencoding.h"
 
+#include <QHash>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QStringList>
@@ -30,9 +34,16 @@ struct Entry {
     QStringList debtors, creditors, remittance, references;
 };
 
+// How deep the elements of a statement may nest: a camt.053 document nests about a dozen deep; a
+// document far deeper is no bank's.
+constexpr int deepestElement = 500;
+
 class CamtReader {
 public:
-    CamtReader(QIODevice& device, const QString& path) : m_xml(&device), m_path(path) {}
+    CamtReader(QIODevice& device, const QString& path, const QString& account)
+        : m_device(device), m_xml(&device), m_path(path), m_account(account)
+    {
+    }
 
     Statement read()
     {
@@ -45,7 +56,14 @@ public:
                     checkRoot();
                     root = false;
                 }
+                if (m_open.size() >= deepestElement) {
+                    throw unreadableFile(m_path, QStringLiteral("Das XML ist tiefer als %1 Ebenen verschachtelt (Zeile %2); "
+                                                                "so schreibt keine Bank einen Kontoauszug.")
+                                                     .arg(deepestElement)
+                                                     .arg(m_xml.lineNumber()));
+                }
                 m_open.append(m_xml.name().toString());
+                ++m_openByName[m_open.last()];
                 m_text.clear();
                 m_line = int(m_xml.lineNumber());
                 started();
@@ -54,6 +72,7 @@ public:
             } else if (token == QXmlStreamReader::EndElement) {
                 ended(Value{m_text.trimmed(), m_line});
                 m_text.clear();
+                --m_openByName[m_open.last()];
                 m_open.removeLast();
             }
         }
@@ -63,16 +82,23 @@ public:
             throw unreadableFile(m_path, QStringLiteral("Sie enthält kein XML-Element."));
         if (!m_sawStatement)
             throw unreadableFile(m_path, QStringLiteral("Das XML enthält keinen Kontoauszug (Element <Stmt>)."));
-        m_statement.periodStated = m_statement.from.isValid() && m_statement.to.isValid(); // <FrToDt>
-        if (!m_statement.from.isValid())
-            m_statement.from = m_openingDay;
-        completePeriod(m_statement);
+        finishParts(m_statement, m_account, m_path);
         return std::move(m_statement);
     }
 
 private:
-    StatementError xmlFault() const
+    StatementError xmlFault()
     {
+        // QXmlStreamReader names the place of a character the encoding does not allow wrongly (it
+        // decodes ahead): the place of the first such byte is found in the file itself.
+        if (m_xml.error() == QXmlStreamReader::NotWellFormedError && m_device.seek(0)) {
+            if (const auto fault = findEncodingFault(m_device)) {
+                return unreadableFile(m_path, QStringLiteral("Das XML ist beschädigt (Zeile %1, Spalte %2): %3")
+                                                  .arg(fault->line)
+                                                  .arg(fault->column)
+                                                  .arg(fault->text));
+            }
+        }
         const auto where = QStringLiteral("Zeile %1, Spalte %2").arg(m_xml.lineNumber()).arg(m_xml.columnNumber() + 1);
         if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
             return unreadableFile(m_path, QStringLiteral("Das XML endet unerwartet (%1): Die Datei ist unvollständig.").arg(where));
@@ -102,7 +128,7 @@ private:
         }
         return true;
     }
-    bool within(const char16_t* name) const { return m_open.contains(QStringView(name)); }
+    bool within(const char16_t* name) const { return m_openByName.value(QString::fromUtf16(name)) > 0; }
 
     QString currencyAttribute() const { return m_xml.attributes().value(QStringLiteral("Ccy")).toString(); }
 
@@ -110,7 +136,11 @@ private:
     {
         if (at({u"BkToCstmrStmt", u"Stmt"})) {
             m_sawStatement = true;
-            ++m_statements;
+            m_statement.parts << StatementPart{};
+            m_part = &m_statement.parts.last();
+            m_part->sourceLine = m_line;
+            m_part->firstLine = m_statement.lines.size();
+            m_openingDay = QDate();
         } else if (at({u"Stmt", u"Bal"})) {
             m_balance = Balance{};
         } else if (at({u"Stmt", u"Ntry"})) {
@@ -125,23 +155,26 @@ private:
 
     void ended(const Value& value)
     {
-        if (!within(u"Stmt"))
+        if (!within(u"Stmt") || !m_part)
             return;
-        if (at({u"Stmt", u"FrToDt", u"FrDtTm"}) || at({u"Stmt", u"FrToDt", u"FrDt"})) {
-            if (m_statements == 1)
-                m_statement.from = dateOf(value, QStringLiteral("FrDtTm"));
+        if (at({u"BkToCstmrStmt", u"Stmt"})) {
+            m_part->periodStated = m_part->from.isValid() && m_part->to.isValid(); // by <FrToDt>
+            // An opening balance is that of the period's first morning, a previous closing that of the day before.
+            if (!m_part->from.isValid())
+                m_part->from = m_openingDay;
+            m_part = nullptr;
+        } else if (at({u"Stmt", u"FrToDt", u"FrDtTm"}) || at({u"Stmt", u"FrToDt", u"FrDt"})) {
+            m_part->from = dateOf(value, QStringLiteral("FrDtTm"));
         } else if (at({u"Stmt", u"FrToDt", u"ToDtTm"}) || at({u"Stmt", u"FrToDt", u"ToDt"})) {
-            m_statement.to = dateOf(value, QStringLiteral("ToDtTm"));
+            m_part->to = dateOf(value, QStringLiteral("ToDtTm"));
         } else if (at({u"Stmt", u"Acct", u"Id", u"IBAN"}) || at({u"Stmt", u"Acct", u"Id", u"Othr", u"Id"})) {
-            if (m_account.isEmpty())
-                m_account = value.text;
-            else if (value.text != m_account)
-                throw faultAtLine(m_path, value.line, QStringLiteral("Die Datei enthält Auszüge mehrerer Konten (%1 und %2); "
-                                                                     "bitte lesen Sie je Konto eine eigene Datei ein.")
-                                                          .arg(m_account, value.text));
+            if (m_part->account.isEmpty()) {
+                m_part->account = value.text;
+                m_part->accountLine = value.line;
+            }
         } else if (at({u"Stmt", u"Acct", u"Ccy"})) {
-            if (m_statement.currency.isEmpty())
-                m_statement.currency = value.text;
+            if (m_part->currency.isEmpty())
+                m_part->currency = value.text;
         } else if (within(u"Bal") && !within(u"Ntry")) {
             balanceValue(value);
         } else if (within(u"Ntry")) {
@@ -172,15 +205,14 @@ private:
             return; // available, forward and interim balances say nothing of the booked lines
         const StatedBalance balance{dateOf(m_balance.date, QStringLiteral("Dt"), line),
                                     amountOf(m_balance.amount, m_balance.mark, line)};
-        if (m_statement.currency.isEmpty())
-            m_statement.currency = m_balance.currency;
-        if (opening && !m_statement.opening) {
-            m_statement.opening = balance;
-            // An opening balance is that of the period's first morning, a previous closing that of the day before.
+        if (m_part->currency.isEmpty())
+            m_part->currency = m_balance.currency;
+        if (opening && !m_part->opening) {
+            m_part->opening = balance;
             m_openingDay = type == u"OPBD" ? balance.date : balance.date.addDays(1);
         }
         if (closing)
-            m_statement.closing = balance;
+            m_part->closing = balance;
     }
 
     void entryValue(const Value& value)
@@ -233,9 +265,15 @@ private:
         if (text.isEmpty() && m_entry.info.isSet())
             text << m_entry.info.text;
         line.text = text.join(u' ').simplified();
-        if (m_statement.currency.isEmpty())
-            m_statement.currency = m_entry.currency;
+        // The amount of an entry is in the account's currency; one in another is no line of it.
+        if (m_part->currency.isEmpty()) {
+            m_part->currency = m_entry.currency;
+        } else if (!m_entry.currency.isEmpty() && m_entry.currency != m_part->currency) {
+            throw faultAtLine(m_path, m_entry.line, QStringLiteral("Der Eintrag <Ntry> ist in %1, der Kontoauszug in %2.")
+                                                        .arg(m_entry.currency, m_part->currency));
+        }
         m_statement.lines << line;
+        ++m_part->lineCount;
     }
 
     // "2023-05-02" or "2023-05-02T10:15:00+02:00": the day.
@@ -246,7 +284,7 @@ private:
         const QDate date = QDate::fromString(value.text.left(10), Qt::ISODate);
         if (!date.isValid() || (value.text.size() > 10 && value.text[10] != u'T'))
             throw faultAtLine(m_path, value.line, QStringLiteral("Im Element <%1> steht kein Datum („%2“).").arg(element, value.text));
-        return date;
+        return statementDate(date, m_path, value.line);
     }
 
     // "1234.56" with CRDT or DBIT: the signed amount in whole cents.
@@ -261,32 +299,33 @@ private:
             throw faultAtLine(m_path, mark.isSet() ? mark.line : lineWithout,
                               QStringLiteral("Im Element <CdtDbtInd> steht weder CRDT noch DBIT („%1“).").arg(mark.text));
         }
-        const auto cents = parseAmount(QString(amount.text).replace(u'.', u','), AmountStyle::Unsigned,
-                                       mark.text == u"DBIT" ? Sign::Negate : Sign::Keep);
-        if (!cents)
+        const auto typed = readAmount(QString(amount.text).replace(u'.', u','), AmountStyle::Unsigned);
+        if (!typed)
             throw faultAtLine(m_path, amount.line, QStringLiteral("Im Element <Amt> steht kein Betrag („%1“).").arg(amount.text));
-        return *cents;
+        return statementAmount(*typed, mark.text == u"DBIT", m_path, amount.line, amount.text);
     }
 
+    QIODevice& m_device;
     QXmlStreamReader m_xml;
     QString m_path;
+    QString m_account;  // the account chosen of a file of several; may be empty
     Statement m_statement;
+    StatementPart* m_part = nullptr; // the statement (Stmt) open now
     QStringList m_open; // the names of the elements open now, the outermost first
+    QHash<QString, int> m_openByName; // how many elements of each name are open now
     QString m_text;
     int m_line = 0;
     bool m_sawStatement = false;
-    int m_statements = 0;
-    QDate m_openingDay; // the first day the opening balance speaks of
-    QString m_account;  // the account the statements are of (Acct/Id)
+    QDate m_openingDay; // the first day the opening balance of the open statement speaks of
     Balance m_balance;
     Entry m_entry;
 };
 
 } // namespace
 
-Statement readCamt(QIODevice& device, const QString& path)
+Statement readCamt(QIODevice& device, const QString& path, const QString& account)
 {
-    return CamtReader(device, path).read();
+    return CamtReader(device, path, account).read();
 }
 
 } // namespace zelvin

@@ -14,10 +14,11 @@ namespace zelvin {
 // booked entry (Ntry with Sts BOOK) its amount (Amt) with CdtDbtInd, booking and value date, the
 // counterparty (the creditor of a debit, the debtor of a credit) and the remittance text (RmtInf/Ustrd,
 // else the creditor's reference or AddtlNtryInf). Entries still pending (PDNG) are left out. Several
-// statements of one account in one file: the first one's opening and the last one's closing balance
-// are the file's; statements of two accounts are refused.
+// statements in one file are its parts, also of several accounts: of those only the account's are
+// read (finishParts; without an account such a file is refused with SeveralAccountsError).
 // Throws StatementError naming the file and the line and element of what does not read: XML that is
-// damaged or ends early, a document that is no camt.053, an entry without amount or date.
-Statement readCamt(QIODevice& device, const QString& path);
+// damaged, ends early or nests deeper than any bank's, a document that is no camt.053, an entry
+// without amount or date, or in another currency than its statement.
+Statement readCamt(QIODevice& device, const QString& path, const QString& account = {});
 
 } // namespace zelvin

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -10,10 +11,15 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "core/widgets/windowplace.h"
 #include "common/messages.h"
+#include "common/readablecolour.h"
+#include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
+#include "statement/statementcurrency.h"
 #include "statement/statementerror.h"
+#include "statement/statementparts.h"
 #include "statement/statementlists.h"
 #include "statement/takeover.h"
 
@@ -61,14 +67,14 @@ QString count(qsizetype n, const QString& one, const QString& many)
     return QStringLiteral("%1 %2").arg(formatCount(n), n == 1 ? one : many);
 }
 
-// A value label in red while it shows a difference, else in the window's colour.
+// A value label in red while it shows a difference (readable on a dark desktop too), else in the window's colour.
 void showDifference(QLabel* label, std::optional<Cents> difference)
 {
     setValueLabel(label, difference ? formatAmount(*difference) : QStringLiteral("–"));
-    QPalette palette = label->parentWidget()->palette();
+    QPalette colours; // nothing of its own: the window's colours
     if (difference && *difference != 0)
-        palette.setColor(QPalette::WindowText, Qt::red);
-    label->setPalette(palette);
+        colours.setColor(QPalette::WindowText, readableOn(label->parentWidget()->palette(), Qt::red));
+    label->setPalette(colours);
 }
 
 QTableView* listGrid(QWidget* parent, const QString& name, const QString& accessibleName)
@@ -116,6 +122,7 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     clearResult();
     resize(twips(this, 13500), twips(this, 10500));
     centreOnScreen(this);
+    rememberWindowPlace(this, m_context.programDir, QStringLiteral("Kontoauszug"), {dbgZugeordnet, dbgFehlt, dbgOhneZeile});
 }
 
 frmAuszug::~frmAuszug()
@@ -346,6 +353,11 @@ void frmAuszug::readAndCompare(bool askColumns)
         step.required([&] { account = chosenAccount(); });
         if (!readChosenFile(account, askColumns))
             return;
+        if (!acceptStatement(*m_statement)) {
+            m_statement.reset();
+            clearResult();
+            return;
+        }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
@@ -394,7 +406,9 @@ bool frmAuszug::readChosenFile(int account, bool askColumns)
                 return false; // cancelled: the comparison shown stays
             columns = *chosen;
         }
-        Statement statement = whileBusy([&] { return readStatement(file, columns); });
+        std::optional<Statement> statement = readOneAccount(file, columns);
+        if (!statement)
+            return false;
         keepChoices(file, account, columns);
         m_statement = std::move(statement);
     } catch (const StatementError& error) {
@@ -419,6 +433,50 @@ void frmAuszug::refuseFile(const StatementError& error)
     clearResult();
     m_context.messages.notice(error.lines());
     txtDatei->setFocus();
+}
+
+// The statement of the file; of a file of several accounts that of the account the user chooses
+// (nothing when they choose none).
+std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
+{
+    QStringList accounts;
+    try {
+        const auto busy = busyCursor();
+        return readStatement(file, columns);
+    } catch (const SeveralAccountsError& several) {
+        accounts = several.accounts();
+    }
+    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
+    if (!chosen)
+        return std::nullopt;
+    const auto busy = busyCursor();
+    return readStatement(file, columns, *chosen);
+}
+
+// What the statement says of itself, before it is compared with the ledger: one in another currency
+// is refused; the accounts left out of a file of several are named; where its own figures do not add
+// up (a damaged or incomplete file), the user is told by how much and decides whether to compare it.
+bool frmAuszug::acceptStatement(const Statement& statement)
+{
+    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
+        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
+        txtDatei->setFocus();
+        return false;
+    }
+    const QString leftOut = leftOutNote(statement);
+    const QStringList faults = arithmeticFaults(statement);
+    if (faults.isEmpty()) {
+        if (!leftOut.isEmpty())
+            m_context.messages.show({{leftOut}, MessageIcon::Information, MessageButtons::Ok});
+        return true;
+    }
+    QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
+                                        "beschädigt oder unvollständig:")};
+    question << faults;
+    if (!leftOut.isEmpty())
+        question << leftOut;
+    question << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
+    return m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
 }
 
 void frmAuszug::compare()

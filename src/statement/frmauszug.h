@@ -93,6 +93,8 @@ private:
     // The notes of the statement read: what its reader left out, and why.
     void tellWhatWasLeftOut();
     std::optional<CsvColumns> columnsFor(const StatementFile& file, int account, bool ask);
+    std::optional<Statement> readOneAccount(const StatementFile& file, const CsvColumns& columns);
+    bool acceptStatement(const Statement& statement);
     void compare();
     void showReconciliation();
     void showFigures();

@@ -36,6 +36,20 @@ struct StatedBalance {
     Cents amount = 0;
 };
 
+// One statement of a file that holds several one after the other (MT940 :20: to :62F:, CAMT <Stmt>):
+// what it says of itself, and which of the file's lines are its own.
+struct StatementPart {
+    int sourceLine = 0;                    // the line of the file where it begins
+    QString account;                       // its account (:25:, Acct/Id); may be empty
+    int accountLine = 0;                   // the line that names the account
+    QString currency;                      // may be empty
+    QDate from, to;                        // the period it states; may be empty
+    std::optional<StatedBalance> opening;
+    std::optional<StatedBalance> closing;
+    qsizetype firstLine = 0;               // its lines are lines[firstLine] to lines[firstLine + lineCount - 1]
+    qsizetype lineCount = 0;
+};
+
 // What a statement file holds: its lines in the order of the file, and what it says of itself.
 struct Statement {
     StatementFormat format = StatementFormat::Csv;
@@ -48,6 +62,9 @@ struct Statement {
     // What the reader left out of the file and why, each a sentence the user is told after reading
     // ("2 vorgemerkte Umsätze sind noch nicht gebucht; sie wurden ausgelassen."); empty when nothing.
     QStringList notes;
+    QList<StatementPart> parts;            // MT940 and CAMT: its statements, by date (see statementparts.h)
+    QStringList leftOutAccounts;           // of a file of several accounts: the accounts not read
+    qsizetype leftOutLines = 0;            // and how many lines of theirs were left out
 };
 
 // Fills a statement's period from its lines where the file stated none; a stated period

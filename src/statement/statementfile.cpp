@@ -28,6 +28,15 @@ QByteArray readWhole(const QString& path)
 
 } // namespace
 
+StatementFormat statementFormatOf(QStringView head)
+{
+    if (head.trimmed().startsWith(u'<'))
+        return StatementFormat::Camt053;
+    if (looksLikeMt940(head))
+        return StatementFormat::Mt940;
+    return StatementFormat::Csv;
+}
+
 StatementFile openStatementFile(const QString& path)
 {
     const QFileInfo info(path);
@@ -49,29 +58,23 @@ StatementFile openStatementFile(const QString& path)
     const QString head = decodeStatementHead(file.read(headBytes));
     file.close();
 
-    StatementFile opened{path, StatementFormat::Csv, {}};
-    const QStringView start = QStringView(head).trimmed();
-    if (start.startsWith(u'<')) {
-        opened.format = StatementFormat::Camt053;
-    } else if (looksLikeMt940(head)) {
-        opened.format = StatementFormat::Mt940;
-    } else {
+    StatementFile opened{path, statementFormatOf(head), {}};
+    if (opened.format == StatementFormat::Csv)
         opened.csv = readCsvTable(decodeStatementText(readWhole(path), path), path);
-    }
     return opened;
 }
 
-Statement readStatement(const StatementFile& file, const CsvColumns& columns)
+Statement readStatement(const StatementFile& file, const CsvColumns& columns, const QString& account)
 {
     switch (file.format) {
     case StatementFormat::Camt053: {
         QFile device(file.path);
         if (!device.open(QIODevice::ReadOnly))
             throw unreadableFile(file.path, device.errorString());
-        return readCamt(device, file.path);
+        return readCamt(device, file.path, account);
     }
     case StatementFormat::Mt940:
-        return readMt940(decodeStatementText(readWhole(file.path), file.path), file.path);
+        return readMt940(decodeStatementText(readWhole(file.path), file.path), file.path, account);
     case StatementFormat::Csv:
         break;
     }

@@ -22,13 +22,19 @@ struct StatementFile {
     CsvTable csv;
 };
 
+// The format the beginning of a statement file's text shows: XML is CAMT.053, a text with MT940
+// field tags MT940, anything else CSV.
+StatementFormat statementFormatOf(QStringView head);
+
 // Looks at a statement file. The file is only read. Refuses (StatementError naming the file) one that
 // is missing or cannot be read, is empty or larger than maxStatementFileBytes (its size is checked
 // before anything is read), or holds none of the three formats.
 StatementFile openStatementFile(const QString& path);
 
-// Reads the lines of a file looked at; a CSV file with the columns as assigned (complete). Throws
-// StatementError naming the file and the line or element of what does not read.
-Statement readStatement(const StatementFile& file, const CsvColumns& columns = {});
+// Reads the lines of a file looked at; a CSV file with the columns as assigned (complete); of an
+// MT940 or CAMT file of several accounts those of the account given (without one, such a file is
+// refused with SeveralAccountsError, which names them). Throws StatementError naming the file and
+// the line or element of what does not read.
+Statement readStatement(const StatementFile& file, const CsvColumns& columns = {}, const QString& account = {});
 
 } // namespace zelvin

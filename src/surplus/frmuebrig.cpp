@@ -1,5 +1,7 @@
 #include "frmuebrig.h"
 
+#include "common/readablecolour.h"
+
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/errorreport.h"
@@ -163,9 +165,12 @@ void frmUebrig::cmdRechnen_Click()
             setValueLabel(lblEinnahmen, formatAmount(surplus.income));
             setValueLabel(lblAusgaben, formatAmount(surplus.expenses));
             setValueLabel(lblRest, formatAmount(surplus.rest()));
-            QPalette palette = lblRest->palette();
-            palette.setColor(QPalette::WindowText, surplus.rest() < 0 ? Qt::red : Qt::black);
-            lblRest->setPalette(palette);
+            // Red when negative (lightened on a dark desktop, so it stays readable); otherwise the
+            // window's own text colour, whatever the desktop's theme.
+            QPalette colours;
+            if (surplus.rest() < 0)
+                colours.setColor(QPalette::WindowText, readableOn(palette(), Qt::red));
+            lblRest->setPalette(colours);
         });
     });
 }

@@ -4,6 +4,7 @@
 #include "testledger.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <sqlite3.h>
@@ -163,7 +164,9 @@ private slots:
     void pathsOfRootDirectories();
     void sizeInKilobytes_data();
     void sizeInKilobytes();
-    void sizeLineOfTheDatabase();
+    void sizeLineSaysWhatTheCopyNeeds_data();
+    void sizeLineSaysWhatTheCopyNeeds();
+    void helpQuotesEverySizeLine();
     void filesAreFoundInAnyLetterCase_data();
     void filesAreFoundInAnyLetterCase();
     void existsMeansReadable();
@@ -233,14 +236,61 @@ void tst_backupfiles::sizeInKilobytes()
     QCOMPARE(kilobytes(bytes), text);
 }
 
-void tst_backupfiles::sizeLineOfTheDatabase()
+void tst_backupfiles::sizeLineSaysWhatTheCopyNeeds_data()
 {
+    QTest::addColumn<bool>("restoring");
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<bool>("backup");
+    QTest::addColumn<QString>("line");
+    // The database has 1 000 000 bytes, the backup 1 048 576; a copy is written whole beside the file
+    // it replaces before it replaces it.
+    QTest::newRow("backup, none yet") << false << true << false << "Es werden ca. 976,5625 KB Speicherplatz benötigt!";
+    QTest::newRow("backup over an old one")
+        << false << true << true << "Es werden ca. 976,5625 KB freier Speicherplatz neben der bestehenden Sicherung benötigt!";
+    QTest::newRow("backup without a database") << false << false << true << "";
+    QTest::newRow("restore over the data")
+        << true << true << true << "Es werden ca. 1024 KB freier Speicherplatz neben den aktuellen Daten benötigt!";
+    QTest::newRow("restore into an empty directory") << true << false << true << "Es werden ca. 1024 KB Speicherplatz benötigt!";
+    QTest::newRow("restore without a backup") << true << true << false << "In diesem Verzeichnis liegt keine Sicherung (Zelvin.dat).";
+}
+
+void tst_backupfiles::sizeLineSaysWhatTheCopyNeeds()
+{
+    QFETCH(bool, restoring);
+    QFETCH(bool, database);
+    QFETCH(bool, backup);
+    QFETCH(QString, line);
     BackupFolders folders;
-    QCOMPARE(sizeLine(folders.app()), QString());
-    BackupFolders::write(folders.app() + QStringLiteral("/ZELVIN.MDB"), QByteArray(1000000, 'x'));
-    // The copy is written whole beside the old backup before it replaces it.
-    QCOMPARE(sizeLine(folders.app()),
-             QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
+    if (database)
+        BackupFolders::write(folders.app() + QStringLiteral("/ZELVIN.MDB"), QByteArray(1000000, 'x'));
+    if (backup)
+        BackupFolders::write(folders.backup() + QStringLiteral("/zelvin.DAT"), QByteArray(1048576, 'y'));
+    QCOMPARE(sizeLine(folders.app(), folders.backup(), restoring ? CopyDirection::Restore : CopyDirection::BackUp), line);
+}
+
+void tst_backupfiles::helpQuotesEverySizeLine()
+{
+    // Every line the tool shows, as the help quotes it: the number written as "…"; the help's text
+    // wraps anywhere, so blanks and line breaks count alike.
+    QFile file(QStringLiteral(ZELVIN_HELP_FILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(file.readAll()).simplified();
+    for (const bool restoring : {false, true}) {
+        for (const bool replacing : {false, true}) {
+            // The copy's source is there; the file it would replace only when replacing.
+            BackupFolders folders;
+            if (!restoring || replacing)
+                BackupFolders::write(folders.app() + QStringLiteral("/zelvin.mdb"), QByteArray(3000, 'x'));
+            if (restoring || replacing)
+                BackupFolders::write(folders.backup() + QStringLiteral("/Zelvin.dat"), QByteArray(3000, 'y'));
+            QString line = sizeLine(folders.app(), folders.backup(), restoring ? CopyDirection::Restore : CopyDirection::BackUp);
+            line.replace(QRegularExpression(QStringLiteral("\\d+(,\\d+)? KB")), QStringLiteral("… KB"));
+            QVERIFY2(help.contains(QStringLiteral("„") + line + QStringLiteral("“")), qPrintable(line));
+        }
+    }
+    BackupFolders folders;
+    const QString none = sizeLine(folders.app(), folders.backup(), CopyDirection::Restore);
+    QVERIFY2(help.contains(QStringLiteral("„") + none + QStringLiteral("“")), qPrintable(none));
 }
 
 void tst_backupfiles::filesAreFoundInAnyLetterCase_data()

@@ -134,12 +134,13 @@ private slots:
     void refusedCopyKeepsTheGoodFile_data();
     void refusedCopyKeepsTheGoodFile();
     void directionChangesTheHeading();
-    void sizeLineFollowsTheApplicationDirectory();
+    void sizeLineFollowsDirectoriesAndDirection();
     void logoOpensTheInfoBox_data();
     void logoOpensTheInfoBox();
     void enterInADirectoryPickerOpensTheDirectory();
     void choosingADrive();
-    void endClosesAndEscapeDoesNot();
+    void endAndEscapeClose_data();
+    void endAndEscapeClose();
     void accessKeyPressesOKFromAPicker();
 
 private:
@@ -439,26 +440,44 @@ void tst_frmsicher::directionChangesTheHeading()
     QCOMPARE(m_dialog->lblText->text(), backUpText);
 }
 
-void tst_frmsicher::sizeLineFollowsTheApplicationDirectory()
+void tst_frmsicher::sizeLineFollowsDirectoriesAndDirection()
 {
-    BackupFolders::write(m_database, QByteArray(1000000, 'x'));
+    const QByteArray database = BackupFolders::ledger(100000, 5);
+    BackupFolders::write(m_database, database);
     const QString other = m_folders->root() + QStringLiteral("/other");
     QVERIFY(QDir().mkpath(other));
     BackupFolders::write(other + QStringLiteral("/ZELVIN.MDB"), QByteArray(1048576, 'y'));
+    const QString kb = kilobytes(database.size());
+    const auto line = [&kb](const char* text) { return QString::fromUtf8(text).arg(kb); };
 
     // On loading.
     frmSicher dialog(*m_messages, m_folders->app());
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB Speicherplatz benötigt!"));
     QCOMPARE(dialog.lblGroesse->accessibleName(), dialog.lblGroesse->text());
     // A directory without a database keeps the line.
     QVERIFY(dialog.dirAnwendung->setPath(m_folders->backup()));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
-    // The backup directory has nothing to do with it.
-    QVERIFY(dialog.dirSicher->setPath(other));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 976,5625 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB Speicherplatz benötigt!"));
     QVERIFY(dialog.dirAnwendung->setPath(other));
-    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 1024 KB freier Speicherplatz neben einer bestehenden Sicherung benötigt!"));
-    QVERIFY(m_messages->shown.isEmpty());
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("Es werden ca. 1024 KB Speicherplatz benötigt!"));
+
+    // A backup directory that holds a backup: the new one is written beside it first.
+    QVERIFY(dialog.dirAnwendung->setPath(m_folders->app()));
+    QVERIFY(dialog.dirSicher->setPath(m_folders->backup()));
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB Speicherplatz benötigt!"));
+    QTest::mouseClick(dialog.cmdOK, Qt::LeftButton);
+    QCOMPARE(m_messages->shown.value(0).message.lines, QStringList{QStringLiteral("Datei erfolgreich gesichert.")});
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB freier Speicherplatz neben der bestehenden Sicherung benötigt!"));
+
+    // Restoring: what the backup needs beside the current data, or that there is no backup.
+    QTest::mouseClick(dialog.optLaden, Qt::LeftButton);
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB freier Speicherplatz neben den aktuellen Daten benötigt!"));
+    QVERIFY(dialog.dirSicher->setPath(other));
+    QCOMPARE(dialog.lblGroesse->text(), QStringLiteral("In diesem Verzeichnis liegt keine Sicherung (Zelvin.dat)."));
+    QTest::mouseClick(dialog.optSichern, Qt::LeftButton);
+    QCOMPARE(dialog.lblGroesse->text(), line("Es werden ca. %1 KB Speicherplatz benötigt!"));
+    QCOMPARE(m_messages->shown.size(), 1);
 }
 
 void tst_frmsicher::logoOpensTheInfoBox_data()
@@ -553,17 +572,29 @@ void tst_frmsicher::choosingADrive()
     QCOMPARE(m_messages->shown.size(), 1);
 }
 
-void tst_frmsicher::endClosesAndEscapeDoesNot()
+void tst_frmsicher::endAndEscapeClose_data()
 {
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Ende clicked") << false;
+    QTest::newRow("Escape in a picker") << true;
+}
+
+void tst_frmsicher::endAndEscapeClose()
+{
+    QFETCH(bool, escape);
     m_dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    QApplication::setActiveWindow(m_dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     QSignalSpy finished(m_dialog.get(), &QDialog::finished);
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
-    QCOMPARE(finished.size(), 0);
-    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    if (escape) {
+        m_dialog->dirSicher->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    } else {
+        QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    }
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(finished.size(), 1);
+    QVERIFY(m_messages->shown.isEmpty());
 }
 
 void tst_frmsicher::accessKeyPressesOKFromAPicker()

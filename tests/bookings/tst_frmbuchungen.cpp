@@ -55,7 +55,8 @@ private slots:
     void transferWritesALinkedPair();
     void counterAccountListIsIgnoredWhenNotTicked();
     void tickingAgainAsksForTheCounterAccountAgain();
-    void enterTwiceBooksTwice();
+    void enterAgainOnTheSameFormAsksFirst_data();
+    void enterAgainOnTheSameFormAsksFirst();
     void freezeDateBoundary_data();
     void freezeDateBoundary();
     void chosenNameFindsTheLiveAccount();
@@ -67,7 +68,8 @@ private slots:
     void endAfterNoRefreshesNothing();
     void fieldsFilterKeysAndSelectOnFocus();
     void enterOnFocusedEndeAsksToEnd();
-    void escapeDoesNothing();
+    void escapeAsksAsEndeDoes_data();
+    void escapeAsksAsEndeDoes();
     void endAsksThenRefreshesTheOverview();
     void endAnsweredNoStays();
     void windowFrameClosesWithoutQuestionOrRefresh();
@@ -296,16 +298,60 @@ void tst_frmbuchungen::tickingAgainAsksForTheCounterAccountAgain()
     QCOMPARE(m_ledger->countBuchungen(), 0);
 }
 
-void tst_frmbuchungen::enterTwiceBooksTwice()
+void tst_frmbuchungen::enterAgainOnTheSameFormAsksFirst_data()
 {
+    QTest::addColumn<QString>("between");  // what the user does between the two Enters
+    QTest::addColumn<QList<Answer>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("booked");
+    const QString once = QStringLiteral("Bargeld Miete -320 - 0 - 1997-05-31");
+    QTest::newRow("nothing, Nein is the default") << "" << QList<Answer>{} << true << QStringList{once};
+    QTest::newRow("nothing, answered Ja") << "" << QList<Answer>{Answer::Ok, Answer::Yes} << true << QStringList{once, once};
+    QTest::newRow("amount typed") << "amount" << QList<Answer>{} << false
+                                  << QStringList{once, QStringLiteral("Bargeld Miete -321 - 0 - 1997-05-31")};
+    QTest::newRow("Einnahme chosen") << "income" << QList<Answer>{} << false
+                                     << QStringList{once, QStringLiteral("Bargeld Miete 320 - 0 - 1997-05-31")};
+    QTest::newRow("remark typed") << "remark" << QList<Answer>{} << false
+                                  << QStringList{once, QStringLiteral("Bargeld Miete -320 - 0 -x 1997-05-31")};
+}
+
+void tst_frmbuchungen::enterAgainOnTheSameFormAsksFirst()
+{
+    QFETCH(QString, between);
+    QFETCH(QList<Answer>, answers);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, booked);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
     fillIn(QStringLiteral("Bargeld"), QStringLiteral("Miete"), QStringLiteral("3,20"));
+    m_ledger->messages().script(answers);
     m_dialog->txtBemerkung->setFocus();
     QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Return);
+    if (between == QLatin1String("amount")) {
+        m_dialog->txtBetrag->setFocus();
+        m_dialog->txtBetrag->selectAll();
+        QTest::keyClicks(m_dialog->txtBetrag, QStringLiteral("3,21"));
+    } else if (between == QLatin1String("income")) {
+        QTest::mouseClick(m_dialog->optEinnahme, Qt::LeftButton);
+    } else if (between == QLatin1String("remark")) {
+        m_dialog->txtBemerkung->end(false);
+        QTest::keyClicks(m_dialog->txtBemerkung, QStringLiteral("x"));
+    }
+    m_dialog->txtBemerkung->setFocus();
     QTest::keyClick(m_dialog->txtBemerkung, Qt::Key_Enter);
-    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Bargeld Miete -320 - 0 - 1997-05-31"),
-                                                    QStringLiteral("Bargeld Miete -320 - 0 - 1997-05-31")}));
+
+    const QList<Message>& shown = m_ledger->messages().shown;
+    QCOMPARE(shown.value(0).lines, QStringList{QStringLiteral("Buchung wurde durchgeführt.")});
+    const Message second = shown.value(1);
+    if (asked) {
+        QCOMPARE(second.lines, QStringList{QStringLiteral("Diese Buchung wurde soeben schon durchgeführt. Noch einmal buchen?")});
+        QCOMPARE(second.buttons, MessageButtons::YesNo);
+        QCOMPARE(second.icon, MessageIcon::Question);
+        QVERIFY(second.noByDefault);
+    } else {
+        QCOMPARE(second.lines, QStringList{QStringLiteral("Buchung wurde durchgeführt.")});
+    }
+    QCOMPARE(bookings(m_ledger->db()), booked);
 }
 
 void tst_frmbuchungen::freezeDateBoundary_data()
@@ -464,13 +510,27 @@ void tst_frmbuchungen::enterOnFocusedEndeAsksToEnd()
     QCOMPARE(m_ledger->countBuchungen(), 1);
 }
 
-void tst_frmbuchungen::escapeDoesNothing()
+void tst_frmbuchungen::escapeAsksAsEndeDoes_data()
 {
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("left");
+    QTest::newRow("Ja leaves") << int(Answer::Yes) << true;
+    QTest::newRow("Nein stays") << int(Answer::No) << false;
+}
+
+void tst_frmbuchungen::escapeAsksAsEndeDoes()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, left);
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
-    QVERIFY(m_ledger->messages().shown.isEmpty());
+    m_ledger->messages().script({Answer(answer)});
+    // Escape from a field, as the user presses it while typing.
+    QTest::keyClick(m_dialog->txtBetrag, Qt::Key_Escape);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines.first(),
+             QStringLiteral("Wollen Sie wirklich keine weitere Buchung mehr vornehmen?"));
+    QCOMPARE(m_dialog->isVisible(), !left);
 }
 
 void tst_frmbuchungen::endAsksThenRefreshesTheOverview()

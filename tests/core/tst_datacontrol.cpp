@@ -1,7 +1,9 @@
 #include "core/database.h"
+#include "core/formattedquerymodel.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/gridview.h"
 #include "mainwindow/overview.h"
+#include "gridtesting.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -38,6 +40,7 @@ private slots:
     void cleanup();
     void everyRowOnceAndBothEndsReached_data();
     void everyRowOnceAndBothEndsReached();
+    void nextRecordGoesOnPastTheRowsCounted();
 
 private:
     // The remark of the grid's current row; empty when there is none.
@@ -212,6 +215,44 @@ void tst_datacontrol::everyRowOnceAndBothEndsReached()
     QCOMPARE(m_grid->verticalScrollBar()->value(), 0);
     QCOMPARE(remarksOnScreen(), expected.mid(0, remarksOnScreen().size()));
     QVERIFY2(m_walkFailures.isEmpty(), qPrintable(m_walkFailures.join(u'\n')));
+}
+
+// "Nächster Datensatz" on the last row counted so far, while the count goes on: the next row, which
+// the count reaches first.
+void tst_datacontrol::nextRecordGoesOnPastTheRowsCounted()
+{
+    const int konto = m_ledger->addKonto(QStringLiteral("Girokonto"));
+    const int rubrik = m_ledger->addRubrik(QStringLiteral("Miete"));
+    {
+        Transaction transaction(m_ledger->db());
+        for (int i = 0; i < 700; ++i)
+            m_ledger->addBuchung(konto, rubrik, -(100 + i), QDate(1997, 1, 1).addDays(i), remarkOf(i));
+        transaction.commit();
+    }
+    m_control->setRecordSource(overviewSource(QDate(1997, 1, 1), QDate(1999, 12, 31), OverviewMode::AllBookings));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_grid->setFocus();
+    QTRY_COMPARE(m_grid->model()->rowCount(), 700);
+    // Shown afresh: only the first read's rows are counted until the grid has painted them. Down
+    // to the last of them with the arrow key, no event handled meanwhile. The count goes a day (here
+    // a row) a stretch, so that it stops right after the row it is asked to reach.
+    zelvin::test::GridTesting::setStretchLength(*m_control->model(), 1);
+    m_control->refresh();
+    clickFirstRow();
+    const int counted = FormattedQueryModel::rowsPerRead;
+    for (int row = 1; row < counted; ++row)
+        QTest::keyClick(m_grid, Qt::Key_Down);
+    QCOMPARE(m_grid->model()->rowCount(), counted);
+    QVERIFY(!m_control->model()->isCountComplete());
+    QCOMPARE(currentRemark(), remarkOf(counted - 1));
+    clickButton("cmdNaechster");
+    QCOMPARE(currentRemark(), remarkOf(counted));
+    QVERIFY(currentRowOnScreen());
+    clickButton("cmdNaechster");
+    QCOMPARE(currentRemark(), remarkOf(counted + 1));
+    clickButton("cmdVoriger");
+    QCOMPARE(currentRemark(), remarkOf(counted));
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_datacontrol)

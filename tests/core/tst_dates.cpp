@@ -17,6 +17,7 @@ private slots:
     void monthsBetween();
     void monthBounds_data();
     void monthBounds();
+    void monthNames();
 };
 
 void tst_dates::parse_data()
@@ -144,6 +145,20 @@ void tst_dates::monthBounds()
     QFETCH(QDate, last);
     QCOMPARE(firstOfMonth(date), first);
     QCOMPARE(lastOfMonth(date), last);
+}
+
+void tst_dates::monthNames()
+{
+    QStringList names, shortNames;
+    for (int month = 1; month <= 12; ++month) {
+        names << germanMonthName(month);
+        shortNames << germanShortMonthName(month);
+    }
+    QCOMPARE(names, germanMonthNames());
+    QCOMPARE(names, (QStringList{"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli", "August", "September",
+                                 "Oktober", "November", "Dezember"}));
+    QCOMPARE(shortNames,
+             (QStringList{"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"}));
 }
 
 QTEST_GUILESS_MAIN(tst_dates)

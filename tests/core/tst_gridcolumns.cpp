@@ -55,6 +55,9 @@ private slots:
     void newResultKeepsTheWidths();
     void remarkTooltipShowsThePlainText_data();
     void remarkTooltipShowsThePlainText();
+    void widenedColumnKeepsItsWidth();
+    void cutCellShowsItsWholeTextAsTooltip_data();
+    void cutCellShowsItsWholeTextAsTooltip();
 };
 
 void tst_gridcolumns::remarkTakesTheRestWhateverTheGridsWidth_data()
@@ -141,6 +144,92 @@ void tst_gridcolumns::remarkTooltipShowsThePlainText()
 
     QCOMPARE(shownText(zelvin::test::toolTipOf(&grid, 1, 2)), remark);
     QCOMPARE(zelvin::test::toolTipOf(&grid, 1, 1), QString()); // an amount shows whole, without a tooltip
+}
+
+namespace {
+
+// Date, account, remark: a grid as the windows show them.
+QStandardItemModel* namedBookings(const QString& account, QObject* parent)
+{
+    auto* model = new QStandardItemModel(0, 3, parent);
+    model->setHorizontalHeaderLabels({QStringLiteral("Buchungsdatum"), QStringLiteral("Konto"), QStringLiteral("Bemerkung")});
+    model->appendRow({new QStandardItem(QStringLiteral("31.12.1999")), new QStandardItem(account), new QStandardItem(QStringLiteral("Miete"))});
+    return model;
+}
+
+// Drags the right edge of a column's heading by dx pixels, as a user widens a column.
+void dragHeadingEdge(QTableView& grid, int column, int dx)
+{
+    QHeaderView* header = grid.horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+    QTest::mouseMove(header->viewport(), edge);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(header->viewport(), edge + QPoint(dx * step / 4, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(dx, 0));
+}
+
+} // namespace
+
+// A column the user widens keeps its width when the grid changes size and when a new result comes;
+// the remark still takes what is left.
+void tst_gridcolumns::widenedColumnKeepsItsWidth()
+{
+    GridView grid;
+    auto* model = namedBookings(QStringLiteral("Tagesgeldkonto Sparkasse Nord"), &grid);
+    grid.setModel(model);
+    fitColumns(&grid, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Remark});
+    grid.resize(600, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int fitted = grid.columnWidth(1);
+
+    dragHeadingEdge(grid, 1, 80);
+    QCOMPARE(grid.columnWidth(1), fitted + 80);
+    QCOMPARE(chosenColumnWidths(&grid), QList<int>({0, fitted + 80, 0}));
+
+    grid.resize(700, 250);
+    model->clear();
+    model->setHorizontalHeaderLabels({QStringLiteral("Buchungsdatum"), QStringLiteral("Konto"), QStringLiteral("Bemerkung")});
+    QTRY_COMPARE(grid.horizontalHeader()->length(), grid.viewport()->width());
+    QCOMPARE(grid.columnWidth(1), fitted + 80);
+
+    // Given back (as a window restores what it remembered): the same width, the rest fitted.
+    GridView again;
+    again.setModel(namedBookings(QStringLiteral("Girokonto"), &again));
+    fitColumns(&again, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Remark});
+    again.resize(600, 200);
+    chooseColumnWidths(&again, {0, fitted + 80, 0});
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.columnWidth(1), fitted + 80);
+    QCOMPARE(again.columnWidth(0), grid.columnWidth(0));
+    QTRY_COMPARE(again.horizontalHeader()->length(), again.viewport()->width());
+}
+
+void tst_gridcolumns::cutCellShowsItsWholeTextAsTooltip_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("a long name is cut") << QStringLiteral("Tagesgeldkonto der Sparkasse am Marktplatz") << true;
+    QTest::newRow("a short name shows whole") << QStringLiteral("Bargeld") << false;
+}
+
+// A cell whose text is cut shows it whole when the mouse rests on it; a cell shown whole needs none.
+void tst_gridcolumns::cutCellShowsItsWholeTextAsTooltip()
+{
+    QFETCH(QString, account);
+    QFETCH(bool, cut);
+    GridView grid;
+    grid.setModel(namedBookings(account, &grid));
+    fitColumns(&grid, {ColumnShows::Date, ColumnShows::Name, ColumnShows::Remark});
+    grid.resize(600, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+    QCOMPARE(zelvin::test::cutTexts(&grid, 2).isEmpty(), !cut);
+    QCOMPARE(shownText(zelvin::test::toolTipOf(&grid, 0, 1)), cut ? account : QString());
+    QCOMPARE(zelvin::test::toolTipOf(&grid, 0, 0), QString()); // a date shows whole
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_gridcolumns)

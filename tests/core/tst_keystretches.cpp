@@ -2,8 +2,10 @@
 #include "core/errors.h"
 #include "core/keyedquery.h"
 #include "core/keystretches.h"
+#include "core/dates.h"
 #include "core/sqlstatement.h"
 #include "mainwindow/overview.h"
+#include "slowrows.h"
 #include "testledger.h"
 
 #include <QDeadlineTimer>
@@ -22,6 +24,8 @@ private slots:
     void stretchesHoldEveryRowOnce();
     void numberKeysAndOddTexts();
     void longStatementIsInterrupted();
+    void slowDayIsCountedWholeOnce();
+    void stretchesFollowTheTimeTheyTake();
     void totalInStepsIsTheTotal_data();
     void totalInStepsIsTheTotal();
 };
@@ -48,6 +52,29 @@ struct Ledger {
     TestLedger ledger;
     int giro = 0, kasse = 0, miete = 0;
 };
+
+// A result over Buchung by date whose part runs zelvin_slow on every row.
+std::shared_ptr<KeyedResult> byDate()
+{
+    auto result = std::make_shared<KeyedResult>();
+    result->select = QStringLiteral("SELECT Datum, ID FROM Buchung");
+    result->table = QStringLiteral("Buchung");
+    result->sortKey = QStringLiteral("Buchung.Datum");
+    result->idKey = QStringLiteral("Buchung.ID");
+    result->sortColumn = 0;
+    result->idColumn = 1;
+    return result;
+}
+const ResultPart throughSlow{QStringLiteral("zelvin_slow(Buchung.ID) = 0"), {}};
+
+// perDay bookings on each of the days from the first on.
+void bookDays(const Database& db, const QDate& first, int days, int perDay)
+{
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                          "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                          "SELECT 1, 1, 100, date(?, '+' || (i / ?) || ' days'), '-', 0, 0 FROM n"),
+           {days * perDay, isoDate(first), perDay});
+}
 
 qint64 countAtOnce(Database& db, const KeyedResult& result)
 {
@@ -170,6 +197,74 @@ void tst_keystretches::longStatementIsInterrupted()
     // Once the deadline is gone, statements run to their end again.
     QCOMPARE(SqlStatement(ledger.db(), QStringLiteral("SELECT 7")).single().toInt(), 7);
     QVERIFY(ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung")).isValid());
+}
+
+// A stretch that runs past the deadline is tried again shorter; a stretch of one day cannot be made
+// shorter, so a day that alone takes longer than the deadline is counted whole, once, whatever it takes.
+void tst_keystretches::slowDayIsCountedWholeOnce()
+{
+    TestLedger ledger;
+    const Database& db = ledger.db();
+    bookDays(db, QDate(1996, 1, 1), 50, 400);
+    // The first booking of 20 January takes longer than the deadline, the other 399 of that day follow it
+    // (enough work for the engine to look at the deadline after it).
+    const qint64 slowRow = db.value(QStringLiteral("SELECT min(ID) FROM Buchung WHERE Datum = '1996-01-20'")).toLongLong();
+    zelvin::test::SlowRows slow(db, 12);
+    slow.costOf[slowRow] = KeyStretches::interruptAfterMilliseconds + 15;
+    KeyStretches stretches(db, byDate(), throughSlow, QStringLiteral("count(*)"));
+    qint64 rows = 0;
+    QVariant previous;
+    QString slowStretch;
+    try {
+        while (const std::optional<KeyStretches::Stretch> stretch = stretches.next()) {
+            rows += stretch->value.toLongLong();
+            if (previous.toString() < QLatin1String("1996-01-20") && stretch->last.toString() >= QLatin1String("1996-01-20"))
+                slowStretch = previous.toString() + QStringLiteral("..") + stretch->last.toString();
+            previous = stretch->last;
+        }
+    } catch (const Error& error) {
+        QFAIL(qPrintable(error.text()));
+    }
+    QCOMPARE(rows, 20000);
+    // Longer stretches over it were interrupted and tried again shorter, down to the day itself,
+    // which ran to its end once.
+    QCOMPARE(slowStretch, QStringLiteral("1996-01-19..1996-01-20"));
+    QVERIFY2(slow.calls.value(slowRow) >= 2, qPrintable(QString::number(slow.calls.value(slowRow))));
+}
+
+// The length of a stretch follows the time it takes: over days whose rows are slow the stretches
+// shrink to one day, over quick days they grow again, so that both take few statements of a few
+// milliseconds. The rows' cost is a lower bound the machine cannot undercut.
+void tst_keystretches::stretchesFollowTheTimeTheyTake()
+{
+    TestLedger ledger;
+    const Database& db = ledger.db();
+    bookDays(db, QDate(1996, 1, 1), 120, 1); // slow: 4 ms a row, each stretch of two days or more too slow
+    bookDays(db, QDate(1996, 5, 1), 400, 1); // quick
+    zelvin::test::SlowRows slow(db, 1000);
+    const qint64 lastSlow = db.value(QStringLiteral("SELECT max(ID) FROM Buchung WHERE Datum < '1996-05-01'")).toLongLong();
+    for (qint64 id = 1; id <= lastSlow; ++id)
+        slow.costOf[id] = 2 * KeyStretches::stretchMilliseconds - 2;
+    KeyStretches stretches(db, byDate(), throughSlow, QStringLiteral("count(*)"));
+    QList<qint64> slowDays; // the rows (one a day) of each stretch over the slow days
+    int quickStretches = 0;
+    qint64 rows = 0;
+    while (const std::optional<KeyStretches::Stretch> stretch = stretches.next()) {
+        rows += stretch->value.toLongLong();
+        if (stretch->last.toString() < QLatin1String("1996-05-01"))
+            slowDays << stretch->value.toLongLong();
+        else
+            ++quickStretches;
+    }
+    QCOMPARE(rows, 520);
+    // Every stretch over the slow days is shorter than the one before until one holds a single day;
+    // from there on each holds one.
+    QVERIFY2(slowDays.size() >= 30, qPrintable(QString::number(slowDays.size())));
+    const auto one = std::find(slowDays.begin(), slowDays.end(), 1);
+    QVERIFY(one - slowDays.begin() <= 6);
+    QVERIFY2(std::all_of(one, slowDays.end() - 1, [](qint64 days) { return days == 1; }), "a slow stretch grew");
+    // Over the 400 quick days the stretches double: a few statements, not one a day.
+    QVERIFY2(quickStretches < 40, qPrintable(QString::number(quickStretches)));
 }
 
 void tst_keystretches::totalInStepsIsTheTotal_data()

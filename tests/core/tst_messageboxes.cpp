@@ -55,16 +55,19 @@ void tst_messageboxes::showsTheBox_data()
     QTest::addColumn<int>("expectedIcon");
     QTest::addColumn<QStringList>("expectedButtons");
     QTest::addColumn<QString>("expectedDefault");
+    QTest::addColumn<bool>("noByDefault");
     QTest::newRow("notice") << int(MessageIcon::None) << int(MessageButtons::Ok) << int(QMessageBox::NoIcon)
-                            << QStringList{"OK"} << "OK";
+                            << QStringList{"OK"} << "OK" << false;
     QTest::newRow("success") << int(MessageIcon::Information) << int(MessageButtons::Ok) << int(QMessageBox::Information)
-                             << QStringList{"OK"} << "OK";
+                             << QStringList{"OK"} << "OK" << false;
     QTest::newRow("delete?") << int(MessageIcon::Question) << int(MessageButtons::YesNo) << int(QMessageBox::Question)
-                             << QStringList{"Ja", "Nein"} << "Ja";
+                             << QStringList{"Ja", "Nein"} << "Ja" << false;
+    QTest::newRow("book again?") << int(MessageIcon::Question) << int(MessageButtons::YesNo) << int(QMessageBox::Question)
+                                 << QStringList{"Ja", "Nein"} << "Nein" << true;
     QTest::newRow("leave?") << int(MessageIcon::Exclamation) << int(MessageButtons::YesNo) << int(QMessageBox::Warning)
-                            << QStringList{"Ja", "Nein"} << "Ja";
+                            << QStringList{"Ja", "Nein"} << "Ja" << false;
     QTest::newRow("cancel booking?") << int(MessageIcon::Exclamation) << int(MessageButtons::OkCancel)
-                                     << int(QMessageBox::Warning) << QStringList{"Abbrechen", "OK"} << "OK";
+                                     << int(QMessageBox::Warning) << QStringList{"Abbrechen", "OK"} << "OK" << false;
 }
 
 void tst_messageboxes::showsTheBox()
@@ -74,6 +77,7 @@ void tst_messageboxes::showsTheBox()
     QFETCH(int, expectedIcon);
     QFETCH(QStringList, expectedButtons);
     QFETCH(QString, expectedDefault);
+    QFETCH(bool, noByDefault);
     MessageBoxService service(QStringLiteral("Mervandil"));
     Seen seen;
     zelvin::test::onNextModal([&](QWidget* modal) {
@@ -81,13 +85,13 @@ void tst_messageboxes::showsTheBox()
         QTest::keyClick(modal, Qt::Key_Return); // the default button
     });
     const Answer answer = service.show({{QStringLiteral("Erste Zeile"), QStringLiteral("zweite Zeile")},
-                                        MessageIcon(icon), MessageButtons(buttons)});
+                                        MessageIcon(icon), MessageButtons(buttons), {}, noByDefault});
     QCOMPARE(seen.title, QStringLiteral("Mervandil"));
     QCOMPARE(seen.text, QStringLiteral("Erste Zeile\nzweite Zeile"));
     QCOMPARE(int(seen.icon), expectedIcon);
     QCOMPARE(seen.buttons, expectedButtons);
     QCOMPARE(seen.defaultButton, expectedDefault);
-    QCOMPARE(answer, MessageButtons(buttons) == MessageButtons::YesNo ? Answer::Yes : Answer::Ok);
+    QCOMPARE(answer, MessageButtons(buttons) != MessageButtons::YesNo ? Answer::Ok : noByDefault ? Answer::No : Answer::Yes);
 }
 
 void tst_messageboxes::yesNoCannotBeEscaped()

@@ -4,6 +4,8 @@
 #include "core/keyedquery.h"
 #include "core/money.h"
 #include "mainwindow/overview.h"
+#include "slowrows.h"
+#include "gridtesting.h"
 #include "testledger.h"
 
 #include <QDeadlineTimer>
@@ -99,6 +101,10 @@ private slots:
     void scrollingBothWaysShowsEveryRowOnce_data();
     void scrollingBothWaysShowsEveryRowOnce();
     void countedAsFarAsARow();
+    void firstReadAroundOneRead_data();
+    void firstReadAroundOneRead();
+    void rowsCountedAreShownAfterAWhile();
+    void farReadGoesOnOverAnAccountsEnd();
     void lastRowsBeforeTheCount_data();
     void lastRowsBeforeTheCount();
     void plainQueryIsReadInWindowsToo();
@@ -233,7 +239,7 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     // Counted a stretch at a time, as between the user's events: the rows grow, and every row the
     // view can reach meanwhile is the row that stands there in the whole result.
@@ -279,7 +285,7 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     // Down a row at a time (arrow held) while the count goes on a stretch now and then, then from
     // the last row up again.
@@ -310,7 +316,7 @@ void tst_querymodel::countedAsFarAsARow()
     const RecordSource source = overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings);
     const QList<qint64> expected = idsOf(db, source);
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(model, 1);
     model.run(db, source);
     model.countThrough(700);
     QVERIFY2(model.rowCount() > 700 && model.rowCount() < 750, qPrintable(QString::number(model.rowCount())));
@@ -319,6 +325,111 @@ void tst_querymodel::countedAsFarAsARow()
     model.countThrough(5000); // past the end: the whole result
     QVERIFY(model.isCountComplete());
     QCOMPARE(model.rowCount(), expected.size());
+}
+
+void tst_querymodel::firstReadAroundOneRead_data()
+{
+    QTest::addColumn<int>("rows");
+    for (const int rows : {FormattedQueryModel::rowsPerRead - 1, FormattedQueryModel::rowsPerRead,
+                           FormattedQueryModel::rowsPerRead + 1})
+        QTest::addRow("%d rows", rows) << rows;
+}
+
+// The first read holds a whole result of up to one read's rows, and then there is nothing to count;
+// one row more is counted later, and the grid reaches it.
+void tst_querymodel::firstReadAroundOneRead()
+{
+    QFETCH(int, rows);
+    TestLedger ledger;
+    const int konto = ledger.addKonto(QStringLiteral("Kasse"));
+    for (int i = 0; i < rows; ++i)
+        ledger.addBuchung(konto, 15, i + 1, QDate(1997, 1, 1).addDays(i));
+    const RecordSource source = overviewSource(QDate(1997, 1, 1), QDate(1997, 12, 31), OverviewMode::AllBookings);
+    FormattedQueryModel model(overviewColumns());
+    model.run(ledger.db(), source);
+    const bool whole = rows <= FormattedQueryModel::rowsPerRead;
+    QCOMPARE(model.rowCount(), std::min(rows, FormattedQueryModel::rowsPerRead));
+    QCOMPARE(model.isCountComplete(), whole);
+    QCOMPARE(model.canFetchMore(), !whole);
+    model.countAll();
+    QCOMPARE(model.rowCount(), rows);
+    QCOMPARE(idsShown(model, 0, rows), idsOf(ledger.db(), source));
+}
+
+// While the count goes on, the rows counted are told to the view once they have doubled or, when
+// the count is slow, after a tenth of a second, so that the scroll bar grows meanwhile. Each stretch
+// of the count here takes 30 ms.
+void tst_querymodel::rowsCountedAreShownAfterAWhile()
+{
+    TestLedger ledger;
+    const Database& db = ledger.db();
+    const int konto = ledger.addKonto(QStringLiteral("Kasse"));
+    {
+        Transaction transaction(db);
+        for (int i = 0; i < FormattedQueryModel::rowsPerRead; ++i)
+            ledger.addBuchung(konto, 15, i + 1, QDate(1997, 1, 1));
+        for (int i = 1; i <= 20; ++i)
+            ledger.addBuchung(konto, 15, i, QDate(1997, 1, 1).addDays(i));
+        transaction.commit();
+    }
+    auto keyed = std::make_shared<KeyedResult>(*overviewSource(QDate(1997, 1, 1), QDate(1997, 12, 31), OverviewMode::AllBookings).keyed);
+    keyed->parts = [](const Database&) { return QList<ResultPart>{{QStringLiteral("zelvin_slow(Buchung.ID) = 0"), {}}}; };
+    zelvin::test::SlowRows slow(db, 5);
+    FormattedQueryModel model(overviewColumns());
+    zelvin::test::GridTesting::setStretchLength(model, 1);
+    model.run(db, {{}, {}, keyed});
+    QCOMPARE(model.rowCount(), FormattedQueryModel::rowsPerRead);
+    const qint64 lastOfFirstDay = db.value(QStringLiteral("SELECT max(ID) FROM Buchung WHERE Datum = '1997-01-01'")).toLongLong();
+    for (qint64 id = lastOfFirstDay + 1; id <= lastOfFirstDay + 20; ++id)
+        slow.costOf[id] = 30;
+    // A stretch a step: the first one up to the second day, then a day each. After four steps more
+    // than 100 ms have gone by, far fewer than twice the rows shown are counted, and the view has
+    // been told of those counted.
+    for (int step = 0; step < 4; ++step)
+        QVERIFY(!model.countSome(QDeadlineTimer(0)));
+    QVERIFY2(model.rowCount() > FormattedQueryModel::rowsPerRead, qPrintable(QString::number(model.rowCount())));
+    QVERIFY(model.rowCount() <= FormattedQueryModel::rowsPerRead + 4);
+    model.countAll();
+    QCOMPARE(model.rowCount(), FormattedQueryModel::rowsPerRead + 20);
+}
+
+// "sortiert nach Konten": a window read far from the rows held (the scroll bar dragged there) that
+// begins shortly before an account's last row goes on with the next account's first rows; no row
+// vanishes, and the row count stays.
+void tst_querymodel::farReadGoesOnOverAnAccountsEnd()
+{
+    LargeLedger large;
+    Database& db = large.ledger.db();
+    const RecordSource source =
+        overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate);
+    const QList<qint64> expected = idsOf(db, source);
+    // Where the next account begins: the rows whose account name differs from the row's before.
+    QList<int> accountStarts;
+    {
+        const RecordSource plain = plainQuery(db, source);
+        QSqlQuery query = db.run(plain.sql, plain.values);
+        QString before;
+        for (int row = 0; query.next(); ++row) {
+            const QString account = query.value(1).toString();
+            if (row > 0 && account != before)
+                accountStarts << row;
+            before = account;
+        }
+    }
+    QCOMPARE(accountStarts.size(), 4); // six accounts, two of them of one name
+    FormattedQueryModel model(overviewColumns());
+    model.run(db, source);
+    model.countAll();
+    for (const int start : accountStarts) {
+        for (const int before : {1, 10, FormattedQueryModel::rowsPerRead - 1}) {
+            QCOMPARE(idsShown(model, 0, 1), expected.mid(0, 1)); // the rows held are those at the top
+            const int place = start - before;
+            QCOMPARE(idsShown(model, place, 2 * before), expected.mid(place, 2 * before));
+            QCoreApplication::processEvents(); // the model's corrections, if any
+            QCOMPARE(model.rowCount(), expected.size());
+            QCOMPARE(idsShown(model, place, 2 * before), expected.mid(place, 2 * before));
+        }
+    }
 }
 
 void tst_querymodel::lastRowsBeforeTheCount_data()
@@ -338,7 +449,7 @@ void tst_querymodel::lastRowsBeforeTheCount()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     idsShown(model, 0, 30);
     model.countSome(QDeadlineTimer(0)); // a first stretch

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 using namespace zelvin;
 
@@ -23,6 +24,7 @@ class tst_workprogress : public QObject {
 private slots:
     void everyWayOfStoppingStops_data();
     void everyWayOfStoppingStops();
+    void windowsAnswerBeforeTheDialogAppears();
 };
 
 void tst_workprogress::everyWayOfStoppingStops_data()
@@ -68,6 +70,23 @@ void tst_workprogress::everyWayOfStoppingStops()
     // The work hears it at its next step, and the dialog does not come back meanwhile.
     QVERIFY(!progress.report(QStringLiteral("Schritt"), ++done, 2000));
     QVERIFY(!progress.report(QStringLiteral("Schritt"), ++done, 2000));
+    QVERIFY(!dialog->isVisible());
+}
+
+void tst_workprogress::windowsAnswerBeforeTheDialogAppears()
+{
+    // Short work shows no dialog, but its window is not frozen meanwhile: what came in the meantime
+    // (a timer, a repaint) is handled at the next step of the work.
+    QWidget window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    WorkProgress progress(QStringLiteral("prgArbeit"), QStringLiteral("Arbeit"), &window);
+    auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("prgArbeit"));
+    QVERIFY(dialog);
+    bool handled = false;
+    QTimer::singleShot(0, &window, [&] { handled = true; });
+    QVERIFY(progress.report(QStringLiteral("Schritt"), 1, 2000));
+    QVERIFY(handled);
     QVERIFY(!dialog->isVisible());
 }
 

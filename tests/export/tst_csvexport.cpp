@@ -55,6 +55,27 @@ bool anotherProgramCanWrite(const QString& path)
     return rc == SQLITE_OK;
 }
 
+// Another program on the ledger books a booking of the account on 01.01.1997, waiting for the file
+// at most as long as a ledger waits for another (its busy timeout); whether it could.
+bool anotherProgramBooks(const QString& path, int account, int category)
+{
+    sqlite3* other = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &other) != SQLITE_OK) {
+        sqlite3_close(other);
+        return false;
+    }
+    sqlite3_busy_timeout(other, 3000);
+    const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, "
+                                          "DauerbuchungID, GegenbuchungID) VALUES (%1, %2, -4711, '1997-01-01', "
+                                          "'vom zweiten Programm', 0, 0); COMMIT;")
+                               .arg(account)
+                               .arg(category)
+                               .toUtf8();
+    const int rc = sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return rc == SQLITE_OK;
+}
+
 enum class Source { AllByDate, AllByAccount, Account, Category, SearchResult, StandingOrders };
 enum class Failure { ReadOnlyFolder, FolderIsAFile, FullDisk };
 
@@ -82,6 +103,8 @@ private slots:
     void cancelLeavesNoFileAndKeepsTheOldOne();
     void writeFailureLeavesNoFile_data();
     void writeFailureLeavesNoFile();
+    void anotherLedgerBooksDuringTheExport_data();
+    void anotherLedgerBooksDuringTheExport();
 
 private:
     ShownList list(Source source) const;
@@ -381,6 +404,45 @@ void tst_csvexport::cancelLeavesNoFileAndKeepsTheOldOne()
     if (existing)
         QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
     QVERIFY(anotherProgramCanWrite(m_ledger->path()));
+}
+
+void tst_csvexport::anotherLedgerBooksDuringTheExport_data()
+{
+    QTest::addColumn<Source>("source");
+    QTest::newRow("overview by date") << Source::AllByDate;
+    QTest::newRow("overview by account") << Source::AllByAccount;
+    QTest::newRow("search result") << Source::SearchResult;
+}
+
+void tst_csvexport::anotherLedgerBooksDuringTheExport()
+{
+    // The export holds no read of the ledger from one window of rows to the next: a second ledger on
+    // the file books while the file is being written, and the export goes on to its end.
+    QFETCH(Source, source);
+    addManyBookings(5 * exportRowsPerStep);
+    const ShownList shown = list(source);
+    FormattedQueryModel grid(shown.kinds);
+    grid.run(m_ledger->db(), shown.source);
+    grid.countAll();
+    const int rows = grid.rowCount();
+
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    int calls = 0;
+    QList<bool> booked;
+    const ExportResult result = exportCsv(m_ledger->db(), shown, file, [&](qint64, qint64) {
+        if (++calls % 2 == 0)
+            booked << anotherProgramBooks(m_ledger->path(), m_bargeld, m_abzug);
+        return true;
+    });
+    QCOMPARE(result, ExportResult::Written);
+    QCOMPARE(booked, QList<bool>(calls / 2, true));
+    QVERIFY(booked.size() >= 2);
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Bemerkung = 'vom zweiten Programm'")).toInt(),
+             booked.size());
+    // Booked on a day the export had passed: the file holds the rows of the list as it was.
+    const test::CsvRead read = test::readCsvWithPython(file);
+    QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
+    QCOMPARE(read.rows.size(), rows + 1);
 }
 
 void tst_csvexport::writeFailureLeavesNoFile_data()

@@ -8,6 +8,7 @@
 #include "driving.h"
 #include "modalscript.h"
 #include "fulldisk.h"
+#include "gridtesting.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -397,7 +398,7 @@ void tst_gridexport::gridStillCountingExportsEveryRow()
                        "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
                        "SELECT ?, ?, -(100 + i), date('1997-05-01', '+' || (i % 31) || ' days'), 'Einkauf ' || i, 0, 0 FROM n"),
         {m_giro, m_miete});
-    m_window->dtcAnzeige->model()->setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(*m_window->dtcAnzeige->model(), 1);
     showOverview();
     const FormattedQueryModel* grid = m_window->dtcAnzeige->model();
     QVERIFY(!grid->isCountComplete());

@@ -1,5 +1,9 @@
 #include "history/frmverlauf.h"
+#include "history/historychart.h"
+#include "history/historytable.h"
 #include "history/monthlyhistory.h"
+#include "common/readablecolour.h"
+#include "core/dates.h"
 #include "mainwindow/frmzelvin.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
@@ -30,6 +34,7 @@
 #include <QSettings>
 #include <QStackedBarSeries>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <optional>
@@ -84,6 +89,25 @@ QStringList lineNames(const frmVerlauf& d)
     return names;
 }
 
+QLineSeries* lineNamed(const frmVerlauf& d, const QString& name)
+{
+    for (QAbstractSeries* series : d.chtVerlauf->chart()->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series); line && line->name() == name)
+            return line;
+    return nullptr;
+}
+
+// Prints what the window shows through the preview's "Als PDF speichern ..." into the file.
+void printToPdf(frmVerlauf& d, const QString& pdf)
+{
+    d.askPdfFile = [pdf](const QString&) { return pdf; };
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(zelvin::Answer)
@@ -108,6 +132,9 @@ private slots:
     void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
     void printsChartAndTableThroughThePreview();
+    void printedTableGoesOnAboveEachFooter();
+    void chartFollowsThePalette_data();
+    void chartFollowsThePalette();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -228,10 +255,22 @@ void tst_frmverlauf::monthAxisLabelsAreReadable_data()
     QTest::newRow("twelve months") << "05.1996" << "04.1997"
                                    << QStringList{"Mai 96", "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96", "Nov 96",
                                                   "Dez 96", "Jan 97", "Feb 97", "Mär 97", "Apr 97"};
+    QTest::newRow("eighteen months, each labelled") << "01.1996" << "06.1997"
+                                                    << QStringList{"Jan 96", "Feb 96", "Mär 96", "Apr 96", "Mai 96",
+                                                                   "Jun 96", "Jul 96", "Aug 96", "Sep 96", "Okt 96",
+                                                                   "Nov 96", "Dez 96", "Jan 97", "Feb 97", "Mär 97",
+                                                                   "Apr 97", "Mai 97", "Jun 97"};
+    QTest::newRow("nineteen months: the years") << "01.1996" << "07.1997" << QStringList{"1996", "1997"};
     QTest::newRow("three years") << "01.1995" << "12.1997" << QStringList{"1995", "1996", "1997"};
     QTest::newRow("twenty years: every second year begins") << "01.1980" << "12.1999"
                                                             << QStringList{"1982", "1984", "1986", "1988", "1990", "1992",
                                                                            "1994", "1996", "1998"};
+    QTest::newRow("thirty-two years: every second year begins")
+        << "01.1966" << "12.1997"
+        << QStringList{"1968", "1970", "1972", "1974", "1976", "1978", "1980", "1982", "1984", "1986", "1988", "1990",
+                       "1992", "1994", "1996"};
+    QTest::newRow("thirty-three years: every fifth") << "01.1965" << "12.1997"
+                                                     << QStringList{"1970", "1975", "1980", "1985", "1990", "1995"};
     QTest::newRow("forty years: every fifth") << "01.1987" << "12.2026"
                                               << QStringList{"1990", "1995", "2000", "2005", "2010", "2015", "2020", "2025"};
     QTest::newRow("fifty years") << "01.1950" << "12.1999"
@@ -365,6 +404,31 @@ void tst_frmverlauf::frozenMonthsAreMarked()
         names << series->name();
     QVERIFY2(names.contains(QStringLiteral("festgeschrieben")), qPrintable(names.join(u',')));
     QCOMPARE(barsOf(d)->barSets().first()->at(10), 0.0);
+    // What was left is not known in a frozen month: the line goes over April alone.
+    QLineSeries* left = lineNamed(d, QStringLiteral("Übrig"));
+    QCOMPARE(left->count(), 1);
+    QCOMPARE(left->at(0), QPointF(11, 0.0));
+
+    // All accounts: the freezing kept the booking of the account deleted before it. December shows it,
+    // grey as a frozen month's figures, apart from the sum.
+    QTest::mouseClick(d.optAlleKonten, Qt::LeftButton);
+    d.cmdAnzeigen->click();
+    const QStringList all = tableRows(d);
+    QCOMPARE(all[7], QStringLiteral("Dezember 1996 | 25,00 | 0,00 | festgeschrieben"));
+    QCOMPARE(all[8], QStringLiteral("Januar 1997 | festgeschrieben |  | "));
+    QCOMPARE(all[12], QStringLiteral("Summe | 0,00 | -50,00 | -50,00"));
+    const QAbstractItemModel* table = d.dbgVerlauf->model();
+    QCOMPARE(table->index(7, 1).data(HistoryTableModel::CentsRole).toLongLong(), 2500);
+    QCOMPARE(table->index(7, 1).data(HistoryTableModel::ToneRole).toInt(), int(CellTone::Frozen));
+    QCOMPARE(table->index(11, 2).data(HistoryTableModel::ToneRole).toInt(), int(CellTone::Negative));
+    QCOMPARE(table->index(7, 1).data(Qt::ForegroundRole), table->index(8, 1).data(Qt::ForegroundRole));
+    QVERIFY(table->index(11, 2).data(Qt::ForegroundRole) != table->index(7, 1).data(Qt::ForegroundRole));
+    QVERIFY(!table->index(8, 1).data(HistoryTableModel::CentsRole).isValid());
+    QCOMPARE(barsOf(d)->barSets().first()->at(7), 25.0);
+    QVERIFY2(d.lblHinweis->text().contains(QStringLiteral("nur noch die Buchungen von Konten, die beim Festschreiben "
+                                                          "schon gelöscht waren")),
+             qPrintable(d.lblHinweis->text()));
+    QCOMPARE(lineNamed(d, QStringLiteral("Übrig"))->count(), 1);
 }
 
 void tst_frmverlauf::pointerOnABarShowsMonthAndAmount()
@@ -508,6 +572,123 @@ void tst_frmverlauf::printsChartAndTableThroughThePreview()
     QVERIFY(text.contains(QStringLiteral("Monat Einnahmen Ausgaben Übrig Kontostand")));
     QVERIFY(text.contains(QStringLiteral("Seite 1 von 1")));
     QVERIFY(text.contains(QStringLiteral("Gedruckt am 31.05.1997")));
+}
+
+// A table longer than the first page goes on over the next: every row stands whole above the footer,
+// the first page is filled, and no month is lost or printed twice.
+void tst_frmverlauf::printedTableGoesOnAboveEachFooter()
+{
+    frmVerlauf& d = *m_dialog;
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    typeInto(d.txtVon, QStringLiteral("01.1994"));
+    typeInto(d.txtBis, QStringLiteral("04.1997"));
+    d.cmdAnzeigen->click();
+    QVERIFY(m_ledger->messages().shown.isEmpty());
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Verlauf.pdf"));
+    printToPdf(d, pdf);
+    QCOMPARE(zelvin::test::pdfPageCount(pdf), 2);
+
+    QStringList printed;
+    for (int page = 1; page <= 2; ++page) {
+        const QList<zelvin::test::PdfWord> words = zelvin::test::pdfWords(pdf, page);
+        const auto footer = std::find_if(words.begin(), words.end(),
+                                         [](const zelvin::test::PdfWord& w) { return w.text == QLatin1String("Gedruckt"); });
+        QVERIFY(footer != words.end());
+        // The rows: a month's name and its year, from the table's heading on.
+        const auto heading = std::find_if(words.begin(), words.end(),
+                                          [](const zelvin::test::PdfWord& w) { return w.text == QLatin1String("Kontostand"); });
+        QVERIFY(heading != words.end());
+        double lastRowBottom = 0;
+        for (int i = 0; i + 1 < words.size(); ++i) {
+            const bool month = germanMonthNames().contains(words[i].text) || words[i].text == QLatin1String("Summe");
+            if (!month || words[i].box.top() <= heading->box.bottom())
+                continue;
+            printed << words[i].text + (words[i].text == QLatin1String("Summe") ? QString() : u' ' + words[i + 1].text);
+            lastRowBottom = std::max(lastRowBottom, words[i].box.bottom());
+        }
+        // The footer's rule stands 0.5 mm above its text; a row's text keeps clear of it.
+        const double rule = footer->box.top() - 0.5 / 25.4 * 72;
+        QVERIFY2(lastRowBottom < rule - 0.5, qPrintable(QStringLiteral("page %1: row to %2 pt, rule at %3 pt").arg(page).arg(lastRowBottom).arg(rule)));
+        if (page == 1) {
+            // Filled: below the last row's text less room than one more row of 4.6 mm takes.
+            QVERIFY2(rule - lastRowBottom < 4.6 / 25.4 * 72,
+                     qPrintable(QStringLiteral("row to %1 pt, rule at %2 pt").arg(lastRowBottom).arg(rule)));
+        }
+    }
+    QStringList months;
+    for (int i = 0; i < d.history().months.size(); ++i)
+        months << monthName(d.history().months[i].month);
+    months << QStringLiteral("Summe");
+    QCOMPARE(printed, months);
+}
+
+void tst_frmverlauf::chartFollowsThePalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("a light desktop") << false;
+    QTest::newRow("a dark desktop") << true;
+}
+
+// On a dark desktop the chart is dark too, with light text, and its bars and lines stand out on it;
+// the picture on paper stays light.
+void tst_frmverlauf::chartFollowsThePalette()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    QPalette palette = before;
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(40, 42, 46));
+        palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        palette.setColor(QPalette::Base, QColor(30, 30, 34));
+        palette.setColor(QPalette::Text, QColor(230, 230, 230));
+    } else {
+        palette.setColor(QPalette::Window, QColor(239, 239, 239));
+        palette.setColor(QPalette::WindowText, Qt::black);
+    }
+    QApplication::setPalette(palette);
+    const auto restore = qScopeGuard([&] { QApplication::setPalette(before); });
+    frmVerlauf d(m_ledger->context(), nullptr);
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    d.cmdAnzeigen->click();
+    QChart* chart = d.chtVerlauf->chart();
+
+    const auto lightness = [](const QColor& colour) { return colour.lightness(); };
+    // A theme's background is a gradient: its colour at the top, and at the bottom, are what lies behind the text.
+    const QBrush backgroundBrush = chart->backgroundBrush();
+    const QColor backgroundColour =
+        backgroundBrush.gradient() ? backgroundBrush.gradient()->stops().constFirst().second : backgroundBrush.color();
+    if (backgroundBrush.gradient()) {
+        const QColor bottom = backgroundBrush.gradient()->stops().constLast().second;
+        QVERIFY(std::abs(bottom.lightness() - backgroundColour.lightness()) < 40);
+    }
+    const int background = lightness(backgroundColour);
+    QCOMPARE(background < 128, dark);
+    // Text that can be read on it: the title, the axes' labels, the legend.
+    for (const QColor& text : {chart->titleBrush().color(), chart->axes(Qt::Horizontal).value(0)->labelsColor(),
+                               chart->axes(Qt::Vertical).value(0)->labelsColor(), chart->legend()->labelColor()}) {
+        QVERIFY2(std::abs(lightness(text) - background) > 100,
+                 qPrintable(QStringLiteral("%1 on %2").arg(text.name(), backgroundColour.name())));
+    }
+    // The bars and the lines stand out from the background.
+    QStackedBarSeries* bars = barsOf(d);
+    const QColor balance = lineNamed(d, QStringLiteral("Kontostand am Monatsende"))->pen().color();
+    for (const QColor& colour : {bars->barSets()[0]->color(), bars->barSets()[1]->color(),
+                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance}) {
+        QVERIFY2(std::abs(lightness(colour) - background) > 60,
+                 qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), backgroundColour.name())));
+    }
+    // The table's red amounts read on the grid as body text must (a contrast of 4.5 : 1).
+    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
+    QVERIFY(red.red() > red.green());
+    QVERIFY2(contrastRatio(red, d.dbgVerlauf->palette().color(QPalette::Base)) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(red.name(), d.dbgVerlauf->palette().color(QPalette::Base).name())));
+    QVERIFY(bars->barSets()[0]->color().green() > bars->barSets()[0]->color().red()); // income green
+    QVERIFY(bars->barSets()[1]->color().red() > bars->barSets()[1]->color().green()); // expenses red
+
+    // Printed, the chart is on white paper whatever the desktop.
+    const QImage paper = renderHistoryChart(d.history(), QString(), QSizeF(100, 60), 96);
+    QCOMPARE(paper.pixelColor(3, 3).lightness() > 200, true);
 }
 
 void tst_frmverlauf::keepsItsSizeForTheNextRun_data()

@@ -1,6 +1,7 @@
 #include "history/historytable.h"
 #include "history/monthlyhistory.h"
 #include "bookings/balancebooking.h"
+#include "bookings/frozenperiod.h"
 #include "bookings/posting.h"
 #include "closing/freezing.h"
 #include "standingorders/standingorder.h"
@@ -35,6 +36,7 @@ private slots:
     void figuresOfTheMonths_data();
     void figuresOfTheMonths();
     void everyMonthOnceAlsoWithoutBookings();
+    void accountDeletedBetweenTwoFreezings();
     void deletedEntriesAreOfferedAfterTheLiveOnes();
     void statementsUseTheIndexes_data();
     void statementsUseTheIndexes();
@@ -62,6 +64,7 @@ void tst_monthlyhistory::initTestCase()
     const int umbuchung = l.addRubrik(QStringLiteral("Umbuchung"));
     using Kind = HistoryChoice::Kind;
     m_choices = {{QStringLiteral("Alle"), {}},
+                 {QStringLiteral("Gehalt"), {Kind::Category, gehalt}},
                  {QStringLiteral("Girokonto"), {Kind::Account, giro}},
                  {QStringLiteral("Bargeld"), {Kind::Account, bargeld}},
                  {QStringLiteral("Altes Sparbuch"), {Kind::Account, alt}},
@@ -127,31 +130,44 @@ void tst_monthlyhistory::figuresOfTheMonths_data()
     QTest::addColumn<QDate>("from");
     QTest::addColumn<QDate>("to");
     QTest::addColumn<QStringList>("months");
+    QTest::addColumn<QDate>("frozenUntil"); // none: an invalid date
     const QDate jan(1997, 1, 1), mar(1997, 3, 1), apr(1997, 4, 1);
-    // Transfers cancel out in the household; the deleted account's bookings count; January is frozen.
+    const QDate frozen(1997, 1, 31);
+    // Transfers cancel out in the household; the deleted account's bookings count. January is frozen
+    // (Girokonto's bookings were replaced), and the deleted account's 50,00 of January, which the
+    // freezing kept, is still there.
     QTest::newRow("all accounts") << "Alle" << jan << apr
-                                  << QStringList{"F 0 0 -", "285055 -140946 -", "285055 -190046 -", "285055 -10000 -"};
+                                  << QStringList{"F 5000 0 -", "285055 -140946 -", "285055 -190046 -", "285055 -10000 -"}
+                                  << frozen;
     // For one account a transfer is money out; the balance is known from the freeze date on.
     QTest::newRow("Girokonto") << "Girokonto" << jan << apr
                                << QStringList{"F 0 0 160000", "285055 -150000 295055", "285055 -199546 380564",
-                                              "285055 -10000 655619"};
+                                              "285055 -10000 655619"}
+                               << frozen;
     QTest::newRow("Girokonto after the frozen period") << "Girokonto" << mar << apr
-                                                       << QStringList{"285055 -199546 380564", "285055 -10000 655619"};
-    // Money in from a transfer and from the standing order's partner is income of that account.
+                                                       << QStringList{"285055 -199546 380564", "285055 -10000 655619"}
+                                                       << QDate();
+    // Money in from a transfer and from the standing order's partner is income of that account. It had
+    // no booking up to the freeze date, so none was replaced: its January is no frozen month.
     QTest::newRow("Bargeld") << "Bargeld" << jan << apr
-                             << QStringList{"F 0 0 0", "30000 -18946 11054", "10000 -500 20554", "10000 -10000 20554"};
+                             << QStringList{"0 0 0", "30000 -18946 11054", "10000 -500 20554", "10000 -10000 20554"}
+                             << QDate();
+    // Deleted before the freezing, which kept its bookings: nothing of it is frozen.
     QTest::newRow("a deleted account") << "Altes Sparbuch" << jan << apr
-                                       << QStringList{"F 0 0 5000", "0 -2000 3000", "0 0 3000", "0 0 3000"};
+                                       << QStringList{"5000 0 5000", "0 -2000 3000", "0 0 3000", "0 0 3000"} << QDate();
     QTest::newRow("a period wholly frozen, balance not known")
-        << "Girokonto" << QDate(1996, 11, 1) << QDate(1996, 12, 1) << QStringList{"F 0 0 -", "F 0 0 -"};
+        << "Girokonto" << QDate(1996, 11, 1) << QDate(1996, 12, 1) << QStringList{"F 0 0 -", "F 0 0 -"} << frozen;
     QTest::newRow("category of both accounts, the deleted one too")
-        << "Lebensmittel" << jan << apr << QStringList{"F 0 0 -", "0 -20946 -", "0 0 -", "0 -10000 -"};
+        << "Lebensmittel" << jan << apr << QStringList{"F 0 0 -", "0 -20946 -", "0 0 -", "0 -10000 -"} << frozen;
+    QTest::newRow("category with a frozen month that kept a deleted account's booking")
+        << "Gehalt" << jan << apr << QStringList{"F 5000 0 -", "285055 0 -", "285055 0 -", "285055 0 -"} << frozen;
     QTest::newRow("category of transfers: neither income nor expense")
-        << "Umbuchung" << jan << apr << QStringList{"F 0 0 -", "0 0 -", "0 0 -", "0 0 -"};
+        << "Umbuchung" << jan << apr << QStringList{"F 0 0 -", "0 0 -", "0 0 -", "0 0 -"} << frozen;
     QTest::newRow("Saldo by hand is an expense") << "Saldo" << jan << apr
-                                                 << QStringList{"F 0 0 -", "0 0 -", "0 -500 -", "0 0 -"};
+                                                 << QStringList{"F 0 0 -", "0 0 -", "0 -500 -", "0 0 -"} << frozen;
     QTest::newRow("any day of the months counts") << "Girokonto" << QDate(1997, 3, 31) << QDate(1997, 4, 1)
-                                                  << QStringList{"285055 -199546 380564", "285055 -10000 655619"};
+                                                  << QStringList{"285055 -199546 380564", "285055 -10000 655619"}
+                                                  << QDate();
 }
 
 void tst_monthlyhistory::figuresOfTheMonths()
@@ -160,14 +176,14 @@ void tst_monthlyhistory::figuresOfTheMonths()
     QFETCH(QDate, from);
     QFETCH(QDate, to);
     QFETCH(QStringList, months);
+    QFETCH(QDate, frozenUntil);
     const MonthlyHistory history = monthlyHistory(m_ledger->db(), m_choices.value(chosen), from, to);
     QStringList seen;
     for (const MonthFigures& m : history.months)
         seen << describe(m);
     QCOMPARE(seen, months);
     QCOMPARE(history.months.first().month, QDate(from.year(), from.month(), 1));
-    const bool frozen = from <= QDate(1997, 1, 31);
-    QCOMPARE(history.frozenUntil, frozen ? std::optional<QDate>(QDate(1997, 1, 31)) : std::nullopt);
+    QCOMPARE(history.frozenUntil, frozenUntil.isValid() ? std::optional<QDate>(frozenUntil) : std::nullopt);
 }
 
 void tst_monthlyhistory::everyMonthOnceAlsoWithoutBookings()
@@ -185,6 +201,70 @@ void tst_monthlyhistory::everyMonthOnceAlsoWithoutBookings()
     QCOMPARE(history.months[568].balance, std::optional<Cents>(655619 + 99999));
     QCOMPARE(history.months[599].balance, std::optional<Cents>(655619 + 99999));
     QCOMPARE(history.totalIncome(), 3 * 285055 + 99999); // the salary of December went into the balance
+}
+
+// Each freezing replaces the bookings of the accounts live at that moment. An account deleted between
+// two freezings is frozen up to the first one only: its later bookings are still in the file and shown,
+// in its own chart as whole months, in that of all accounts as what a frozen month still holds.
+void tst_monthlyhistory::accountDeletedBetweenTwoFreezings()
+{
+    TestLedger l;
+    const Database& db = l.db();
+    const int giro = l.addKonto(QStringLiteral("Girokonto"));
+    const int spar = l.addKonto(QStringLiteral("Sparbuch"), QStringLiteral("1997-02-15"));
+    const int rubrik = l.addRubrik(QStringLiteral("Allerlei"));
+    l.addBuchung(giro, rubrik, 100000, QDate(1997, 1, 10), QStringLiteral("-"), true);
+    l.addBuchung(spar, rubrik, 20000, QDate(1997, 1, 12), QStringLiteral("-"), true);
+    l.addBuchung(spar, rubrik, -5000, QDate(1997, 2, 10), QStringLiteral("-"), true);
+    l.addBuchung(giro, rubrik, -30000, QDate(1997, 2, 20), QStringLiteral("-"), true);
+    // January frozen on 1 February, when the Sparbuch was still live; February on 1 March, when it was not.
+    QCOMPARE(freezeBalances(db, QDate(1997, 1, 31), QDateTime(QDate(1997, 2, 1), QTime(9, 0))).result.accounts, 2);
+    QCOMPARE(freezeBalances(db, QDate(1997, 2, 28), QDateTime(QDate(1997, 3, 1), QTime(9, 0))).result.accounts, 1);
+    QCOMPARE(accountFreezeDate(db, spar), std::optional<QDate>(QDate(1997, 1, 31)));
+    QCOMPARE(accountFreezeDate(db, giro), std::optional<QDate>(QDate(1997, 2, 28)));
+
+    const auto months = [&](const HistoryChoice& choice) {
+        const MonthlyHistory history = monthlyHistory(db, choice, QDate(1997, 1, 1), QDate(1997, 3, 1));
+        QStringList seen;
+        for (const MonthFigures& m : history.months)
+            seen << describe(m);
+        return std::pair{seen, history};
+    };
+    using Kind = HistoryChoice::Kind;
+    const auto [sparMonths, sparHistory] = months({Kind::Account, spar});
+    QCOMPARE(sparMonths, (QStringList{"F 0 0 20000", "0 -5000 15000", "0 0 15000"}));
+    QCOMPARE(sparHistory.frozenUntil, std::optional<QDate>(QDate(1997, 1, 31)));
+    QCOMPARE(sparHistory.totalExpenses(), -5000);
+    const auto [giroMonths, giroHistory] = months({Kind::Account, giro});
+    QCOMPARE(giroMonths, (QStringList{"F 0 0 -", "F 0 0 70000", "0 0 70000"}));
+    QCOMPARE(giroHistory.frozenUntil, std::optional<QDate>(QDate(1997, 2, 28)));
+    const auto [allMonths, all] = months({});
+    QCOMPARE(allMonths, (QStringList{"F 0 0 -", "F 0 -5000 -", "0 0 -"}));
+    QCOMPARE(all.frozenUntil, std::optional<QDate>(QDate(1997, 2, 28)));
+
+    // The table: what February still holds, marked frozen, apart from the sum; the note says why.
+    const QList<QStringList> rows = historyRows(all);
+    QCOMPARE(rows[0], (QStringList{"Januar 1997", "festgeschrieben", "", ""}));
+    QCOMPARE(rows[1], (QStringList{"Februar 1997", "0,00", "-50,00", "festgeschrieben"}));
+    QCOMPARE(rows[3], (QStringList{"Summe", "0,00", "0,00", "0,00"}));
+    const QList<QList<HistoryCell>> cells = historyCells(all);
+    QCOMPARE(cellTone(cells[1][2]), CellTone::Frozen); // a frozen month's expense is grey, not red
+    QCOMPARE(cells[1][2].cents, -5000);
+    QCOMPARE(frozenNote(all),
+             QStringLiteral("Festgeschrieben bis 28.02.1997: Die Buchungen bis zu diesem Tag sind durch einen Saldo je "
+                            "Konto ersetzt. Für diese Monate (schraffiert) zeigt die Grafik nur noch die Buchungen von "
+                            "Konten, die beim Festschreiben schon gelöscht waren; sie zählen nicht zur Summe."));
+    QCOMPARE(frozenNote(giroHistory),
+             QStringLiteral("Festgeschrieben bis 28.02.1997: Die Buchungen bis zu diesem Tag sind durch einen Saldo je "
+                            "Konto ersetzt. Für diese Monate (schraffiert) gibt es keine Einnahmen und Ausgaben mehr."));
+
+    // An account's freeze date is found over the few balance bookings, not over all its bookings.
+    const RecordSource freeze = accountFreezeDateSource(giro);
+    QSqlQuery plan = db.run(QStringLiteral("EXPLAIN QUERY PLAN ") + freeze.sql, freeze.values);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    QVERIFY2(steps.join(u'\n').contains(QStringLiteral("USING INDEX BuchungRubrikDatum")), qPrintable(steps.join(u'\n')));
 }
 
 void tst_monthlyhistory::deletedEntriesAreOfferedAfterTheLiveOnes()

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QToolButton>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
 #include <QAbstractTextDocumentLayout>
@@ -86,10 +88,15 @@ private slots:
     void gridFocusMovesToAnzeigen();
     void tabWalksThroughEveryControl_data();
     void tabWalksThroughEveryControl();
+    void keysMoveTheOverviewFromAnyControl_data();
+    void keysMoveTheOverviewFromAnyControl();
+    void recordButtonsArePressedFromTheKeyboard();
     void totalsShowTheWholeAmount();
     void totalsOfManyBookingsFollowTheRows();
     void gridColumnsShowTheirTextsWhole();
     void returningFromADialogResetsTheView();
+    void dialogThatWroteLeavesTheViewRead_data();
+    void dialogThatWroteLeavesTheViewRead();
     void bookingDialogRefreshesTheOverview_data();
     void bookingDialogRefreshesTheOverview();
     void printerSetupIsTheSystemDialog();
@@ -441,11 +448,12 @@ void tst_frmzelvin::tabWalksThroughEveryControl_data()
     QTest::addColumn<QString>("mode"); // the view option chosen
     QTest::addColumn<QStringList>("expected");
     // The three view options are one stop, at the chosen one, in its own place; the grid is for
-    // looking only and no stop.
+    // looking only and no stop, the record buttons of its data control come last.
     const auto order = [](const QString& stop) {
         QStringList names{"txtVon", "txtBis", "optAlleUmsätze", "chkKonten", "optRubrikUmsätze", "optKontoUmsätze",
                           "cboRubrik", "cboKonto", "cmdRubrikBearbeiten", "cmdKontoBearbeiten", "cmdBvornehmen",
-                          "cmdBBearbeiten", "cmdDBeinrichten", "cmdDBBearbeiten", "cmdAnzeigen", "cmdEnde"};
+                          "cmdBBearbeiten", "cmdDBeinrichten", "cmdDBBearbeiten", "cmdAnzeigen", "cmdEnde",
+                          "cmdErster", "cmdVoriger", "cmdNaechster", "cmdLetzter"};
         names.removeIf([&](const QString& name) { return name.startsWith(QLatin1String("opt")) && name != stop; });
         return names;
     };
@@ -462,6 +470,100 @@ void tst_frmzelvin::tabWalksThroughEveryControl()
     m_window->cmdAnzeigen->click();
     m_window->findChild<QRadioButton*>(mode)->click();
     ZELVIN_COMPARE_TAB_ORDER(m_window->txtVon, expected);
+}
+
+namespace {
+
+// 200 more bookings in May than the fixture holds, on the 10th: a result of many screens.
+void addManyBookings(TestLedger& ledger)
+{
+    ledger.db().run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                   "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, gecheckt) "
+                                   "SELECT (SELECT min(ID) FROM Konto), 15, i, '1997-05-10', 'Nr. ' || i, 'ja' FROM n"));
+}
+
+} // namespace
+
+void tst_frmzelvin::keysMoveTheOverviewFromAnyControl_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("moves");
+    QTest::newRow("Auswahl anzeigen") << "cmdAnzeigen" << true;
+    QTest::newRow("a view option") << "optAlleUmsätze" << true;
+    QTest::newRow("sortiert nach Konten") << "chkKonten" << true;
+    QTest::newRow("Ende") << "cmdEnde" << true;
+    QTest::newRow("a record button") << "cmdNaechster" << true;
+    QTest::newRow("a date field keeps its keys") << "txtVon" << false;
+    QTest::newRow("a list keeps its keys") << "cboKonto" << false;
+}
+
+void tst_frmzelvin::keysMoveTheOverviewFromAnyControl()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, moves);
+    addManyBookings(*m_ledger);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(w.txtBis, Qt::Key_Return); // Enter runs the overview
+    QTRY_VERIFY(w.DBGrid1->model()->rowCount() > 0);
+    auto* control = w.findChild<QWidget*>(focus);
+    QVERIFY2(control, qPrintable(focus));
+    control->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), control);
+    const auto currentRemark = [&w] {
+        const QModelIndex at = w.DBGrid1->currentIndex();
+        return at.isValid() ? at.sibling(at.row(), 4).data().toString() : QString();
+    };
+    const auto inView = [&w] {
+        const QRect cell = w.DBGrid1->visualRect(w.DBGrid1->currentIndex());
+        return w.DBGrid1->viewport()->rect().contains(cell);
+    };
+
+    QTest::keyClick(control, Qt::Key_PageDown);
+    QTest::keyClick(control, Qt::Key_PageDown);
+    if (!moves) {
+        QVERIFY(!w.DBGrid1->currentIndex().isValid());
+        QCOMPARE(w.DBGrid1->rowAt(0), 0);
+        QCOMPARE(QApplication::focusWidget(), control);
+        return;
+    }
+    // A page is the rows the grid shows: two pages down stand well past the first screen.
+    const int page = w.DBGrid1->rowAt(w.DBGrid1->viewport()->height() - 1) - w.DBGrid1->rowAt(0);
+    QVERIFY2(w.DBGrid1->currentIndex().row() >= page, qPrintable(QString::number(w.DBGrid1->currentIndex().row())));
+    QVERIFY(inView());
+    QTest::keyClick(control, Qt::Key_PageUp);
+    QVERIFY(w.DBGrid1->currentIndex().row() < 2 * page);
+    QTest::keyClick(control, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(currentRemark(), QStringLiteral("Bonus")); // the last booking of May, on the 20th
+    QVERIFY(inView());
+    QTest::keyClick(control, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+    QCOMPARE(currentRemark(), QStringLiteral("Garage"));
+    QVERIFY(inView());
+    QCOMPARE(QApplication::focusWidget(), control); // the focus stays where it was
+}
+
+void tst_frmzelvin::recordButtonsArePressedFromTheKeyboard()
+{
+    addManyBookings(*m_ledger);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.cmdAnzeigen->click();
+    // After "Ende" Tab reaches the record buttons; Space presses the one with the focus.
+    w.cmdEnde->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w.cmdEnde, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(zelvin::test::focusedControlName(), QStringLiteral("cmdNaechster"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(zelvin::test::focusedControlName(), QStringLiteral("cmdLetzter"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w.DBGrid1->currentIndex().sibling(w.DBGrid1->currentIndex().row(), 4).data().toString(), QStringLiteral("Bonus"));
 }
 
 void tst_frmzelvin::totalsShowTheWholeAmount()
@@ -537,6 +639,96 @@ void tst_frmzelvin::returningFromADialogResetsTheView()
     QCOMPARE(gridRows(*m_window).size(), 3); // the grid keeps the last result
 }
 
+void tst_frmzelvin::dialogThatWroteLeavesTheViewRead_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("current"); // the remark of the current booking afterwards
+    QTest::addColumn<QString>("saldo");
+    QTest::newRow("Konto bearbeiten renames the account")
+        << "Konto" << QStringList{"02.05.1997 | Kasse | Miete | -30,50 | Garage | 1", "03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3",
+                                  "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Wohnung" << "";
+    QTest::newRow("Buchungen books on the account shown")
+        << "Buchung" << QStringList{"03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3", "10.05.1997 | Girokonto | Gehalt | 10,00 | - | 5",
+                                    "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Bonus" << "-1.124,56";
+    QTest::newRow("another ledger deletes while the Info box is open")
+        << "Info" << QStringList{"03.05.1997 | Girokonto | Miete | -1.234,56 | Wohnung | 3", "20.05.1997 | Girokonto | Gehalt | 100,00 | Bonus | 2"}
+        << "Wohnung" << "";
+}
+
+void tst_frmzelvin::dialogThatWroteLeavesTheViewRead()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, current);
+    QFETCH(QString, saldo);
+    m_window->start();
+    frmZelvin& w = *m_window;
+    if (dialog == QLatin1String("Buchung"))
+        choose(w.cboKonto, QStringLiteral("Girokonto")); // the account view with its balance
+    QTest::mouseClick(w.cmdAnzeigen, Qt::LeftButton);
+    if (!saldo.isEmpty())
+        QCOMPARE(w.lblSaldo->text(), QStringLiteral("-1.134,56"));
+    // The second row becomes current through the record buttons.
+    auto* next = w.dtcAnzeige->findChild<QToolButton*>(QStringLiteral("cmdNaechster"));
+    QTest::mouseClick(next, Qt::LeftButton);
+    QTest::mouseClick(next, Qt::LeftButton);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+
+    QString failure = QStringLiteral("no dialog");
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        failure.clear();
+        const auto button = [modal](const char* name) { return modal->findChild<QPushButton*>(QString::fromUtf8(name)); };
+        if (dialog == QLatin1String("Konto")) {
+            auto* list = modal->findChild<QListWidget*>(QStringLiteral("lstBezeichnung"));
+            const QList<QListWidgetItem*> found = list->findItems(QStringLiteral("Bargeld"), Qt::MatchExactly);
+            if (found.isEmpty()) {
+                failure = QStringLiteral("Bargeld is not listed");
+                return;
+            }
+            list->setCurrentItem(found.first());
+            QTest::mouseClick(button("cmdBearbeiten"), Qt::LeftButton);
+            auto* name = modal->findChild<QLineEdit*>(QStringLiteral("txtBezeichnung"));
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("Kasse"));
+            QTest::mouseClick(button("cmdSpeichern"), Qt::LeftButton);
+            QTest::mouseClick(button("cmdBeenden"), Qt::LeftButton);
+        } else if (dialog == QLatin1String("Buchung")) {
+            choose(modal->findChild<QComboBox*>(QStringLiteral("cboKonto")), QStringLiteral("Girokonto"));
+            choose(modal->findChild<QComboBox*>(QStringLiteral("cboRubrik")), QStringLiteral("Gehalt"));
+            QTest::mouseClick(modal->findChild<QRadioButton*>(QStringLiteral("optEinnahme")), Qt::LeftButton);
+            QTest::keyClicks(modal->findChild<QLineEdit*>(QStringLiteral("txtBetrag")), QStringLiteral("10"));
+            auto* date = modal->findChild<QLineEdit*>(QStringLiteral("txtDatum"));
+            date->selectAll();
+            QTest::keyClicks(date, QStringLiteral("10.5.1997"));
+            QTest::keyClick(date, Qt::Key_Return);                           // Buchen
+            QTest::mouseClick(button("cmdEnde"), Qt::LeftButton);            // the recording service answers Ja
+        } else {
+            std::unique_ptr<Database> second = Database::open(m_ledger->db().path());
+            second->run(QStringLiteral("DELETE FROM Buchung WHERE Bemerkung = 'Garage'"));
+            second.reset();
+            QTest::mouseClick(button("cmdEnde"), Qt::LeftButton);
+        }
+    });
+    if (dialog == QLatin1String("Konto"))
+        QTest::mouseClick(w.cmdKontoBearbeiten, Qt::LeftButton);
+    else if (dialog == QLatin1String("Buchung"))
+        QTest::mouseClick(w.cmdBvornehmen, Qt::LeftButton);
+    else
+        w.mnuInfo->trigger();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    // The view is read again: the same period and mode, the current booking kept, the total made again.
+    QCOMPARE(gridRows(w), rows);
+    const QModelIndex at = w.DBGrid1->currentIndex();
+    QCOMPARE(at.sibling(at.row(), 4).data().toString(), current);
+    if (!saldo.isEmpty())
+        QCOMPARE(w.lblSaldo->text(), saldo);
+    QVERIFY(w.optAlleUmsaetze->isChecked()); // activation still resets the mode
+}
+
 void tst_frmzelvin::bookingDialogRefreshesTheOverview_data()
 {
     QTest::addColumn<bool>("fromMenu");
@@ -602,6 +794,11 @@ void tst_frmzelvin::helpOpensAtTheMainTopic()
     QVERIFY(help->isVisible());
     auto* text = help->findChild<QTextBrowser*>(QStringLiteral("txtHilfe"));
     QVERIFY(text->toPlainText().contains(QStringLiteral("Hauptfenster")));
+
+    // Escape in the text closes the help, as its close box does.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Escape);
+    QVERIFY(!help->isVisible());
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()

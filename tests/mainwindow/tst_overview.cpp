@@ -66,6 +66,9 @@ private slots:
     void allBookingsByAccountThenDate();
     void oneCategoryOrOneAccount();
     void accountsSharingANameCountTogether();
+    void accountsSharingANameListByDateWithinTheName();
+    void sharedNameIsReadInDateOrderWithoutSortingMany_data();
+    void sharedNameIsReadInDateOrderWithoutSortingMany();
     void namesWithQuotesAndUmlauts_data();
     void namesWithQuotesAndUmlauts();
     void bookingWithoutAccountRowIsNotListed();
@@ -157,6 +160,74 @@ void tst_overview::accountsSharingANameCountTogether()
     m_ledger->addBuchung(old, m_gehalt, 1000, QDate(1997, 3, 10), QStringLiteral("alt"));
     QCOMPARE(rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto"))).size(), 3);
     QCOMPARE(accountTotal(m_ledger->db(), march1, march31, QStringLiteral("Girokonto")), Cents(300000 - 80000 + 1000));
+}
+
+void tst_overview::accountsSharingANameListByDateWithinTheName()
+{
+    // A live and a deleted "Girokonto": sorted by account name, the bookings of both stand together
+    // by date, as a bookkeeper reads one name's month, not the one account's and then the other's.
+    const int old = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-01-31"));
+    m_ledger->addBuchung(old, m_gehalt, 1000, QDate(1997, 3, 10), QStringLiteral("alt"));
+    m_ledger->addBuchung(old, m_miete, -2000, QDate(1997, 3, 1), QStringLiteral("alt früh"));
+    const QStringList listed = rows(m_ledger->db(), overviewSource(march1, march31, OverviewMode::AllBookings, {},
+                                                                   OverviewOrder::ByAccountThenDate));
+    QCOMPARE(listed, (QStringList{QStringLiteral("1997-03-01 Bargeld Miete -5000 Garage"),
+                                  QStringLiteral("1997-03-31 Bargeld Saldo 12345 automatisch gebildeter Saldo"),
+                                  QStringLiteral("1997-03-01 Girokonto Miete -80000 Wohnung"),
+                                  QStringLiteral("1997-03-01 Girokonto Miete -2000 alt früh"),
+                                  QStringLiteral("1997-03-10 Girokonto Gehalt 1000 alt"),
+                                  QStringLiteral("1997-03-15 Girokonto Gehalt 300000 Lohn")}));
+}
+
+void tst_overview::sharedNameIsReadInDateOrderWithoutSortingMany_data()
+{
+    QTest::addColumn<int>("bookings"); // of the deleted "Girokonto" in March
+    QTest::addColumn<QString>("read");  // how a screenful of the shared name is read
+    QTest::newRow("few: the accounts' index, sorted") << 10 << "USING INDEX BuchungKontoDatum";
+    QTest::newRow("many: the date index, not sorted") << 20000 << "USING INDEX BuchungDatum";
+}
+
+void tst_overview::sharedNameIsReadInDateOrderWithoutSortingMany()
+{
+    QFETCH(int, bookings);
+    QFETCH(QString, read);
+    Database& db = m_ledger->db();
+    const int old = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-01-31"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung) "
+                          "SELECT ?, ?, i, date('1997-03-01', '+' || (i % 31) || ' days'), 'alt' FROM n"),
+           {bookings, old, m_gehalt});
+    const auto shown = [&](const RecordSource& source) {
+        // A screenful of the shared name as the grid reads it, and the plan of that read.
+        const QList<ResultPart> parts = partsOf(db, *source.keyed);
+        for (const ResultPart& part : parts) {
+            if (!part.condition.contains(QStringLiteral(" IN (")))
+                continue; // the part of one account
+            const ResultPart rows = keyedCondition(*source.keyed, part, {isoDate(march1), isoDate(march31)});
+            const QString sql = source.keyed->select + QStringLiteral(" WHERE ") + rows.condition
+                                + QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID LIMIT 64");
+            return planOf(db, sql, rows.values).join(u'\n');
+        }
+        return QStringLiteral("no part of the shared name");
+    };
+    const QString byAccount = shown(overviewSource(march1, march31, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate));
+    QVERIFY2(byAccount.contains(read), qPrintable(byAccount));
+    if (bookings >= 20000)
+        QVERIFY2(!byAccount.contains(QStringLiteral("TEMP B-TREE")), qPrintable(byAccount));
+    const QString account = shown(overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto")));
+    QVERIFY2(account.contains(read), qPrintable(account));
+
+    // Either way the rows stand by date, and the total sums both accounts.
+    const QStringList listed = rows(db, overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto")));
+    QCOMPARE(listed.size(), bookings + 2);
+    QStringList dates;
+    for (const QString& row : listed)
+        dates << row.section(u' ', 0, 0);
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(dates, sorted);
+    const Cents alt = Cents(bookings) * (bookings + 1) / 2;
+    QCOMPARE(accountTotal(db, march1, march31, QStringLiteral("Girokonto")), Cents(300000 - 80000) + alt);
 }
 
 void tst_overview::namesWithQuotesAndUmlauts_data()

@@ -125,6 +125,7 @@ private slots:
     void newEntryIsStored();
     void nameOfALiveEntryIsTakenInAnyLetterCase_data();
     void nameOfALiveEntryIsTakenInAnyLetterCase();
+    void nameTakenByAnEntryWithoutEndDateStandsInTheList();
     void nameOfADeletedEntryOffersTheUndo_data();
     void nameOfADeletedEntryOffersTheUndo();
     void deleteAsksAndRefillsTheList_data();
@@ -139,7 +140,7 @@ private slots:
     void endAsksOutsideBrowsing_data();
     void endAsksOutsideBrowsing();
     void windowFrameClosesWithoutQuestion();
-    void enterPressesOnlyAFocusedButtonAndEscapeNothing();
+    void enterPressesOnlyAFocusedButtonAndEscapeEnde();
     void failuresGoToTheErrorReport_data();
     void failuresGoToTheErrorReport();
     void noInTheErrorReportEndsTheProgram();
@@ -204,7 +205,7 @@ void tst_frmkonto::opensInItsMode_data()
     QTest::addColumn<bool>("remarkShown");
     QTest::addColumn<HelpTopic>("topic");
     QTest::newRow("Konto") << MasterTable::Konto << "Konto bearbeiten" << "Bestehende Konten"
-                           << QStringList{"Bank", "Kasse", "Saldo"} << 4200 << true << HelpTopic::Accounts;
+                           << QStringList{"Bank", "Kasse", "Ohne Ende", "Saldo"} << 4200 << true << HelpTopic::Accounts;
     QTest::newRow("Rubrik") << MasterTable::Rubrik << "Rubrik bearbeiten" << "Bestehende Rubriken"
                             << QStringList{"Ärger", "Miete", "Saldo"} << 3270 << false << HelpTopic::Categories;
 }
@@ -218,7 +219,7 @@ void tst_frmkonto::opensInItsMode()
     QFETCH(int, openHeight);
     QFETCH(bool, remarkShown);
     QFETCH(HelpTopic, topic);
-    m_ledger->addKonto(QStringLiteral("Ohne Ende"), QVariant()); // the other lists show it, this one does not
+    m_ledger->addKonto(QStringLiteral("Ohne Ende"), QVariant()); // no end date: live, as in every list
     m_ledger->addRubrik(QStringLiteral("Heute gelöscht"), QStringLiteral("1997-05-31"));
     frmKonto& d = open(mode);
 
@@ -551,6 +552,39 @@ void tst_frmkonto::nameOfALiveEntryIsTakenInAnyLetterCase()
     QCOMPARE(count(m_ledger->db(), table), before);
 }
 
+void tst_frmkonto::nameTakenByAnEntryWithoutEndDateStandsInTheList()
+{
+    // Another program wrote an account without end date: the name is refused as taken, and the user
+    // finds it in the list, can edit it and delete it.
+    const int other = m_ledger->addKonto(QStringLiteral("Tagesgeld"), QVariant());
+    frmKonto& d = open();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QVERIFY(listed(d).contains(QStringLiteral("Tagesgeld")));
+    QTest::mouseClick(d.cmdNeu, Qt::LeftButton);
+    QTest::keyClicks(d.txtBezeichnung, QStringLiteral("tagesgeld"));
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Die von Ihnen eingegebene Bezeichnung\nist bereits vorhanden."));
+    QTest::mouseClick(d.cmdAbbrechen, Qt::LeftButton);
+
+    select(d, QStringLiteral("Tagesgeld"));
+    QTest::mouseClick(d.cmdBearbeiten, Qt::LeftButton);
+    QCOMPARE(state(d), QStringLiteral("editing"));
+    QCOMPARE(d.txtBezeichnung->text(), QStringLiteral("Tagesgeld"));
+    d.txtBemerkung->selectAll();
+    QTest::keyClicks(d.txtBemerkung, QStringLiteral("Zinsen"));
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QCOMPARE(state(d), QStringLiteral("browsing"));
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT Bemerkung FROM Konto WHERE ID = ?"), {other}).toString(),
+             QStringLiteral("Zinsen"));
+
+    m_ledger->messages().script({Answer::Yes});
+    select(d, QStringLiteral("Tagesgeld"));
+    QTest::mouseClick(d.cmdLoeschen, Qt::LeftButton);
+    QVERIFY(!listed(d).contains(QStringLiteral("Tagesgeld")));
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT bis FROM Konto WHERE ID = ?"), {other}).toString(),
+             QStringLiteral("1997-05-31"));
+}
+
 void tst_frmkonto::nameOfADeletedEntryOffersTheUndo_data()
 {
     QTest::addColumn<Answer>("answer");
@@ -798,23 +832,36 @@ void tst_frmkonto::windowFrameClosesWithoutQuestion()
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 4);
 }
 
-void tst_frmkonto::enterPressesOnlyAFocusedButtonAndEscapeNothing()
+void tst_frmkonto::enterPressesOnlyAFocusedButtonAndEscapeEnde()
 {
     frmKonto& d = open();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     enter(QStringLiteral("new"));
     d.txtBezeichnung->setText(QStringLiteral("Neu"));
     QTest::keyClick(d.txtBezeichnung, Qt::Key_Return);
-    QTest::keyClick(d.txtBezeichnung, Qt::Key_Escape);
     QVERIFY(d.isVisible());
     QCOMPARE(state(d), QStringLiteral("new"));
     QVERIFY(m_ledger->messages().shown.isEmpty());
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 4);
 
+    // Escape is "Ende": with input not yet saved it asks first, and "Nein" keeps everything.
+    m_ledger->messages().script({Answer::No});
+    QTest::keyClick(d.txtBezeichnung, Qt::Key_Escape);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.first().lines.first(), QStringLiteral("Wollen Sie wirklich beenden?"));
+    QVERIFY(d.isVisible());
+    QCOMPARE(state(d), QStringLiteral("new"));
+    QCOMPARE(d.txtBezeichnung->text(), QStringLiteral("Neu"));
+
     d.cmdSpeichern->setFocus();
     QTest::keyClick(d.cmdSpeichern, Qt::Key_Return);
     QTRY_COMPARE(state(d), QStringLiteral("browsing"));
     QCOMPARE(count(m_ledger->db(), QStringLiteral("Konto")), 5);
+
+    // While browsing Escape closes at once, as "Ende" does.
+    QTest::keyClick(d.lstBezeichnung, Qt::Key_Escape);
+    QVERIFY(!d.isVisible());
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
 }
 
 void tst_frmkonto::failuresGoToTheErrorReport_data()

@@ -84,10 +84,10 @@ void tst_masterentries::listsTheEntriesLiveNowInGermanOrder()
     l.addKonto(QStringLiteral("Ärger"));
     l.addKonto(QStringLiteral("Bis morgen"), QStringLiteral("1997-06-01"));
     l.addKonto(QStringLiteral("Heute gelöscht"), QStringLiteral("1997-05-31"));
-    l.addKonto(QStringLiteral("Ohne Ende"), QVariant()); // listed elsewhere, not here
+    l.addKonto(QStringLiteral("Ohne Ende"), QVariant()); // live, as in every list
     l.addRubrik(QStringLiteral("Miete"));
     QCOMPARE(MasterEntries(l.db(), MasterTable::Konto).listedNames(m_now),
-             (QStringList{"Ärger", "bank", "Bis morgen", "Zeitung"}));
+             (QStringList{"Ärger", "bank", "Bis morgen", "Ohne Ende", "Zeitung"}));
     QCOMPARE(MasterEntries(l.db(), MasterTable::Rubrik).listedNames(m_now), (QStringList{"Miete", "Saldo"}));
 
     l.db().run(QStringLiteral("UPDATE Konto SET bis = '1996-01-01'"));
@@ -262,9 +262,10 @@ void tst_masterentries::changeOfAnEntryNoLongerLiveWritesNothing()
     const int kasse = l.addKonto(QStringLiteral("Kasse"), QVariant());
     const MasterEntries accounts(l.db(), MasterTable::Konto);
     QCOMPARE(accounts.change(QStringLiteral("Bank"), QStringLiteral("Neu"), QStringLiteral("r"), m_now), ChangeResult::NoLongerLive);
-    QCOMPARE(accounts.change(QStringLiteral("Kasse"), QStringLiteral("Neu"), QStringLiteral("r"), m_now), ChangeResult::NoLongerLive);
     QCOMPARE(row(l.db(), MasterTable::Konto, bank), QStringLiteral("Bank|-|1997-05-31|1997-05-31"));
-    QCOMPARE(row(l.db(), MasterTable::Konto, kasse), QStringLiteral("Kasse|-|1997-05-31|NULL"));
+    // An entry without end date is live: it is listed, so it can be changed (its bis stays empty).
+    QCOMPARE(accounts.change(QStringLiteral("Kasse"), QStringLiteral("Neu"), QStringLiteral("r"), m_now), ChangeResult::Changed);
+    QCOMPARE(row(l.db(), MasterTable::Konto, kasse), QStringLiteral("Neu|r|1997-05-31|NULL"));
 }
 
 QTEST_GUILESS_MAIN(tst_masterentries)

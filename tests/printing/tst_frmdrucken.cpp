@@ -88,6 +88,9 @@ private slots:
     void noInTheErrorReportEndsTheProgram();
     void withoutLiveAccountsTheAccountReportsAreRefused();
     void closedOnlyByEnde();
+    void endLeavesWhateverADateFieldHolds_data();
+    void endLeavesWhateverADateFieldHolds();
+    void escapeIsEnde();
     void previewShowsTheReportInThePrintPreview();
     void printGoesToTheChosenPrinter();
     void mainWindowOpensTheDialog();
@@ -476,6 +479,28 @@ void tst_frmdrucken::dateFieldsKeepTheFocusUntilTheyHoldADate()
     QVERIFY(m_dialog->isVisible());
 }
 
+void tst_frmdrucken::endLeavesWhateverADateFieldHolds_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("txtVon") << "txtVon";
+    QTest::newRow("txtPer") << "txtPer";
+}
+
+void tst_frmdrucken::endLeavesWhateverADateFieldHolds()
+{
+    QFETCH(QString, field);
+    openDialog();
+    auto* edit = m_dialog->findChild<QLineEdit*>(field);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("31."));
+    // A mouse user clicks "Ende": the dialog goes without a word about the date.
+    QTest::mouseClick(m_dialog->cmdEnde, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+}
+
 void tst_frmdrucken::engineFailureGoesToTheErrorReport()
 {
     openDialog();
@@ -532,13 +557,22 @@ void tst_frmdrucken::withoutLiveAccountsTheAccountReportsAreRefused()
 void tst_frmdrucken::closedOnlyByEnde()
 {
     openDialog();
-    QTest::keyClick(m_dialog.get(), Qt::Key_Escape);
-    QVERIFY(m_dialog->isVisible());
     m_dialog->close();
     QVERIFY(m_dialog->isVisible());
     m_dialog->cmdEnde->click();
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+}
+
+void tst_frmdrucken::escapeIsEnde()
+{
+    openDialog();
+    // Escape in an option, as the user presses it after choosing a report.
+    m_dialog->chkKonto->setFocus();
+    QTest::keyClick(m_dialog->chkKonto, Qt::Key_Escape);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
 void tst_frmdrucken::previewShowsTheReportInThePrintPreview()

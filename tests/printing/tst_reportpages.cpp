@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace zelvin;
 using zelvin::test::TestLedger;
 using zelvin::test::linesWith;
@@ -32,6 +34,40 @@ QStringList pagesOf(const QString& text)
 }
 
 // The page (from 1) whose text holds the word; 0 when none does, -1 when more than one does.
+// Another program on the ledger books a booking, waiting for the file at most as long as a ledger
+// waits for another (its busy timeout); whether it could.
+bool anotherProgramBooks(const QString& path, int account, int category)
+{
+    sqlite3* other = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &other) != SQLITE_OK) {
+        sqlite3_close(other);
+        return false;
+    }
+    sqlite3_busy_timeout(other, 3000);
+    const QByteArray sql = QStringLiteral("BEGIN IMMEDIATE; INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, "
+                                          "DauerbuchungID, GegenbuchungID) VALUES (%1, %2, -4711, '1997-05-30', "
+                                          "'vom zweiten Programm', 0, 0); COMMIT;")
+                               .arg(account)
+                               .arg(category)
+                               .toUtf8();
+    const int rc = sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    return rc == SQLITE_OK;
+}
+
+// The text of one page painted alone, as the preview paints it, through a PDF file in folder.
+QString paintedAlone(const report::ReportPages& pages, int page, const QString& folder)
+{
+    const QString single = QDir(folder).filePath(QStringLiteral("seite.pdf"));
+    {
+        QPdfWriter writer(single);
+        report::useA4(writer);
+        QPainter painter(&writer);
+        pages.paintPage(page, painter);
+    }
+    return pdfText(single).remove(u'\f');
+}
+
 int pageWith(const QStringList& pages, const QString& word)
 {
     int found = 0;
@@ -60,8 +96,12 @@ private slots:
     void pageCountWhenRowsAndTotalsFillThePages();
     void totalsBeginningAPageAreDrawnOnce();
     void restOfAMonthWithManyBookings();
+    void firstPageComesBeforeTheLayoutAndEqualsThePrintedOne();
+    void anotherLedgerBooksWhileTheReportIsLaidOutAndPrinted();
 
 private:
+    // Many bookings of Kasse, a dozen a day from 01.01.1990, every fifth with a remark of two lines.
+    void addManyBookings(int count);
     QString pdfPath() const { return QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf")); }
     // Prints the statement (or the month's compilation) of the account Kasse for March 1997.
     QString printKasse(const QString& report);
@@ -326,6 +366,80 @@ void tst_reportpages::totalsBeginningAPageAreDrawnOnce()
         QVERIFY(!shown[2].contains(QStringLiteral("Posten")));
     }
     QCOMPARE(previewed, printed);
+}
+
+void tst_reportpages::addManyBookings(int count)
+{
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < ?) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -(100 + i % 900), date('1990-01-01', '+' || (i / 12) || ' days'), "
+                       "'Posten ' || i || CASE WHEN i % 5 = 0 THEN char(10) || 'zweite Zeile' ELSE '' END, 0, 0 FROM n"),
+        {count, m_kasse, m_essen});
+}
+
+void tst_reportpages::firstPageComesBeforeTheLayoutAndEqualsThePrintedOne()
+{
+    // A long report: its first page is painted before the rest is laid out, with "Seite 1 von …"
+    // in its footer; once every page is known, the same page shows the count and equals the first
+    // page of the printed report, as does any page painted alone.
+    addManyBookings(6000);
+    const report::PreparedReport prepared = prepareKasse();
+    const report::ReportPages pages(prepared);
+    const QString early = paintedAlone(pages, 1, m_ledger->dir());
+    QVERIFY(!pages.pagesKnown());
+    QVERIFY(pages.pagesLaidOut() < 100);
+    QVERIFY2(early.contains(QStringLiteral("Seite 1 von …")), qPrintable(early));
+
+    while (!pages.layOutSome(QDeadlineTimer(5))) {
+    }
+    QVERIFY(pages.pagesKnown());
+    int count = 0;
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        count = report::renderReport(prepared, whole);
+    }
+    const QStringList printed = pagesOf(pdfText(pdfPath()));
+    QCOMPARE(pages.pageCount(), count);
+    QVERIFY(count > 100);
+    QCOMPARE(printed.size(), count);
+    QVERIFY(printed[0].contains(QStringLiteral("Seite 1 von %1").arg(count)));
+    QCOMPARE(QString(early).replace(QStringLiteral("Seite 1 von …"), QStringLiteral("Seite 1 von %1").arg(count)), printed[0]);
+    for (int page : {1, 2, count / 2, count - 1, count})
+        QCOMPARE(paintedAlone(pages, page, m_ledger->dir()), printed[page - 1]);
+    QVERIFY(printed[count - 1].contains(QStringLiteral("Endsaldo")));
+}
+
+void tst_reportpages::anotherLedgerBooksWhileTheReportIsLaidOutAndPrinted()
+{
+    // The report holds no read of the ledger between its steps: a second ledger on the file books
+    // while the pages are laid out (as the preview does between the user's events) and while they
+    // are written into a PDF file.
+    addManyBookings(6000);
+    const report::PreparedReport prepared = prepareKasse();
+    const report::ReportPages pages(prepared);
+    paintedAlone(pages, 1, m_ledger->dir());
+    QList<bool> booked;
+    while (!pages.layOutSome(QDeadlineTimer(0)))
+        booked << anotherProgramBooks(m_ledger->path(), m_kasse, m_essen);
+    QVERIFY(booked.size() >= 2);
+    const int count = pages.pageCount();
+    {
+        QPdfWriter whole(pdfPath());
+        report::useA4(whole);
+        QCOMPARE(pages.print(whole, [&](int page, int) {
+            if (page > 1)
+                booked << anotherProgramBooks(m_ledger->path(), m_kasse, m_essen);
+            return true;
+        }), count);
+    }
+    QVERIFY(booked.size() >= 2 + count / 25); // the progress is told every few pages
+    QCOMPARE(booked, QList<bool>(booked.size(), true));
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Bemerkung = 'vom zweiten Programm'")).toInt(),
+             booked.size());
+    // Booked after the laying out: the pages hold the rows as they were laid out.
+    QCOMPARE(pagesOf(pdfText(pdfPath())).size(), count);
 }
 
 void tst_reportpages::restOfAMonthWithManyBookings()

@@ -110,9 +110,11 @@ int tst_reportprogress::saveFromThePreview()
 {
     int pages = 0;
     test::onNextModal([&](QWidget* preview) {
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        // The pages are laid out as they are reached: the preview knows their number once the PDF
+        // holds them all.
         if (auto* page = preview->findChild<QLabel*>(QStringLiteral("lblSeite")))
             pages = page->text().section(u' ', 3).toInt();
-        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
         QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
     });
     QTest::mouseClick(m_dialog->cmdDruckenV, Qt::LeftButton);
@@ -152,7 +154,9 @@ void tst_reportprogress::cancelledPdfLeavesNoFile()
     // The progress was on the screen, in German, with the preview's title, and "Abbrechen" worked.
     QVERIFY(watcher.seen.shown);
     QCOMPARE(watcher.seen.title, QStringLiteral("Druckvorschau: Übersicht Ausgaben/Einnahmen"));
-    static const QRegularExpression label(QStringLiteral("^Seite [1-9][0-9.]* von 1\\.[0-9]{3} wird geschrieben \\.\\.\\.$"));
+    // On a busy machine the dialog may come up while the pages are still being laid out.
+    static const QRegularExpression label(QStringLiteral("^(Seite [1-9][0-9.]* von 1\\.[0-9]{3} wird geschrieben|"
+                                                         "Die Seiten werden eingeteilt \\([0-9.]+\\)) \\.\\.\\.$"));
     QVERIFY2(label.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
     QVERIFY(m_ledger->messages().shown.isEmpty());
     // Nothing was written: no new file, no half file under another name, the older file as it was.

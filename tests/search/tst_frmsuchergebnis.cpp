@@ -77,6 +77,8 @@ private slots:
     void showsTheRow_data();
     void showsTheRow();
     void savesATransferOnBothRows();
+    void everyChangeOfTheShownRowCanBeSaved_data();
+    void everyChangeOfTheShownRowCanBeSaved();
     void refusedSaveWritesNothing_data();
     void refusedSaveWritesNothing();
     void cutsTheSignedAmount_data();
@@ -316,6 +318,64 @@ void tst_frmsuchergebnis::savesATransferOnBothRows()
     QVERIFY(booking(db, m_transfer).endsWith(QStringLiteral(" ja")));
     QVERIFY(booking(db, m_transfer + 1).endsWith(QStringLiteral(" ja")));
     QCOMPARE(fields(d), QStringLiteral("80 | Einnahme | 06.05.1997 | an \"Oma\" | gecheckt | gesperrt"));
+}
+
+void tst_frmsuchergebnis::everyChangeOfTheShownRowCanBeSaved_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("date typed") << "date" << "-1250 1997-05-03 Miete -";
+    QTest::newRow("amount typed") << "amount" << "-1375 1997-05-02 Miete -";
+    QTest::newRow("remark typed") << "remark" << "-1250 1997-05-02 Mieter -";
+    QTest::newRow("Einnahme clicked") << "income" << "1250 1997-05-02 Miete -";
+    QTest::newRow("gecheckt clicked") << "tick" << "-1250 1997-05-02 Miete ja";
+    QTest::newRow("gecheckt by the space key") << "tickByKey" << "-1250 1997-05-02 Miete ja";
+}
+
+void tst_frmsuchergebnis::everyChangeOfTheShownRowCanBeSaved()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, stored);
+    // The unchecked bookings of one day: after a save the one row left is shown without a move.
+    SearchCriteria day;
+    day.from = QDate(1997, 5, 2);
+    day.to = QDate(1997, 5, 2);
+    day.onlyUnchecked = true;
+    open(day);
+    frmSuchergebnis& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.cmdSpeichern->click();
+    QCOMPARE(d.dbgSuchergebnis->model()->rowCount(), 1);
+    QVERIFY(!d.cmdSpeichern->isEnabled());
+
+    // Typed over the whole text (the field selects it on getting the focus), or added at its end.
+    const auto type = [](QLineEdit* field, const QString& keys, bool over) {
+        field->setFocus();
+        if (over)
+            field->selectAll();
+        else
+            field->end(false);
+        QTest::keyClicks(field, keys);
+    };
+    if (change == QLatin1String("date")) {
+        type(d.txtDatum, QStringLiteral("3.5.1997"), true);
+    } else if (change == QLatin1String("amount")) {
+        type(d.txtBetrag, QStringLiteral("13,75"), true);
+    } else if (change == QLatin1String("remark")) {
+        type(d.txtBemerkung, QStringLiteral("r"), false);
+    } else if (change == QLatin1String("income")) {
+        QTest::mouseClick(d.optEinnahme, Qt::LeftButton);
+    } else if (change == QLatin1String("tick")) {
+        QTest::mouseClick(d.chkOK, Qt::LeftButton);
+    } else {
+        d.chkOK->setFocus();
+        QTest::keyClick(d.chkOK, Qt::Key_Space);
+    }
+    QVERIFY(d.cmdSpeichern->isEnabled());
+    QTest::mouseClick(d.cmdSpeichern, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(booking(m_ledger->db(), m_plain), QStringLiteral("%1 %2").arg(m_plain).arg(stored));
 }
 
 void tst_frmsuchergebnis::refusedSaveWritesNothing_data()

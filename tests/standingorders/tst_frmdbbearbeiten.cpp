@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 
@@ -49,6 +50,7 @@ private slots:
     void tabLeavesTheGridForTheButtons();
     void navigationBarMovesTheSelection();
     void navigationReachesTheEndOfALongList();
+    void longListIsCountedOnceShown();
     void remarkChangeReachesThePartnerButNoBooking();
     void modesExcludeEachOther();
     void abbruchReturnsToIdle();
@@ -273,6 +275,32 @@ void tst_frmdbbearbeiten::navigationReachesTheEndOfALongList()
     press("cmdNaechster");
     QCOMPARE(m_dialog->dbgDauerbuchung->currentIndex().row(), firstRows);
     QVERIFY(!m_dialog->orderList()->isNewRow(firstRows));
+}
+
+void tst_frmdbbearbeiten::longListIsCountedOnceShown()
+{
+    // The list shown is counted between the user's events, as the other grids are: its scroll bar
+    // spans every standing order before the user has scrolled to the end, and the new line comes
+    // after the last order, not in its place.
+    Database& db = m_ledger->db();
+    const int added = 3 * FormattedQueryModel::rowsPerRead;
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?)"
+                          " INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung,"
+                          " GegenbuchungID) SELECT ?, ?, -i, '1997-01-01', '1997-12-01', 'm', 'Nr. ' || i, 0 FROM n"),
+           {added, m_spar, m_miete});
+    const qint64 last = db.value(QStringLiteral("SELECT max(ID) FROM Dauerbuchung")).toLongLong();
+    m_dialog = std::make_unique<frmDBBearbeiten>(m_ledger->context());
+    OrderListModel* list = m_dialog->orderList();
+    QVERIFY(list->rowCount() < added);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    const int rows = added + 3 + 1; // with the three of the fixture and the new line
+    QTRY_COMPARE(list->rowCount(), rows);
+    QTRY_COMPARE(m_dialog->dbgDauerbuchung->verticalScrollBar()->maximum()
+                     + m_dialog->dbgDauerbuchung->verticalScrollBar()->pageStep(),
+                 rows);
+    QVERIFY(list->isNewRow(rows - 1));
+    QCOMPARE(list->orderId(rows - 2), last);
 }
 
 void tst_frmdbbearbeiten::remarkChangeReachesThePartnerButNoBooking()

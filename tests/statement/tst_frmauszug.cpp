@@ -124,6 +124,10 @@ private slots:
     void asksForAccountAndFile();
     void fileDialogStartsInTheLastFolder();
     void endAsksOnlyWhenSomethingIsLeftToTakeOver();
+    void fileOfSeveralAccountsReadsTheChosenOne();
+    void statementThatDoesNotAddUpIsSaidSoFirst_data();
+    void statementThatDoesNotAddUpIsSaidSoFirst();
+    void statementInAnotherCurrencyIsRefused();
 
 private:
     void open();
@@ -673,6 +677,104 @@ void tst_frmauszug::endAsksOnlyWhenSomethingIsLeftToTakeOver()
     QTest::mouseClick(again.cmdEnde, Qt::LeftButton);
     QVERIFY(!again.isVisible());
     QCOMPARE(m_l->unticked(m_l->giro).size(), 5);
+}
+
+void tst_frmauszug::fileOfSeveralAccountsReadsTheChosenOne()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    // Asked which account, the user cancels: nothing is read.
+    QStringList offered;
+    zelvin::test::onNextModal([&](QWidget* dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("dlgKontoWahl"));
+        const auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboKontoWahl"));
+        for (int i = 0; i < list->count(); ++i)
+            offered << list->itemText(i);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("zwei-konten.mt940.sta")));
+    QCOMPARE(offered, (QStringList{"10020030/0123456", "10020030/0987654321"}));
+    QVERIFY(m_l->ledger.messages().shown.isEmpty());
+    QVERIFY(rows(d.dbgZugeordnet).isEmpty() && rows(d.dbgFehlt).isEmpty());
+
+    // Asked again, the user chooses the savings book's number with the keyboard and presses Enter.
+    zelvin::test::onNextModal([](QWidget* dialog) {
+        auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboKontoWahl"));
+        QCOMPARE(QApplication::focusWidget(), list);
+        chooseByKeys(list, QStringLiteral("10020030/0987654321"));
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    chooseByKeys(d.cboKonto, QStringLiteral("Omas 'Sparbuch'"));
+    QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             QStringList{"Die Datei enthält auch Auszüge des Kontos 10020030/0123456; seine 2 Zeilen wurden nicht gelesen."});
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("26.04.1997 bis 31.05.1997"));
+    QCOMPARE(d.lblEndeAuszug->text(), QStringLiteral("1.097,00"));
+    QCOMPARE(rows(d.dbgZugeordnet),
+             QStringList{"05.05.1997 | 100,00 | Anna Beispiel | Übertrag vom Girokonto | 05.05.1997 | Übertrag | wird gecheckt"});
+    QCOMPARE(rows(d.dbgFehlt).size(), 1);
+}
+
+void tst_frmauszug::statementThatDoesNotAddUpIsSaidSoFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("matched");
+    QTest::newRow("compared all the same") << int(Answer::Yes) << 5;
+    QTest::newRow("not compared") << int(Answer::No) << 0;
+}
+
+// Writes a copy of a fixture with one text replaced, into the folder.
+static QString changedFixture(const QTemporaryDir& dir, const QString& name, const QByteArray& from, const QByteArray& to)
+{
+    QFile fixture(statementFixture(name));
+    if (!fixture.open(QIODevice::ReadOnly))
+        qFatal("no fixture");
+    QByteArray bytes = fixture.readAll();
+    if (!bytes.contains(from))
+        qFatal("the fixture holds no %s", from.constData());
+    bytes.replace(from, to);
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+void tst_frmauszug::statementThatDoesNotAddUpIsSaidSoFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(int, matched);
+    // The May statement with one line lost: its closing balance is 25,00 above what its lines give.
+    QTemporaryDir dir;
+    const QString path = changedFixture(dir, QStringLiteral("girokonto-mai.camt053.xml"), ">2579.10<", ">2604.10<");
+    open();
+    frmAuszug& d = *m_dialog;
+    m_l->ledger.messages().script({Answer(answer)});
+    readFile(QStringLiteral("Girokonto"), path);
+    const Message box = lastBox(m_l->ledger.messages());
+    QCOMPARE(box.lines, (QStringList{"Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist beschädigt oder unvollständig:",
+                                     "Der Auszug vom 01.05.1997 bis 31.05.1997 (ab Zeile 11) geht nicht auf: Anfangssaldo 955,00 und die 6 "
+                                     "Umsätze ergeben 2.579,10, der Endsaldo ist aber 2.604,10 (Differenz 25,00).",
+                                     "Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?"}));
+    QCOMPARE(int(box.buttons), int(MessageButtons::YesNo));
+    QCOMPARE(m_l->ledger.messages().shown.size(), 1);
+    QCOMPARE(rows(d.dbgZugeordnet).size(), matched);
+}
+
+void tst_frmauszug::statementInAnotherCurrencyIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = changedFixture(dir, QStringLiteral("girokonto-mai.camt053.xml"), "DEM", "EUR");
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), path);
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             (QStringList{"Der Kontoauszug ist in EUR, das Haushaltsbuch wird in DM geführt.",
+                          "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."}));
+    QVERIFY(rows(d.dbgZugeordnet).isEmpty() && rows(d.dbgFehlt).isEmpty());
+    QCOMPARE(d.lblZeitraum->text(), QString());
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    QCOMPARE(m_l->ledger.messages().lastText(), QStringLiteral("Bitte lesen Sie zuerst einen Kontoauszug ein."));
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmauszug)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -14,5 +16,13 @@ int pdfPageCount(const QString& pdf);
 
 // The lines of the text that contain the word, without the blanks around them.
 QStringList linesWith(const QString& text, const QString& word);
+
+// The words of one page (from 1) with their boxes in points from the page's top left corner, as
+// pdftotext -bbox reads them; empty when the page cannot be read.
+struct PdfWord {
+    QString text;
+    QRectF box;
+};
+QList<PdfWord> pdfWords(const QString& pdf, int page);
 
 } // namespace zelvin::test

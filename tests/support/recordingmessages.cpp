@@ -9,7 +9,7 @@ Answer RecordingMessages::show(const Message& message)
         return m_answers.takeFirst();
     switch (message.buttons) {
     case MessageButtons::YesNo:
-        return Answer::Yes;
+        return message.noByDefault ? Answer::No : Answer::Yes;
     case MessageButtons::Ok:
     case MessageButtons::OkCancel:
         break;

@@ -7,7 +7,7 @@
 namespace zelvin::test {
 
 // Keeps every message box the code shows and answers from a script; without a script each box gets
-// its first button (as Enter would press it).
+// its default button (as Enter would press it).
 class RecordingMessages final : public MessageService {
 public:
     Answer show(const Message& message) override;

@@ -81,6 +81,14 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
     connect(last, &QToolButton::clicked, this, &DataControl::moveToLast);
 }
 
+QList<QToolButton*> DataControl::recordButtons() const
+{
+    QList<QToolButton*> buttons;
+    for (const char* name : {"cmdErster", "cmdVoriger", "cmdNaechster", "cmdLetzter"})
+        buttons << findChild<QToolButton*>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+    return buttons;
+}
+
 QString DataControl::caption() const
 {
     return m_caption->text();
@@ -91,6 +99,12 @@ void DataControl::setView(QAbstractItemView* view)
     m_view = view;
     view->setModel(m_model);
     view->installEventFilter(this);
+    view->viewport()->installEventFilter(this);
+}
+
+void DataControl::countWhenShownBy(QAbstractItemView* view)
+{
+    m_shownBy = view;
     view->viewport()->installEventFilter(this);
 }
 
@@ -114,8 +128,8 @@ bool DataControl::eventFilter(QObject* watched, QEvent* event)
     }
     // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
     // places found from which rows anywhere are read.
-    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Paint && !m_model->isCountComplete()
-        && !m_countTimer->isActive())
+    const bool grid = (m_view && watched == m_view->viewport()) || (m_shownBy && watched == m_shownBy->viewport());
+    if (grid && event->type() == QEvent::Paint && !m_model->isCountComplete() && !m_countTimer->isActive())
         m_countTimer->start();
     return QWidget::eventFilter(watched, event);
 }
@@ -128,6 +142,29 @@ void DataControl::setRecordSource(const RecordSource& source)
 void DataControl::refresh()
 {
     m_model->refresh(m_context.db);
+}
+
+int DataControl::selectKept(int keyColumn, qint64 key, int formerRow)
+{
+    // How many rows before and after its former place are looked through for the kept row.
+    constexpr int searchAhead = 64;
+    formerRow = qMax(0, formerRow);
+    const int last = key != 0 ? formerRow + searchAhead : formerRow;
+    if (m_model->rowCount() <= last)
+        m_model->countThrough(last);
+    const int end = qMin(last + 1, m_model->rowCount());
+    int row = qMin(formerRow, m_model->rowCount() - 1);
+    for (int r = qMax(0, formerRow - searchAhead); key != 0 && r < end; ++r) {
+        if (m_model->index(r, keyColumn).data(Qt::EditRole).toLongLong() == key) {
+            row = r;
+            break;
+        }
+    }
+    if (row < 0 || !m_view)
+        return row;
+    m_view->setCurrentIndex(m_model->index(row, 0));
+    m_view->scrollTo(m_model->index(row, 0));
+    return row;
 }
 
 void DataControl::clear()

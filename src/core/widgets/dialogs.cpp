@@ -140,6 +140,16 @@ bool keepOpenOnEscape(QKeyEvent* event)
     return true;
 }
 
+bool pressEndButtonOnEscape(QKeyEvent* event, QAbstractButton* endButton)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    event->accept();
+    if (endButton->isEnabled())
+        endButton->click();
+    return true;
+}
+
 bool pressFocusedButtonOnEnter(QKeyEvent* event)
 {
     if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)

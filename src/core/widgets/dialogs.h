@@ -8,6 +8,7 @@
 
 #include <initializer_list>
 
+class QAbstractButton;
 class QComboBox;
 class QDialog;
 class QKeyEvent;
@@ -67,6 +68,10 @@ void keepChosenId(Context& context, QComboBox* list, MasterTable table, QLineEdi
 // For a dialog without a cancel button: Escape neither closes it nor does anything else. True when
 // the key was Escape and is handled.
 bool keepOpenOnEscape(QKeyEvent* event);
+
+// For a dialog left by its end button: Escape presses that button, so it asks what the button asks
+// (a disabled button does nothing). True when the key was Escape and is handled.
+bool pressEndButtonOnEscape(QKeyEvent* event, QAbstractButton* endButton);
 
 // For a dialog without a default button (its buttons not auto-default): Enter presses the focused
 // push button and does nothing elsewhere. True when the key was Enter and is handled.

@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QTableView>
 #include <QTextDocument>
@@ -69,14 +70,34 @@ int paintedWidth(const QString& text, const QFont& font)
     return int(std::ceil(line.naturalTextWidth()));
 }
 
-// Widths, remark tooltip and refitting of one grid.
+// The room a cell's text needs: the text as painted, between the style's margins and beside the grid line.
+int cellWidthNeeded(const QTableView* grid, const QString& text)
+{
+    const QStyle* style = grid->style();
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
+    return std::max(grid->fontMetrics().horizontalAdvance(text), paintedWidth(text, grid->font())) + margins;
+}
+
+const auto fitterName = QStringLiteral("zelvinColumnFitter");
+
+// Widths, tooltips and refitting of one grid.
 class ColumnFitter : public QObject {
 public:
     ColumnFitter(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips)
         : QObject(grid), m_grid(grid), m_viewport(grid->viewport()), m_columns(columns), m_remark(int(columns.indexOf(ColumnShows::Remark))),
           m_nameTwips(nameTwips)
     {
+        setObjectName(fitterName);
         m_viewport->installEventFilter(this);
+        // A width the user drags a heading's edge to (or double-clicks it for) is kept from then on.
+        connect(grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+            if (m_fitting || column < 0)
+                return;
+            if (column >= m_chosen.size())
+                m_chosen.resize(column + 1);
+            m_chosen[column] = width;
+            fit();
+        });
         if (QAbstractItemModel* model = grid->model()) {
             // After the view's own handling of the reset, which gives every column its default width.
             connect(model, &QAbstractItemModel::modelReset, this, &ColumnFitter::fit);
@@ -88,19 +109,37 @@ public:
 
     void fit()
     {
+        const QScopedValueRollback fitting(m_fitting, true);
         const int count = m_grid->model() ? m_grid->model()->columnCount() : 0;
         int used = 0;
         for (int column = 0; column < count && column < m_columns.size(); ++column) {
-            if (column == m_remark)
+            if (column == m_remark && chosen(column) == 0)
                 continue;
-            const int width = columnWidthNeeded(m_grid, column, m_columns[column], m_nameTwips);
+            const int width = chosen(column) > 0 ? chosen(column) : columnWidthNeeded(m_grid, column, m_columns[column], m_nameTwips);
             m_grid->setColumnWidth(column, width);
             used += width;
         }
-        if (m_remark >= 0 && m_remark < count) {
+        if (m_remark >= 0 && m_remark < count && chosen(m_remark) == 0) {
             const int rest = m_grid->viewport()->width() - used;
             m_grid->setColumnWidth(m_remark, std::max(columnWidthNeeded(m_grid, m_remark, ColumnShows::Remark), rest));
         }
+    }
+
+    // The user's widths, one per column of the rule: 0 where the rule fits the column.
+    QList<int> chosenWidths() const
+    {
+        QList<int> widths(m_columns.size(), 0);
+        for (int column = 0; column < widths.size(); ++column)
+            widths[column] = chosen(column);
+        return widths;
+    }
+
+    void choose(const QList<int>& widths)
+    {
+        m_chosen.clear();
+        for (int column = 0; column < widths.size() && column < m_columns.size(); ++column)
+            m_chosen << std::max(0, widths[column]);
+        fit();
     }
 
 protected:
@@ -115,9 +154,13 @@ protected:
         } else if (event->type() == QEvent::ToolTip) {
             const auto* help = static_cast<QHelpEvent*>(event);
             const QModelIndex index = m_grid->indexAt(help->pos());
-            if (!index.isValid() || index.column() != m_remark)
+            if (!index.isValid())
                 return false;
             QString text = index.data(Qt::DisplayRole).toString();
+            // The remark shows its whole text always; any other cell when it is cut (a long name, a
+            // column the user narrowed).
+            if (index.column() != m_remark && cellWidthNeeded(m_grid, text) <= m_grid->columnWidth(index.column()))
+                return false;
             if (text.isEmpty()) {
                 QToolTip::hideText();
                 return true;
@@ -132,12 +175,25 @@ protected:
     }
 
 private:
+    int chosen(int column) const { return column < m_chosen.size() ? m_chosen[column] : 0; }
+
     QTableView* m_grid;
     QWidget* const m_viewport;
     const QList<ColumnShows> m_columns;
     const int m_remark;
     const int m_nameTwips;
+    QList<int> m_chosen; // the user's widths; 0: fitted
+    bool m_fitting = false;
 };
+
+ColumnFitter* fitterOf(const QTableView* grid)
+{
+    for (QObject* child : grid->children()) {
+        if (child->objectName() == fitterName)
+            return static_cast<ColumnFitter*>(child);
+    }
+    return nullptr;
+}
 
 } // namespace
 
@@ -146,14 +202,11 @@ int columnWidthNeeded(const QTableView* grid, int column, ColumnShows shows, int
     // The heading, as the header measures it: in its font made bold (as painted beside a selected
     // row), with the style's margins.
     const int heading = std::max(0, grid->horizontalHeader()->sectionSizeHint(column));
-    // A cell's text stands between the style's margins, and the grid line takes a pixel of the cell.
-    const QStyle* style = grid->style();
-    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) + (grid->showGrid() ? 1 : 0);
     int content = 0;
     if (shows == ColumnShows::Name) {
         content = twips(grid, nameTwips);
     } else if (const QString text = widestText(shows, grid->fontMetrics()); !text.isEmpty()) {
-        content = std::max(grid->fontMetrics().horizontalAdvance(text), paintedWidth(text, grid->font())) + margins;
+        content = cellWidthNeeded(grid, text);
     }
     return std::max(heading, content);
 }
@@ -161,6 +214,18 @@ int columnWidthNeeded(const QTableView* grid, int column, ColumnShows shows, int
 void fitColumns(QTableView* grid, const QList<ColumnShows>& columns, int nameTwips)
 {
     new ColumnFitter(grid, columns, nameTwips);
+}
+
+QList<int> chosenColumnWidths(const QTableView* grid)
+{
+    const ColumnFitter* fitter = fitterOf(grid);
+    return fitter ? fitter->chosenWidths() : QList<int>();
+}
+
+void chooseColumnWidths(QTableView* grid, const QList<int>& widths)
+{
+    if (ColumnFitter* fitter = fitterOf(grid))
+        fitter->choose(widths);
 }
 
 } // namespace zelvin

@@ -10,8 +10,9 @@ namespace zelvin {
 
 // The progress of a long piece of work (a report printed, the balances frozen): a progress dialog
 // above the parent window with "Abbrechen". It appears only once the work has taken half a second,
-// so that short work passes without a flicker. Once it is shown, each report() lets the windows
-// handle the events that came meanwhile: they stay painted, and "Abbrechen" is heard.
+// so that short work passes without a flicker. Each report() lets the windows handle the events that
+// came meanwhile, from the start: they stay painted, and once the dialog is shown "Abbrechen" is
+// heard (before it, the user's input waits for the dialog).
 class WorkProgress {
 public:
     // objectName: the dialog's name (prgBericht, prgFestschreiben); title: its window title.
@@ -20,7 +21,7 @@ public:
     WorkProgress& operator=(const WorkProgress&) = delete;
 
     // How far the work is (done of total) and what it is doing. False once the user chose "Abbrechen"
-    // (or pressed Escape, or closed the dialog).
+    // (or pressed Escape, or closed the dialog). A total below 0 is not known yet: the bar stays empty.
     bool report(const QString& label, qint64 done, qint64 total);
 
 private:

@@ -32,9 +32,11 @@ bool writePdf(const PrintedPages& pages, const QString& title, const QString& fi
         writer.setTitle(title);
         useA4(writer);
         // A file that can take no more stops the writing at once.
-        complete = pages.print(writer, [&](int page, int count) {
+        const int printed = pages.print(writer, [&](int page, int count) {
             return out.error() == QFileDevice::NoError && (!progress || progress(page, count));
-        }) == pages.pageCount();
+        });
+        // Asked after printing: pages laid out as they are reached are all known only then.
+        complete = pages.pagesKnown() && printed == pages.pageCount();
     }
     const auto failed = [&] {
         return cannotWrite(title, file,

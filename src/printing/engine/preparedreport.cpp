@@ -86,14 +86,20 @@ Bound bindFragment(const QString& fragment, const QDateTime& now, const SqlCondi
     return out;
 }
 
-// FROM, WHERE, GROUP BY and HAVING of the layout with the selection in its place.
-Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const QDateTime& now)
+// FROM, WHERE, GROUP BY and HAVING of the layout with the selection in its place, and a further
+// condition (whose values the caller binds before the body's).
+Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const QDateTime& now,
+                const QString& further = {})
 {
     const bool selectionInFrom = layout.from.contains(QStringLiteral("{Auswahl}"));
     Bound body;
     body.add(QStringLiteral(" FROM "));
     body.add(bindFragment(layout.from, now, selection));
     QList<Bound> conditions;
+    // The further condition first: the engine takes the first bound it finds on an index's column
+    // for where its search begins, and a seek must begin at its key, not at the selection's first day.
+    if (!further.isEmpty())
+        conditions << Bound{further, {}};
     if (!layout.where.isEmpty())
         conditions << bindFragment(u'(' + layout.where + u')', now, {});
     if (!selectionInFrom && !selection.isEmpty())
@@ -109,6 +115,29 @@ Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const
         body.add(bindFragment(layout.having, now, {}));
     }
     return body;
+}
+
+// The terms of an order that rows can be sought from: each an expression, in ascending order, with no
+// function call whose commas would split it, the last one a table's ID (so that no two rows have the
+// same keys); nothing when the order is not of that kind.
+QStringList seekableOrder(const ReportLayout& layout)
+{
+    if (layout.orderBy.isEmpty() || !layout.groupBy.isEmpty() || !layout.having.isEmpty() || layout.orderBy.contains(u'(')
+        || layout.orderBy.contains(u'?'))
+        return {};
+    QStringList terms;
+    for (const QString& term : layout.orderBy.split(u',')) {
+        const QString trimmed = term.trimmed();
+        const QStringList words = trimmed.split(u' ', Qt::SkipEmptyParts);
+        if (trimmed.isEmpty() || words.contains(QStringLiteral("DESC"), Qt::CaseInsensitive)
+            || words.contains(QStringLiteral("ASC"), Qt::CaseInsensitive))
+            return {};
+        terms << trimmed;
+    }
+    const QString& last = terms.last();
+    if (last.compare(QStringLiteral("ID"), Qt::CaseInsensitive) != 0 && !last.endsWith(QStringLiteral(".ID"), Qt::CaseInsensitive))
+        return {};
+    return terms;
 }
 
 // The selection of the rows before the first day of the date field before (see buildQueries).
@@ -151,6 +180,30 @@ void buildQueries(PreparedReport& report, const SqlCondition& selection, const Q
         rows.add(QStringLiteral(" ORDER BY ") + layout.orderBy);
     report.rowsSql = rows.sql;
     report.values = rows.values;
+
+    report.windowSql.clear();
+    report.seekSql.clear();
+    report.keyCount = 0;
+    if (const QStringList keys = seekableOrder(layout); !keys.isEmpty()) {
+        // The fields and keys as they read (a field with a value of its own to bind is not sought from).
+        Bound select;
+        select.add(QStringLiteral("SELECT "));
+        for (int i = 0; i < layout.fields.size(); ++i)
+            select.add(bindFragment(QStringLiteral("%1 AS \"%2\", ").arg(layout.fields[i].sql, layout.fields[i].name), now, {}));
+        QStringList keyColumns, places;
+        for (int i = 0; i < keys.size(); ++i) {
+            keyColumns << QStringLiteral("%1 AS \"Schlüssel%2\"").arg(keys[i]).arg(i + 1);
+            places << QStringLiteral("?");
+        }
+        select.add(keyColumns.join(QStringLiteral(", ")));
+        if (select.values.isEmpty()) {
+            const QString order = QStringLiteral(" ORDER BY ") + layout.orderBy;
+            report.windowSql = select.sql + body.sql + order;
+            const QString seek = QStringLiteral("(%1) > (%2)").arg(keys.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+            report.seekSql = select.sql + queryBody(layout, selection, now, seek).sql + order;
+            report.keyCount = int(keys.size());
+        }
+    }
 
     // The count and every total figure's sum, in the order of the total lines.
     const auto sums = [&](const QList<int>& fields, const Bound& from) {

@@ -18,6 +18,14 @@ struct PreparedReport {
     QString databasePath;
     QString rowsSql;    // the rows in print order
     QVariantList values; // bound to rowsSql
+    // The same rows read a window at a time: windowSql gives the first rows, seekSql the rows after a
+    // row, each with the keys of the order (keyCount columns after the fields) and " LIMIT ?" to be
+    // added; seekSql takes the keys of the row to read on from, then the values. Empty when the order
+    // cannot be sought from (no order, or the layout groups its rows): the windows then read on by
+    // OFFSET.
+    QString windowSql;
+    QString seekSql;
+    int keyCount = 0;
     QString summarySql; // how many rows that is, then the sum of every total figure in order
     QVariantList summaryValues;
     QString openingSql; // the figure of the opening line (empty without one)

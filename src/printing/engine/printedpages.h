@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -9,8 +10,8 @@ class QPainter;
 
 namespace zelvin::report {
 
-// Told before each page is printed: its number (from 1) and the number of pages. Answers false to
-// stop printing there.
+// Told before each page is printed: its number (from 1) and the number of pages; page 0 while the
+// pages are still being laid out (pages: those laid out so far). Answers false to stop printing there.
 using PageProgress = std::function<bool(int page, int pages)>;
 
 // Pages that the preview window shows and that go to a printer or into a PDF file: the pages of a
@@ -20,7 +21,20 @@ public:
     virtual ~PrintedPages() = default;
 
     virtual QString title() const = 0;
+    // The number of pages (pages laid out as they are reached are all laid out first).
     virtual int pageCount() const = 0;
+    // Whether every page is known. Pages that are laid out as they are reached know it only once
+    // layOutSome() (or pageCount()) has gone through the whole report; until then pagesLaidOut()
+    // are those that can be painted without laying out further (at least one).
+    virtual bool pagesKnown() const { return true; }
+    virtual int pagesLaidOut() const { return pageCount(); }
+    // Lays out further pages until the budget has run out (at least one short step); true once every
+    // page is known. For work between the user's events.
+    virtual bool layOutSome(const QDeadlineTimer& budget) const
+    {
+        Q_UNUSED(budget);
+        return true;
+    }
 
     // Paints page number page (from 1) with the painter, whose device shows the printable area at
     // its origin with its own resolution (fonts in points follow the device).

@@ -1,6 +1,7 @@
 #include "reportdatabase.h"
 
 #include "engineerrors.h"
+#include "preparedreport.h"
 #include "core/germancollation.h"
 
 #include <QFile>
@@ -93,6 +94,58 @@ bool ReportStatement::isNull(int column) const
 qint64 ReportStatement::integer(int column) const
 {
     return sqlite3_column_int64(m_statement, column);
+}
+
+QVariant ReportStatement::value(int column) const
+{
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return integer(column);
+    default:
+        return text(column);
+    }
+}
+
+RowPlace readRows(const ReportDatabase& db, const PreparedReport& report, const RowPlace& from, qint64 n,
+                  const std::function<void(const ReportRow& row, const RowPlace& before)>& each)
+{
+    RowPlace place = from;
+    if (n <= 0)
+        return place;
+    const bool seeks = report.keyCount > 0 && (from.row == 0 || from.keys.size() == report.keyCount);
+    QVariantList values = report.values;
+    QString sql;
+    if (!seeks) {
+        sql = report.rowsSql + QStringLiteral(" LIMIT ? OFFSET ?");
+        values << n << from.row;
+    } else if (from.row == 0) {
+        sql = report.windowSql + QStringLiteral(" LIMIT ?");
+        values << n;
+    } else {
+        sql = report.seekSql + QStringLiteral(" LIMIT ?");
+        values = from.keys + report.values;
+        values << n;
+    }
+    ReportStatement rows(db, sql, values);
+    const int firstKey = int(report.layout.fields.size());
+    while (rows.next()) {
+        each(rows, place);
+        ++place.row;
+        place.keys.clear();
+        if (seeks) {
+            for (int k = 0; k < report.keyCount; ++k) {
+                const QVariant key = rows.value(firstKey + k);
+                if (key.isNull()) {
+                    place.keys.clear(); // a row without a key: the next window reads on by OFFSET
+                    break;
+                }
+                place.keys << key;
+            }
+        }
+    }
+    return place;
 }
 
 QString ReportStatement::text(int column) const

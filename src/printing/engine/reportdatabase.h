@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 #include <QVariantList>
+
+#include <functional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -61,10 +64,27 @@ public:
     bool isNull(int column) const override;
     qint64 integer(int column) const override;
     QString text(int column) const override;
+    // The value as stored: a whole number, a text, or null.
+    QVariant value(int column) const;
 
 private:
     const ReportDatabase& m_db;
     sqlite3_stmt* m_statement = nullptr;
 };
+
+struct PreparedReport;
+
+// Where a window of a report's rows begins: after the row read last, sought from its keys, or at
+// an offset when the report's order cannot be sought from (or a key of that row is null).
+struct RowPlace {
+    qint64 row = 0;    // the rows before it
+    QVariantList keys; // the keys of the row before it; empty: read on by OFFSET
+};
+
+// Reads up to n rows of the report from the place and hands each to each with the place before it,
+// in a statement that is finalized before the call returns, so that no read lock is held from one
+// window to the next; returns the place after the last row read.
+RowPlace readRows(const ReportDatabase& db, const PreparedReport& report, const RowPlace& from, qint64 n,
+                  const std::function<void(const ReportRow& row, const RowPlace& before)>& each);
 
 } // namespace zelvin::report

@@ -80,14 +80,16 @@ std::optional<MasterTable> liveTable(QStringView named)
     return std::nullopt;
 }
 
-ReportLayout loadLayout(const QString& path)
+namespace {
+
+// The file's JSON object; a missing, unreadable or damaged file is an engine error.
+QJsonObject layoutDocument(const QString& path, const Reader& reader)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile()) {
         throw engineError(EngineError::LayoutMissing,
                           QStringLiteral("Die Berichtsdatei „%1“ wurde nicht gefunden.").arg(path));
     }
-    const Reader reader(path);
     if (!file.open(QIODevice::ReadOnly))
         reader.fail(file.errorString());
     QJsonParseError parseError;
@@ -96,10 +98,12 @@ ReportLayout loadLayout(const QString& path)
         reader.fail(QStringLiteral("%1 (Zeichen %2).").arg(parseError.errorString()).arg(parseError.offset));
     if (!document.isObject())
         reader.fail(QStringLiteral("Die Datei enthält kein Berichtslayout."));
-    const QJsonObject root = document.object();
+    return document.object();
+}
 
-    ReportLayout layout;
-    layout.path = path;
+// The title, the database, the query's clauses, the formula fields and the heading lines.
+void readLayoutQuery(const Reader& reader, const QJsonObject& root, ReportLayout& layout)
+{
     layout.title = reader.text(root, "title");
     layout.databaseFile = reader.text(root, "database");
     layout.from = reader.text(root, "from");
@@ -116,7 +120,11 @@ ReportLayout loadLayout(const QString& path)
             reader.fail(QStringLiteral("Eine Zeile der Überschrift ist kein Text."));
         layout.heading << line.toString();
     }
+}
 
+// The fields a selection formula may name, each with its SQL and its type.
+void readLayoutSelectable(const Reader& reader, const QJsonObject& root, ReportLayout& layout)
+{
     const QJsonObject selectable = root.value(QStringLiteral("selectable")).toObject();
     for (auto it = selectable.begin(); it != selectable.end(); ++it) {
         const QJsonObject entry = reader.object(it.value(), QStringLiteral("Das auswählbare Feld „%1“").arg(it.key()));
@@ -133,7 +141,11 @@ ReportLayout loadLayout(const QString& path)
             reader.fail(QStringLiteral("Unbekannter Typ „%1“ des Feldes „%2“.").arg(type, it.key()));
         layout.selectable.insert(it.key().toLower(), field);
     }
+}
 
+// The fields the query reads: plain names, each once, at least one; live(...) names Konto or Rubrik.
+void readLayoutFields(const Reader& reader, const QJsonObject& root, ReportLayout& layout)
+{
     static const QRegularExpression plainName(QStringLiteral("^\\w+$"));
     for (const QJsonValue& value : reader.array(root, "fields")) {
         const QJsonObject entry = reader.object(value, QStringLiteral("Ein Feld"));
@@ -155,20 +167,25 @@ ReportLayout loadLayout(const QString& path)
                 reader.fail(QStringLiteral("„%1“ nennt weder Konto noch Rubrik.").arg(live.captured(0)));
         }
     }
+}
 
-    const auto fieldIndex = [&](const QJsonObject& entry) {
-        const QString name = reader.text(entry, "field");
-        const int index = indexOf(layout.fields, name);
-        if (index < 0)
-            reader.fail(QStringLiteral("Das Feld „%1“ gibt es nicht.").arg(name));
-        return index;
-    };
+// The index of the field an entry names under "field".
+int layoutFieldIndex(const Reader& reader, const QJsonObject& entry, const ReportLayout& layout)
+{
+    const QString name = reader.text(entry, "field");
+    const int index = indexOf(layout.fields, name);
+    if (index < 0)
+        reader.fail(QStringLiteral("Das Feld „%1“ gibt es nicht.").arg(name));
+    return index;
+}
 
+void readLayoutColumns(const Reader& reader, const QJsonObject& root, ReportLayout& layout)
+{
     for (const QJsonValue& value : reader.array(root, "columns")) {
         const QJsonObject entry = reader.object(value, QStringLiteral("Eine Spalte"));
         ReportColumn column;
         column.title = reader.text(entry, "title", false);
-        column.field = fieldIndex(entry);
+        column.field = layoutFieldIndex(reader, entry, layout);
         const QString kind = reader.text(entry, "kind", false);
         if (kind.isEmpty() || kind == u"text")
             column.kind = CellKind::Text;
@@ -186,27 +203,33 @@ ReportLayout loadLayout(const QString& path)
     }
     if (layout.columns.isEmpty())
         reader.fail(QStringLiteral("Der Bericht hat keine Spalten."));
+}
 
-    const auto figureOf = [&](const QJsonObject& figureEntry) {
-        TotalFigure figure;
-        figure.field = fieldIndex(figureEntry);
-        const QString columnTitle = reader.text(figureEntry, "column");
-        figure.column = -1;
-        for (int i = 0; i < layout.columns.size(); ++i) {
-            if (layout.columns[i].title == columnTitle)
-                figure.column = i;
-        }
-        if (figure.column < 0)
-            reader.fail(QStringLiteral("Die Spalte „%1“ gibt es nicht.").arg(columnTitle));
-        return figure;
-    };
+// A figure of a total: the field it adds up and the column it stands in.
+TotalFigure layoutFigure(const Reader& reader, const QJsonObject& figureEntry, const ReportLayout& layout)
+{
+    TotalFigure figure;
+    figure.field = layoutFieldIndex(reader, figureEntry, layout);
+    const QString columnTitle = reader.text(figureEntry, "column");
+    figure.column = -1;
+    for (int i = 0; i < layout.columns.size(); ++i) {
+        if (layout.columns[i].title == columnTitle)
+            figure.column = i;
+    }
+    if (figure.column < 0)
+        reader.fail(QStringLiteral("Die Spalte „%1“ gibt es nicht.").arg(columnTitle));
+    return figure;
+}
 
+// The opening line (before a date field of the selection) and the total lines.
+void readLayoutTotals(const Reader& reader, const QJsonObject& root, ReportLayout& layout)
+{
     const QJsonValue openingValue = root.value(QStringLiteral("opening"));
     if (!openingValue.isUndefined()) {
         const QJsonObject entry = reader.object(openingValue, QStringLiteral("Die Anfangszeile"));
         OpeningLine opening;
         opening.label = reader.text(entry, "label");
-        opening.figure = figureOf(entry);
+        opening.figure = layoutFigure(reader, entry, layout);
         opening.before = reader.text(entry, "before").toLower();
         if (!layout.selectable.contains(opening.before) || layout.selectable[opening.before].type != FieldType::Date)
             reader.fail(QStringLiteral("„%1“ ist kein auswählbares Datumsfeld.").arg(reader.text(entry, "before")));
@@ -219,7 +242,7 @@ ReportLayout loadLayout(const QString& path)
         line.label = reader.text(entry, "label");
         for (const QJsonValue& figureValue : reader.array(entry, "figures")) {
             const QJsonObject figureEntry = reader.object(figureValue, QStringLiteral("Eine Summe"));
-            TotalFigure figure = figureOf(figureEntry);
+            TotalFigure figure = layoutFigure(reader, figureEntry, layout);
             figure.plusOpening = figureEntry.value(QStringLiteral("plusOpening")).toBool(false);
             if (figure.plusOpening && !layout.opening)
                 reader.fail(QStringLiteral("Eine Summe zählt die Anfangszeile hinzu, die der Bericht nicht hat."));
@@ -227,6 +250,21 @@ ReportLayout loadLayout(const QString& path)
         }
         layout.totals << line;
     }
+}
+
+} // namespace
+
+ReportLayout loadLayout(const QString& path)
+{
+    const Reader reader(path);
+    const QJsonObject root = layoutDocument(path, reader);
+    ReportLayout layout;
+    layout.path = path;
+    readLayoutQuery(reader, root, layout);
+    readLayoutSelectable(reader, root, layout);
+    readLayoutFields(reader, root, layout);
+    readLayoutColumns(reader, root, layout);
+    readLayoutTotals(reader, root, layout);
     return layout;
 }
 

@@ -224,6 +224,9 @@ public:
         m_lastTwo = {m_lastTwo[1], heightMm};
     }
 
+    // The pages so far; the last two may still change (see finish).
+    const QList<ReportPages::PageRows>& pages() const { return m_pages; }
+
     QList<ReportPages::PageRows> finish()
     {
         const qint64 keep = std::min<qint64>(2, m_next);
@@ -310,7 +313,8 @@ public:
         m_p.drawLine(QPointF(0, top + 0.3 * m_mm), QPointF(m_width, top + 0.3 * m_mm));
         const QRectF area(0, top + 0.8 * m_mm, m_width, (footerMm - 0.8) * m_mm);
         place(m_footer, area, QStringLiteral("Gedruckt am %1").arg(formatDate(m_report.printedAt.date())), false);
-        place(m_footer, area, QStringLiteral("Seite %1 von %2").arg(m_page).arg(m_pages), true);
+        const QString pages = m_pages < 0 ? QStringLiteral("…") : QString::number(m_pages);
+        place(m_footer, area, QStringLiteral("Seite %1 von %2").arg(m_page).arg(pages), true);
         flush();
     }
 
@@ -486,52 +490,114 @@ QSizeF printableAreaMm()
     return {a4.width() - marginsMm.left() - marginsMm.right(), a4.height() - marginsMm.top() - marginsMm.bottom()};
 }
 
-ReportPages::ReportPages(const PreparedReport& report) : m_report(report)
-{
-    const auto& layout = report.layout;
-    const RowMeasure measure(report);
-    // No page holds more rows than this; a report of no more rows is kept in memory.
-    const qint64 keepAtMost = std::max(1, int(std::floor(tableRoomMm(report) / rowMm))) + 1;
-    PagePlanner planner(tableRoomMm(report), layout.opening ? rowMm : 0, layout.totals.size() * rowMm);
-    for (const TotalLine& line : layout.totals)
-        m_sums << QList<Cents>(line.figures.size(), 0);
-    const auto count = [&](const ReportRow& row) {
-        ++m_rows;
-        planner.add(rowHeightMm(measure.lineCount(row)));
-        for (int t = 0; t < layout.totals.size(); ++t) {
-            for (int f = 0; f < layout.totals[t].figures.size(); ++f) {
-                const int field = layout.totals[t].figures[f].field;
-                m_sums[t][f] += row.isNull(field) ? 0 : row.integer(field);
-            }
-        }
-    };
-
-    ReportDatabase db(report.databasePath);
+// What is laid out of a report so far, and where the layout reads on.
+struct ReportPages::Layout {
+    explicit Layout(const PreparedReport& report)
+        : db(report.databasePath), measure(report),
+          planner(tableRoomMm(report), report.layout.opening ? rowMm : 0, report.layout.totals.size() * rowMm),
+          keepAtMost(std::max(1, int(std::floor(tableRoomMm(report) / rowMm))) + 1), starts{RowPlace{}}
     {
-        QList<KeptRow> kept;
-        bool keep = true;
-        ReportStatement rows(db, report.rowsSql, report.values);
-        while (rows.next()) {
-            if (keep && kept.size() < keepAtMost) {
-                kept << KeptRow(rows, int(layout.fields.size()));
-            } else if (keep) {
-                keep = false; // a long report: each page reads its own rows
-                kept.clear();
-            }
-            count(rows);
+        for (const TotalLine& line : report.layout.totals)
+            sums << QList<Cents>(line.figures.size(), 0);
+        if (report.layout.opening) {
+            ReportStatement line(db, report.openingSql, report.openingValues);
+            opening = line.next() && !line.isNull(1) ? line.integer(1) : 0;
         }
-        if (keep)
-            m_kept = std::move(kept);
     }
-    if (layout.opening) {
-        ReportStatement opening(db, report.openingSql, report.openingValues);
-        m_opening = opening.next() && !opening.isNull(1) ? opening.integer(1) : 0;
+
+    // The pages laid out: all of them once done, else those so far (the last two may yet change).
+    const QList<PageRows>& pages() const { return done ? plan : planner.pages(); }
+
+    // Where the row of that index is read from: the place before it, as recorded.
+    RowPlace placeBefore(qint64 row) const
+    {
+        if (row == place.row)
+            return place;
+        for (const RowPlace& before : recent) {
+            if (before.row == row)
+                return before;
+        }
+        for (auto start = starts.crbegin(); start != starts.crend(); ++start) {
+            if (start->row == row)
+                return *start;
+        }
+        return {row, {}}; // read by OFFSET
     }
-    for (int t = 0; t < layout.totals.size(); ++t) {
-        for (int f = 0; f < layout.totals[t].figures.size(); ++f)
-            m_sums[t][f] += layout.totals[t].figures[f].plusOpening ? m_opening : 0;
+
+    ReportDatabase db;
+    RowMeasure measure;
+    PagePlanner planner;
+    qint64 keepAtMost; // no page holds more rows than this; a report of no more rows is kept in memory
+    RowPlace place;    // where the layout reads on
+    bool done = false;
+    qint64 rows = 0;
+    Cents opening = 0;
+    QList<QList<Cents>> sums; // per total line, per figure
+    QList<PageRows> plan;     // every page, once done
+    QList<RowPlace> starts;   // where each page's rows begin
+    std::array<RowPlace, 3> recent; // the places before the last three rows laid out
+    std::optional<QList<KeptRow>> kept;
+};
+
+namespace {
+
+// The rows laid out in one step, a statement of a few milliseconds.
+constexpr qint64 layoutWindowRows = 1000;
+// The pages whose rows print() reads in one statement.
+constexpr int printPagesPerRead = 20;
+
+} // namespace
+
+ReportPages::ReportPages(const PreparedReport& report) : m_report(report), m_layout(std::make_unique<Layout>(report))
+{
+}
+
+ReportPages::~ReportPages() = default;
+
+bool ReportPages::layOut(int page, const QDeadlineTimer& budget) const
+{
+    Layout& l = *m_layout;
+    const auto& layout = m_report.layout;
+    const int fields = int(layout.fields.size());
+    while (!l.done && (page <= 0 || l.planner.pages().size() < page + 2)) {
+        const bool first = l.place.row == 0;
+        QList<KeptRow> window;
+        const qint64 before = l.place.row;
+        l.place = readRows(l.db, m_report, l.place, layoutWindowRows, [&](const ReportRow& row, const RowPlace& at) {
+            if (first && window.size() < l.keepAtMost)
+                window << KeptRow(row, fields);
+            const qsizetype pages = l.planner.pages().size();
+            ++l.rows;
+            l.planner.add(rowHeightMm(l.measure.lineCount(row)));
+            if (l.planner.pages().size() > pages)
+                l.starts << at;
+            l.recent = {l.recent[1], l.recent[2], at};
+            for (int t = 0; t < layout.totals.size(); ++t) {
+                for (int f = 0; f < layout.totals[t].figures.size(); ++f) {
+                    const int field = layout.totals[t].figures[f].field;
+                    l.sums[t][f] = addAmounts(l.sums[t][f], row.isNull(field) ? 0 : row.integer(field));
+                }
+            }
+        });
+        if (l.place.row - before < layoutWindowRows) {
+            // The end: the totals find their page, and the last pages may begin on other rows.
+            l.plan = l.planner.finish();
+            QList<RowPlace> starts;
+            for (const PageRows& rows : l.plan)
+                starts << l.placeBefore(rows.first);
+            l.starts = std::move(starts);
+            for (int t = 0; t < layout.totals.size(); ++t) {
+                for (int f = 0; f < layout.totals[t].figures.size(); ++f)
+                    l.sums[t][f] = addAmounts(l.sums[t][f], layout.totals[t].figures[f].plusOpening ? l.opening : 0);
+            }
+            if (first && l.rows <= l.keepAtMost)
+                l.kept = std::move(window);
+            l.done = true;
+        }
+        if (budget.hasExpired())
+            break;
     }
-    m_plan = planner.finish();
+    return l.done;
 }
 
 QString ReportPages::title() const
@@ -539,26 +605,51 @@ QString ReportPages::title() const
     return m_report.layout.title;
 }
 
+int ReportPages::pageCount() const
+{
+    layOut(0, QDeadlineTimer(QDeadlineTimer::Forever));
+    return int(m_layout->plan.size());
+}
+
+int ReportPages::pagesLaidOut() const
+{
+    const Layout& l = *m_layout;
+    return l.done ? int(l.plan.size()) : std::max(1, int(l.planner.pages().size()) - 2);
+}
+
+bool ReportPages::pagesKnown() const
+{
+    return m_layout->done;
+}
+
+bool ReportPages::layOutSome(const QDeadlineTimer& budget) const
+{
+    return layOut(0, budget);
+}
+
+qint64 ReportPages::rowCount() const
+{
+    layOut(0, QDeadlineTimer(QDeadlineTimer::Forever));
+    return m_layout->rows;
+}
+
 void ReportPages::paintPage(int page, QPainter& painter) const
 {
-    const PageRows rows = m_plan.at(page - 1);
-    const RowMeasure measure(m_report);
-    PagePainter pagePainter(m_report, painter, pageCount(), measure, m_opening, m_sums);
+    layOut(page, QDeadlineTimer(QDeadlineTimer::Forever));
+    const Layout& l = *m_layout;
+    const PageRows rows = l.pages().at(page - 1);
+    PagePainter pagePainter(m_report, painter, l.done ? pageCount() : -1, l.measure, l.opening, l.sums);
     pagePainter.beginPage(page, rows.first);
     if (page == 1 && m_report.layout.opening)
         pagePainter.drawOpening();
-    if (m_kept) {
-        for (qint64 i = rows.first; i < rows.first + rows.count && i < m_kept->size(); ++i)
-            pagePainter.drawRow(m_kept->at(i));
+    if (l.kept) {
+        for (qint64 i = rows.first; i < rows.first + rows.count && i < l.kept->size(); ++i)
+            pagePainter.drawRow(l.kept->at(i));
     } else if (rows.count > 0) {
-        ReportDatabase db(m_report.databasePath);
-        QVariantList values = m_report.values;
-        values << rows.count << rows.first;
-        ReportStatement read(db, m_report.rowsSql + QStringLiteral(" LIMIT ? OFFSET ?"), values);
-        while (read.next())
-            pagePainter.drawRow(read);
+        readRows(l.db, m_report, l.starts.at(page - 1), rows.count,
+                 [&](const ReportRow& row, const RowPlace&) { pagePainter.drawRow(row); });
     }
-    if (page == pageCount()) {
+    if (l.done && page == pageCount()) {
         for (int t = 0; t < m_report.layout.totals.size(); ++t)
             pagePainter.drawTotal(t);
     }
@@ -567,41 +658,69 @@ void ReportPages::paintPage(int page, QPainter& painter) const
 
 int ReportPages::print(QPagedPaintDevice& device, const PageProgress& progress) const
 {
+    // Every page is laid out first, for the page count in each footer.
+    while (!layOut(0, QDeadlineTimer(100))) {
+        if (progress && !progress(0, pagesLaidOut()))
+            return 0;
+    }
+    const Layout& l = *m_layout;
     QPainter painter;
     beginPainting(painter, device);
-    const RowMeasure measure(m_report);
-    PagePainter page(m_report, painter, pageCount(), measure, m_opening, m_sums);
-    std::optional<ReportDatabase> db;
-    std::optional<ReportStatement> rows;
-    if (!m_kept) {
-        db.emplace(m_report.databasePath);
-        rows.emplace(*db, m_report.rowsSql, m_report.values);
-    }
+    PagePainter page(m_report, painter, pageCount(), l.measure, l.opening, l.sums);
     // The rows follow the plan, never more than counted, so that the page numbers hold whatever
-    // happens to the file.
-    int p = 0;
-    for (; p < pageCount(); ++p) {
-        if (progress && !progress(p + 1, pageCount()))
-            break;
-        if (p > 0)
+    // happens to the file meanwhile. They are read a few pages at a time, each read its own statement.
+    const int count = pageCount();
+    // The progress is told before each read (never while a statement is open, so that another ledger
+    // can book whenever it hears of it), which is every few pages.
+    const auto begin = [&](int index, bool tell) {
+        if (tell && progress && !progress(index + 1, count))
+            return false;
+        if (index > 0)
             device.newPage();
-        const PageRows& plan = m_plan[p];
-        page.beginPage(p + 1, plan.first);
-        if (p == 0 && m_report.layout.opening)
+        page.beginPage(index + 1, l.plan[index].first);
+        if (index == 0 && m_report.layout.opening)
             page.drawOpening();
-        for (qint64 i = plan.first; i < plan.first + plan.count; ++i) {
-            if (m_kept) {
-                if (i < m_kept->size())
-                    page.drawRow(m_kept->at(i));
-            } else if (rows->next()) {
-                page.drawRow(*rows);
-            }
-        }
-        if (p + 1 == pageCount()) {
+        return true;
+    };
+    const auto end = [&](int index) {
+        if (index + 1 == count) {
             for (int t = 0; t < m_report.layout.totals.size(); ++t)
                 page.drawTotal(t);
         }
         page.endPage();
+    };
+    int p = 0; // the pages printed whole
+    bool stopped = false;
+    while (p < count && !stopped) {
+        const int last = std::min(count, p + printPagesPerRead);
+        qint64 rows = 0;
+        for (int i = p; i < last; ++i)
+            rows += l.plan[i].count;
+        int current = p;
+        stopped = !begin(current, true);
+        // Each row on its page: the pages before it that it has passed are ended first.
+        const auto draw = [&](qint64 index, const ReportRow& row) {
+            while (!stopped && index >= l.plan[current].first + l.plan[current].count && current + 1 < last) {
+                end(current);
+                begin(++current, false);
+            }
+            if (!stopped)
+                page.drawRow(row);
+        };
+        if (l.kept) {
+            for (qint64 i = l.plan[p].first; i < l.plan[p].first + rows && i < l.kept->size(); ++i)
+                draw(i, l.kept->at(i));
+        } else if (rows > 0) {
+            readRows(l.db, m_report, l.starts[p], rows, [&](const ReportRow& row, const RowPlace& at) { draw(at.row, row); });
+        }
+        // The pages of this read that are left (those after the last row, or without rows).
+        while (!stopped) {
+            end(current);
+            if (++current >= last)
+                break;
+            begin(current, false);
+        }
+        p = current;
     }
     painter.end();
     return p;

@@ -11,6 +11,7 @@
 #include "reportdatabase.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPagedPaintDevice;
@@ -42,18 +43,28 @@ QSizeF printableAreaMm();
 // (texts are wrapped as measured on one reference device), so the preview on the screen and the
 // printed pages break alike.
 //
-// Construction reads, on the engine's own read-only connection, every row once to measure it and
-// to sum the totals (a report that fits on about one page keeps its rows), and the opening line's
-// figure; then the connection is closed. A page is painted from its own rows only (read when it
-// is painted); print() reads all rows in one pass. Memory grows only by a few bytes a page.
+// The pages are laid out as they are reached: the rows are read on the engine's own read-only
+// connection a window at a time (readRows: each window its own statement, so no read lock is held
+// between two windows and another ledger on the file can book meanwhile), measured, and summed for
+// the totals. Painting a page lays out the report up to it (and one page further, on which its last
+// rows might yet move); layOutSome() lays out on in steps between the user's events. Until every
+// page is known the footers read "Seite n von …" and the last page (with the totals) cannot be
+// painted without laying out the rest. A report that fits on about one page keeps its rows. A
+// page is painted from its own rows only, read from where it begins; print() lays out every page
+// first, then reads the rows a few pages at a time. Memory grows by a few dozen bytes a page.
 // Failures are zelvin::Error (EngineError).
 class ReportPages final : public PrintedPages {
 public:
     explicit ReportPages(const PreparedReport& report);
+    ~ReportPages() override;
 
     QString title() const override;
-    int pageCount() const override { return int(m_plan.size()); }
-    qint64 rowCount() const { return m_rows; }
+    int pageCount() const override;
+    bool pagesKnown() const override;
+    int pagesLaidOut() const override;
+    bool layOutSome(const QDeadlineTimer& budget) const override;
+    // The rows of the report (laid out first, as for pageCount()).
+    qint64 rowCount() const;
 
     // Paints page number page (from 1) with the painter, whose device shows the printable area at
     // its origin with its own resolution (fonts in points follow the device).
@@ -70,13 +81,13 @@ public:
     };
 
 private:
+    struct Layout;
+    // Lays out until page is final (0: every page) or the budget has run out; true once every page
+    // is known.
+    bool layOut(int page, const QDeadlineTimer& budget) const;
+
     const PreparedReport& m_report;
-    qint64 m_rows = 0;
-    Cents m_opening = 0;
-    QList<QList<Cents>> m_sums; // per total line, per figure
-    QList<PageRows> m_plan;
-    // A report that fits on one page is read once, here: its rows are kept.
-    std::optional<QList<KeptRow>> m_kept;
+    std::unique_ptr<Layout> m_layout; // what is laid out so far, and where it goes on
 };
 
 // Prints the whole report on the device: ReportPages(report).print(device).

@@ -1,0 +1,81 @@
+#include "backupfixture.h"
+#include "frmsicher.h"
+#include "common/readablecolour.h"
+#include "recordingmessages.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTest>
+
+using namespace zezezu;
+
+namespace {
+
+// A dark desktop theme's colours: light text on a dark grey window.
+QPalette darkPalette()
+{
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
+    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
+    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
+    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
+    return dark;
+}
+
+// The colour an option's caption is painted in: what the style sheet gives it once it is polished.
+QColor captionOf(QRadioButton* option)
+{
+    option->ensurePolished();
+    return option->palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
+// The two directions of the copy, green and red, on a light and on a dark desktop.
+class tst_frmsicherfarben : public QObject {
+    Q_OBJECT
+private slots:
+    void directionsReadOnEveryPalette_data();
+    void directionsReadOnEveryPalette();
+};
+
+void tst_frmsicherfarben::directionsReadOnEveryPalette_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void tst_frmsicherfarben::directionsReadOnEveryPalette()
+{
+    QFETCH(bool, dark);
+    const QPalette before = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    BackupFolders folders;
+    zelvin::test::RecordingMessages messages;
+    {
+        frmSicher d(messages, folders.app());
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QColor background = d.palette().color(QPalette::Window);
+        const QColor backup = captionOf(d.optSichern);
+        const QColor restore = captionOf(d.optLaden);
+        if (dark) {
+            for (const QColor& caption : {backup, restore})
+                QVERIFY2(zelvin::contrastRatio(caption, background) >= 4.5, qPrintable(caption.name() + QStringLiteral(" on ") + background.name()));
+            QVERIFY2(backup.green() > backup.red() + 60, qPrintable(backup.name()));     // still green
+            QVERIFY2(restore.red() > restore.green() + 60, qPrintable(restore.name()));  // still red
+        } else {
+            QCOMPARE(backup, QColor(0, 128, 0));
+            QCOMPARE(restore, QColor(192, 0, 0));
+        }
+    }
+    QApplication::setPalette(before);
+}
+
+ZELVIN_WIDGET_TEST_MAIN(tst_frmsicherfarben)
+#include "tst_frmsicherfarben.moc"
