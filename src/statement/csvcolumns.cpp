@@ -1,5 +1,6 @@
 #include "csvtable.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -47,9 +48,14 @@ CsvColumns guessCsvColumns(const CsvTable& table)
     if (table.headerRow < 0)
         return columns;
     const QStringList headings = table.columnNames();
-    const QList<const CsvRecord*> rows = table.rows();
+    // The values of a column that the guess looks at: those of the first rows.
+    constexpr qsizetype rowsLookedAt = 200;
+    const QList<const CsvRecord*> rows = table.rows().mid(0, rowsLookedAt);
+    QHash<int, QStringList> known;
     const auto values = [&](int column) {
-        QStringList found;
+        if (const auto it = known.constFind(column); it != known.cend())
+            return *it;
+        QStringList& found = known[column];
         for (const CsvRecord* row : rows) {
             if (!row->fields.value(column).trimmed().isEmpty())
                 found << row->fields.value(column);

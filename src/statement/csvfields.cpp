@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace zelvin {
 
 namespace {
@@ -38,6 +40,32 @@ int decimalsAfterPoint(const QString& number)
 
 std::optional<Cents> csvAmount(QStringView field)
 {
+    const auto amount = csvTypedAmount(field);
+    return amount ? std::optional<Cents>(wholeCents(*amount)) : std::nullopt;
+}
+
+std::optional<Cents> csvAmount(QStringView field, NumberForm form)
+{
+    const auto amount = csvTypedAmount(field, form);
+    return amount ? std::optional<Cents>(wholeCents(*amount)) : std::nullopt;
+}
+
+std::optional<TypedAmount> csvTypedAmount(QStringView field, NumberForm form)
+{
+    if (form == NumberForm::DecimalPoint) {
+        // A decimal point: more than two decimals are no amount in a currency of cents ("1.234" is
+        // never read as 1,23); commas group the thousands. Written the German way, the one reading applies.
+        if (decimalsAfterPoint(bareNumber(field)) > 2)
+            return std::nullopt;
+        QString german = field.toString();
+        for (QChar& c : german) {
+            if (c == u'.')
+                c = u',';
+            else if (c == u',')
+                c = u'.';
+        }
+        return csvTypedAmount(german);
+    }
     QString text = field.trimmed().toString();
     text.replace(QChar(0x2212), u'-'); // the minus sign of typeset numbers
     for (const auto* currency : {u"EUR", u"DEM", u"DM", u"€"}) {
@@ -52,29 +80,17 @@ std::optional<Cents> csvAmount(QStringView field)
         text.prepend(u'-');
     }
     text.remove(u' ');
-    return parseAmount(text, AmountStyle::Signed);
-}
-
-std::optional<Cents> csvAmount(QStringView field, NumberForm form)
-{
-    if (form == NumberForm::DecimalComma)
-        return csvAmount(field);
-    // A decimal point: more than two decimals are no amount in a currency of cents ("1.234" is
-    // never read as 1,23); commas group the thousands. Written the German way, the one reading applies.
-    if (decimalsAfterPoint(bareNumber(field)) > 2)
-        return std::nullopt;
-    QString german = field.toString();
-    for (QChar& c : german) {
-        if (c == u'.')
-            c = u',';
-        else if (c == u',')
-            c = u'.';
-    }
-    return csvAmount(german);
+    return readAmount(text, AmountStyle::Signed);
 }
 
 bool looksLikeAmount(QStringView field)
 {
+    // Most fields are texts: a look at their characters tells them apart before they are read.
+    const QStringView text = field.trimmed();
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c.isDigit() || QStringView(u".,+- EURDM€").contains(c) || c == QChar(0x2212);
+        }))
+        return false;
     return csvAmount(field).has_value() || csvAmount(field, NumberForm::DecimalPoint).has_value();
 }
 
@@ -115,8 +131,12 @@ ColumnNumberForm numberFormOf(const QStringList& values)
 std::optional<QDate> csvDate(QStringView field)
 {
     const QStringView text = field.trimmed();
+    if (text.size() < 6 || !text.front().isDigit())
+        return std::nullopt;
     if (const auto german = parseDate(text))
         return german;
+    if (text.size() < 10 || text[4] != u'-')
+        return std::nullopt;
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})(?:[ T]\\d{2}:\\d{2}(?::\\d{2}(?:\\.\\d+)?)?)?$"));
     const QRegularExpressionMatch match = iso.match(text.toString());
     if (!match.hasMatch())

@@ -21,6 +21,8 @@ enum class NumberForm { DecimalComma, DecimalPoint };
 std::optional<Cents> csvAmount(QStringView field);
 // The same in the given form: with a decimal point, commas group the thousands.
 std::optional<Cents> csvAmount(QStringView field, NumberForm form);
+// The amount of a field exactly as written, nothing cut (statementAmount checks its decimals and size).
+std::optional<TypedAmount> csvTypedAmount(QStringView field, NumberForm form = NumberForm::DecimalComma);
 
 // Whether a field reads as an amount in either form (before the column's form is known).
 bool looksLikeAmount(QStringView field);

@@ -1,7 +1,9 @@
 #include "csvtable.h"
 
 #include "core/dates.h"
+#include "statement/sepatext.h"
 #include "statement/statementerror.h"
+#include "statement/statementlimits.h"
 
 #include <algorithm>
 
@@ -87,17 +89,12 @@ public:
         }
     }
 
-    std::optional<Cents> amountIn(const QString& field, int column) const
-    {
-        return csvAmount(field, m_forms.value(column, NumberForm::DecimalComma));
-    }
-
-    // A balance around the table, in the form of the table's amounts.
-    std::optional<Cents> balanceAmount(const QString& field) const
+    // A balance around the table, in the form of the table's amounts (checked as a line's is).
+    std::optional<Cents> balanceAmount(const QString& field, int line) const
     {
         const int column = m_columns.amount >= 0 ? m_columns.amount : m_columns.debit;
-        const NumberForm form = m_forms.value(column, NumberForm::DecimalComma);
-        return csvAmount(field, form);
+        const auto amount = csvTypedAmount(field, m_forms.value(column, NumberForm::DecimalComma));
+        return amount ? std::optional(statementAmount(*amount, false, m_path, line, field)) : std::nullopt;
     }
 
 private:
@@ -129,10 +126,10 @@ private:
         const auto date = csvDate(dateText);
         if (!date)
             throw fault(row, QStringLiteral("„%1“ in der Spalte „%2“ ist kein Datum.").arg(dateText, m_names.value(m_columns.date)));
-        line.bookingDate = *date;
+        line.bookingDate = statementDate(*date, m_path, row.line);
         line.amount = m_columns.amount >= 0 ? signedAmount(row) : debitAndCredit(row);
         if (m_columns.text >= 0)
-            line.text = row.fields.value(m_columns.text).simplified();
+            line.text = sepaPurpose(row.fields.value(m_columns.text)).simplified();
         const int counterparty = m_columns.payer >= 0 && line.amount > 0 ? m_columns.payer : m_columns.counterparty;
         if (counterparty >= 0)
             line.counterparty = row.fields.value(counterparty).simplified();
@@ -142,8 +139,8 @@ private:
     Cents amountOf(const CsvRecord& row, int column) const
     {
         const QString text = row.fields.value(column);
-        if (const auto amount = amountIn(text, column))
-            return *amount;
+        if (const auto amount = csvTypedAmount(text, m_forms.value(column, NumberForm::DecimalComma)))
+            return statementAmount(*amount, false, m_path, row.line, text);
         if (m_forms.value(column) == NumberForm::DecimalPoint && looksLikeAmount(text)) {
             throw fault(row, QStringLiteral("„%1“ in der Spalte „%2“ hätte mit dem Dezimalpunkt der Spalte mehr als zwei "
                                             "Nachkommastellen; der Betrag lässt sich nicht sicher lesen.")
@@ -243,7 +240,7 @@ void readAround(const CsvTable& table, const CsvRowReader& rows, Statement& stat
             if (signMark(field) != 0)
                 sign = signMark(field);
             else if (!amount && !csvDate(field) && looksLikeAmount(field))
-                amount = rows.balanceAmount(field);
+                amount = rows.balanceAmount(field, record.line);
         }
         if (!amount)
             continue;

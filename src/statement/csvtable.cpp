@@ -191,6 +191,14 @@ bool isCurrency(const QString& field)
 
 BalanceKind balanceKindOf(const CsvRecord& record)
 {
+    // Every label names a balance with one of these words, in a few words ("Kontostand vom 31.05.1997:").
+    const bool named = std::any_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) {
+        return f.size() <= 40
+               && (f.contains(u"saldo", Qt::CaseInsensitive) || f.contains(u"kontostand", Qt::CaseInsensitive)
+                   || f.contains(u"bestand", Qt::CaseInsensitive) || f.contains(u"balance", Qt::CaseInsensitive));
+    });
+    if (!named)
+        return BalanceKind::None;
     BalanceKind kind = BalanceKind::None;
     bool amount = false;
     for (const QString& field : record.fields) {

@@ -44,6 +44,7 @@ struct StatementPart {
     int accountLine = 0;                   // the line that names the account
     QString currency;                      // may be empty
     QDate from, to;                        // the period it states; may be empty
+    bool periodStated = false;             // from and to as the file states them (CAMT <FrToDt>)
     std::optional<StatedBalance> opening;
     std::optional<StatedBalance> closing;
     qsizetype firstLine = 0;               // its lines are lines[firstLine] to lines[firstLine + lineCount - 1]

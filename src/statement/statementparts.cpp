@@ -98,6 +98,9 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
         if (part.to.isValid() && (!statement.to.isValid() || part.to > statement.to))
             statement.to = part.to;
     }
+    // Stated by every statement of the file, the period is never widened by a line outside it.
+    statement.periodStated = !statement.parts.isEmpty()
+                             && std::all_of(statement.parts.cbegin(), statement.parts.cend(), [](const StatementPart& p) { return p.periodStated; });
     completePeriod(statement);
 }
 
