@@ -119,6 +119,7 @@ private slots:
     void signColumnIsAssignedAndNeverReadAsIncome();
     void pendingRowsAreLeftOutAndSaid();
     void deletedCategoryIsNotProposedForAMissingLine();
+    void lineOutsideThePeriodIsMarkedAndALongTextCut();
     void badFileIsRefusedAndNothingWritten();
     void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
@@ -561,6 +562,37 @@ void tst_frmauszug::deletedCategoryIsNotProposedForAMissingLine()
     QCOMPARE(m_l->ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE RubrikID = ? AND Datum = '1997-05-28'"),
                                     {m_l->nebenkosten}).toInt(),
              0);
+}
+
+void tst_frmauszug::lineOutsideThePeriodIsMarkedAndALongTextCut()
+{
+    // A statement of 01.05.–31.05. with a late line of January whose text runs to 5,000 characters.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mai.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Zeitraum;01.05.1997 - 31.05.1997\nBuchungstag;Empf\xc3\xa4nger;Verwendungszweck;Betrag\n"
+               "15.01.1997;Stadtwerke Musterstadt;Nachzahlung " + QByteArray(5000, 'x') + ";-3,00\n"
+               "28.05.1997;Stadtwerke Musterstadt;Abschlag Strom 05/97;-45,90\n");
+    file.close();
+    open();
+    frmAuszug& d = *m_dialog;
+    zelvin::test::onNextModal([&](QWidget* modal) { QTest::mouseClick(qobject_cast<frmSpalten*>(modal)->cmdOK, Qt::LeftButton); });
+    readFile(QStringLiteral("Girokonto"), path);
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("01.05.1997 bis 31.05.1997"));
+    const QStringList missing = rows(d.dbgFehlt);
+    QCOMPARE(missing.size(), 2);
+    // Marked, and not chosen for booking (the May line is, in the Stadtwerke's category).
+    QVERIFY2(missing[0].startsWith(QStringLiteral("[ ] | 15.01.1997 | -3,00 | Stadtwerke Musterstadt | Nachzahlung xxx")), qPrintable(missing[0].left(80)));
+    QVERIFY2(missing[0].endsWith(QStringLiteral(" … |  | außerhalb des Zeitraums")), qPrintable(missing[0].right(80)));
+    QVERIFY(missing[0].size() < 400);
+    QCOMPARE(missing[1], QStringLiteral("[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "));
+    // The ledger's bookings missing on the statement are May's alone, and the opening balance is that of 30.04.
+    const QStringList onlyInLedger = rows(d.dbgOhneZeile);
+    QCOMPARE(onlyInLedger.size(), 5);
+    for (const QString& row : onlyInLedger)
+        QVERIFY2(row.mid(2, 9) == QStringLiteral(".05.1997 "), qPrintable(row));
+    QCOMPARE(d.lblAnfangBuch->text(), QStringLiteral("955,00"));
 }
 
 void tst_frmauszug::badFileIsRefusedAndNothingWritten()
