@@ -291,6 +291,9 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
     rows.read(statement);
     readAround(table, rows, statement);
     completePeriod(statement);
+    // A table of no booked line with a closing balance alone: the period of that balance's day.
+    if (!statement.from.isValid() && statement.to.isValid())
+        statement.from = statement.to;
     dateTheBalances(statement);
     return statement;
 }

@@ -566,6 +566,11 @@ void tst_statementfiles::readsTheBanksCsvFiles_data()
     QTest::newRow("footer with the balance") << QByteArray(dkb).replace("Kontostand vom 31.05.1997:", "Kontonummer:")
                                                     + "Kontostand,31.05.1997,,,\"2.579,10\"\r\n"
                                              << "02.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << dkbLines << QStringList{};
+    // Nothing booked yet, the closing balance alone: the period is that balance's day (the fuzzer found it).
+    QTest::newRow("balance alone") << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n"
+                                                 "30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                                                 "31.05.1997;Endsaldo;2.579,10;\n")
+                                   << "31.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << QStringList{} << QStringList{onePending};
     QTest::newRow("utf-16 with mark") << utf16WithMark(dkb) << "02.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << dkbLines
                                       << QStringList{};
 }
