@@ -18,6 +18,8 @@ class QStackedBarSeries;
 
 namespace zelvin {
 
+struct KeptFiles;
+
 // The chart of the months (Qt Charts): per month a bar of the income (green, above the zero line)
 // and of the expenses (red, below it), a line of what is left and, for an account, a line of its
 // balance at each month end; the frozen months lie under a grey hatched band. The x axis counts the
@@ -42,9 +44,9 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
 // scale with it); always light, as on paper.
 QImage renderHistoryChart(const MonthlyHistory& history, const QString& title, QSizeF sizeMm, double dpi);
 
-// Writes the image as a PNG file: it appears only complete; on a failure an existing file of that
-// name stays as it was, and the lines of the message say why.
-std::optional<QStringList> savePng(const QImage& image, const QString& file);
+// Writes the image as a PNG file (UserFile): it appears only complete; a file that must not or
+// cannot be written is FileNotWritten, and an existing file of that name stays as it was.
+void savePng(const QImage& image, const QString& file, const KeptFiles& kept);
 
 // The table below the chart: historyHeadings and historyCells, amounts right-aligned, negative ones
 // red, a frozen month's figures grey, the sum row bold. Beside each text the cell's value: its amount

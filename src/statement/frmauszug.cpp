@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/currency.h"
+#include "core/programsettings.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -316,6 +317,7 @@ void frmAuszug::cmdDurchsuchen_Click()
     const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
     txtDatei->setText(chosen);
     m_store->keepFolder(QFileInfo(chosen).absolutePath());
+    warnAboutSettingsOnce(m_context, m_store->problem());
     clearResult();
     cmdEinlesen->setFocus();
 }
@@ -351,13 +353,8 @@ void frmAuszug::readAndCompare(bool askColumns)
     report.run([&](HandlerSteps& step) {
         int account = 0;
         step.required([&] { account = chosenAccount(); });
-        if (!readChosenFile(account, askColumns))
+        if (!readChosenFile(account, askColumns) || !acceptStatement(*m_statement))
             return;
-        if (!acceptStatement(*m_statement)) {
-            m_statement.reset();
-            clearResult();
-            return;
-        }
         m_account = account;
         step.required([&] { compare(); });
         showReconciliation();
@@ -408,7 +405,7 @@ bool frmAuszug::readChosenFile(int account, bool askColumns)
         }
         std::optional<Statement> statement = readOneAccount(file, columns);
         if (!statement)
-            return false;
+            return false; // no account of the file chosen: what was shown stays
         keepChoices(file, account, columns);
         m_statement = std::move(statement);
     } catch (const StatementError& error) {
@@ -418,12 +415,52 @@ bool frmAuszug::readChosenFile(int account, bool askColumns)
     return true;
 }
 
+// The statement of the file; of a file of several accounts that of the account the user chooses
+// (nothing when they choose none).
+std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
+{
+    QStringList accounts;
+    try {
+        return whileBusy([&] { return readStatement(file, columns); });
+    } catch (const SeveralAccountsError& several) {
+        accounts = several.accounts();
+    }
+    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
+    if (!chosen)
+        return std::nullopt;
+    return whileBusy([&] { return readStatement(file, columns, *chosen); });
+}
+
+// What the statement says of itself, before it is compared with the ledger: one in another currency
+// is refused; where its own figures do not add up (a damaged or incomplete file), the user is told by
+// how much and decides whether it is compared. Refused or not compared, what was shown goes.
+bool frmAuszug::acceptStatement(const Statement& statement)
+{
+    bool accepted = true;
+    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
+        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
+        txtDatei->setFocus();
+        accepted = false;
+    } else if (const QStringList faults = arithmeticFaults(statement); !faults.isEmpty()) {
+        QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
+                                            "beschädigt oder unvollständig:")};
+        question << faults << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
+        accepted = m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
+    }
+    if (!accepted) {
+        m_statement.reset();
+        clearResult();
+    }
+    return accepted;
+}
+
 void frmAuszug::keepChoices(const StatementFile& file, int account, const CsvColumns& columns)
 {
     // The assignment is kept once it has read the file.
-    if (file.format == StatementFormat::Csv && !m_store->keep(account, file.csv.columnNames(), columns))
-        m_context.messages.notice(QStringLiteral("Die Zuordnung der Spalten konnte im Programmverzeichnis nicht gespeichert werden."));
+    if (file.format == StatementFormat::Csv)
+        m_store->keep(account, file.csv.columnNames(), columns);
     m_store->keepFolder(QFileInfo(file.path).absolutePath());
+    warnAboutSettingsOnce(m_context, m_store->problem());
 }
 
 void frmAuszug::refuseFile(const StatementError& error)
@@ -433,50 +470,6 @@ void frmAuszug::refuseFile(const StatementError& error)
     clearResult();
     m_context.messages.notice(error.lines());
     txtDatei->setFocus();
-}
-
-// The statement of the file; of a file of several accounts that of the account the user chooses
-// (nothing when they choose none).
-std::optional<Statement> frmAuszug::readOneAccount(const StatementFile& file, const CsvColumns& columns)
-{
-    QStringList accounts;
-    try {
-        const auto busy = busyCursor();
-        return readStatement(file, columns);
-    } catch (const SeveralAccountsError& several) {
-        accounts = several.accounts();
-    }
-    const auto chosen = chooseStatementAccount(this, QFileInfo(file.path).fileName(), accounts);
-    if (!chosen)
-        return std::nullopt;
-    const auto busy = busyCursor();
-    return readStatement(file, columns, *chosen);
-}
-
-// What the statement says of itself, before it is compared with the ledger: one in another currency
-// is refused; the accounts left out of a file of several are named; where its own figures do not add
-// up (a damaged or incomplete file), the user is told by how much and decides whether to compare it.
-bool frmAuszug::acceptStatement(const Statement& statement)
-{
-    if (const auto refusal = currencyRefusal(statement, ledgerCurrency(m_context.db))) {
-        m_context.messages.show({*refusal, MessageIcon::Exclamation, MessageButtons::Ok});
-        txtDatei->setFocus();
-        return false;
-    }
-    const QString leftOut = leftOutNote(statement);
-    const QStringList faults = arithmeticFaults(statement);
-    if (faults.isEmpty()) {
-        if (!leftOut.isEmpty())
-            m_context.messages.show({{leftOut}, MessageIcon::Information, MessageButtons::Ok});
-        return true;
-    }
-    QStringList question{QStringLiteral("Die Zahlen des Kontoauszugs stimmen in sich nicht überein; die Datei ist "
-                                        "beschädigt oder unvollständig:")};
-    question << faults;
-    if (!leftOut.isEmpty())
-        question << leftOut;
-    question << QStringLiteral("Wollen Sie ihn trotzdem mit dem Haushaltsbuch abgleichen?");
-    return m_context.messages.show({question, MessageIcon::Exclamation, MessageButtons::YesNo}) == Answer::Yes;
 }
 
 void frmAuszug::compare()

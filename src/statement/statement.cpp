@@ -28,7 +28,10 @@ void completePeriod(Statement& statement)
             last = date;
     }
     if (!statement.from.isValid())
-        statement.from = first.isValid() ? first : (statement.opening ? statement.opening->date : QDate());
+        statement.from = first.isValid() ? first
+                         : statement.opening ? statement.opening->date
+                         : statement.closing ? statement.closing->date
+                                             : QDate();
     if (!statement.to.isValid())
         statement.to = statement.closing ? statement.closing->date : last;
     if (!statement.to.isValid() || (last.isValid() && last > statement.to))

@@ -60,12 +60,10 @@ struct Statement {
     std::optional<StatedBalance> opening;  // the balance before the first line
     std::optional<StatedBalance> closing;  // the balance after the last line
     QList<StatementLine> lines;
+    QList<StatementPart> parts;            // MT940 and CAMT: its statements, by date (see statementparts.h)
     // What the reader left out of the file and why, each a sentence the user is told after reading
     // ("2 vorgemerkte Umsätze sind noch nicht gebucht; sie wurden ausgelassen."); empty when nothing.
     QStringList notes;
-    QList<StatementPart> parts;            // MT940 and CAMT: its statements, by date (see statementparts.h)
-    QStringList leftOutAccounts;           // of a file of several accounts: the accounts not read
-    qsizetype leftOutLines = 0;            // and how many lines of theirs were left out
 };
 
 // Fills a statement's period from its lines where the file stated none; a stated period

@@ -28,6 +28,18 @@ QDate partDay(const StatementPart& part, const QList<StatementLine>& lines)
     return part.closing ? part.closing->date : QDate();
 }
 
+// "Die Datei enthält auch Auszüge des Kontos …; seine 2 Zeilen wurden nicht gelesen."
+QString leftOutNote(const QStringList& accounts, qsizetype lines)
+{
+    const QString left = lines == 1 ? QStringLiteral("1 Zeile wurde") : QStringLiteral("%1 Zeilen wurden").arg(formatCount(lines));
+    if (accounts.size() == 1)
+        return QStringLiteral("Die Datei enthält auch Auszüge des Kontos %1; seine %2 nicht gelesen.").arg(accounts.constFirst(), left);
+    QStringList others = accounts;
+    const QString last = others.takeLast();
+    return QStringLiteral("Die Datei enthält auch Auszüge der Konten %1 und %2; ihre %3 nicht gelesen.")
+        .arg(others.join(QStringLiteral(", ")), last, left);
+}
+
 void keepAccount(Statement& statement, const QString& account, const QString& path)
 {
     QStringList accounts;
@@ -51,15 +63,16 @@ void keepAccount(Statement& statement, const QString& account, const QString& pa
     if (!accounts.contains(account))
         throw unreadableFile(path, QStringLiteral("Sie enthält keinen Auszug des Kontos %1.").arg(account));
     QList<StatementPart> kept;
+    qsizetype leftOut = 0;
     for (const StatementPart& part : std::as_const(statement.parts)) {
         if (part.account.isEmpty() || part.account == account)
             kept << part;
         else
-            statement.leftOutLines += part.lineCount;
+            leftOut += part.lineCount;
     }
     statement.parts = kept;
     accounts.removeAll(account);
-    statement.leftOutAccounts = accounts;
+    statement.notes << leftOutNote(accounts, leftOut);
 }
 
 } // namespace
@@ -78,6 +91,10 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
     statement.closing.reset();
     statement.from = statement.to = QDate();
     for (StatementPart& part : statement.parts) {
+        if (part.from.isValid() && part.to.isValid() && part.to < part.from) {
+            throw faultAtLine(path, part.sourceLine, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")
+                                                         .arg(formatDate(part.to), formatDate(part.from)));
+        }
         const qsizetype first = statement.lines.size();
         statement.lines.append(lines.mid(part.firstLine, part.lineCount));
         part.firstLine = first;
@@ -102,6 +119,11 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
     statement.periodStated = !statement.parts.isEmpty()
                              && std::all_of(statement.parts.cbegin(), statement.parts.cend(), [](const StatementPart& p) { return p.periodStated; });
     completePeriod(statement);
+    // A closing balance dated before the opening one.
+    if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {
+        throw faultAtLine(path, statement.parts.value(0).sourceLine, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")
+                                                                          .arg(formatDate(statement.to), formatDate(statement.from)));
+    }
 }
 
 QStringList arithmeticFaults(const Statement& statement)
@@ -144,21 +166,6 @@ QStringList arithmeticFaults(const Statement& statement)
         }
     }
     return faults;
-}
-
-QString leftOutNote(const Statement& statement)
-{
-    if (statement.leftOutAccounts.isEmpty())
-        return {};
-    const QString lines = statement.leftOutLines == 1 ? QStringLiteral("1 Zeile wurde") : QStringLiteral("%1 Zeilen wurden").arg(formatCount(statement.leftOutLines));
-    if (statement.leftOutAccounts.size() == 1) {
-        return QStringLiteral("Die Datei enthält auch Auszüge des Kontos %1; seine %2 nicht gelesen.")
-            .arg(statement.leftOutAccounts.constFirst(), lines);
-    }
-    QStringList accounts = statement.leftOutAccounts;
-    const QString last = accounts.takeLast();
-    return QStringLiteral("Die Datei enthält auch Auszüge der Konten %1 und %2; ihre %3 nicht gelesen.")
-        .arg(accounts.join(QStringLiteral(", ")), last, lines);
 }
 
 } // namespace zelvin

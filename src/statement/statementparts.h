@@ -20,8 +20,9 @@ private:
 };
 
 // Completes what a reader read statement by statement (parts, each with its lines):
-// - a file of several accounts: only the parts of the chosen account are kept, the others' lines are
-//   counted in leftOutLines; without a choice (account empty) it is refused (SeveralAccountsError);
+// - a file of several accounts: only the parts of the chosen account are kept, a note says whose and
+//   how many lines were left out ("Die Datei enthält auch Auszüge des Kontos …; seine 2 Zeilen wurden
+//   nicht gelesen."); without a choice (account empty) it is refused (SeveralAccountsError);
 // - the parts are ordered by date (a file may hold June before May), the lines with them; the
 //   opening balance is that of the first, the closing balance that of the last, the period runs
 //   from the first one's beginning to the last one's end;
@@ -34,9 +35,5 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
 // German line per fault, naming the statement (its period and line) and the difference.
 QStringList arithmeticFaults(const Statement& statement);
 
-// Of a file of several accounts read for one: the German line that says which accounts' lines were
-// left out and how many ("Die Datei enthält auch Auszüge des Kontos …; seine 2 Zeilen wurden nicht
-// gelesen."); empty for a file of one account.
-QString leftOutNote(const Statement& statement);
 
 } // namespace zelvin

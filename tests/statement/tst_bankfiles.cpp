@@ -138,8 +138,8 @@ void tst_bankfiles::readsTheBanksVariants_data()
         << fixtureBytes("valuta-30-februar.mt940.sta") << "01.02.1997 30.04.1997" << "31.01.1997 500,00" << "30.04.1997 489,50"
         << QStringList{"28.02.1997 -7,50 |  | Kontoführung Februar", "03.03.1997 -2,00 |  | Porto Februar",
                        "30.04.1997 -1,00 |  | Kontoführung April"};
-    // Three SWIFT messages: "-}" on the line of the closing balance and before the next header,
-    // control characters between them, a trailer at the end.
+    // Three SWIFT messages: "-}" on the line of the closing balance (with the ETX of a transfer
+    // after it) and before the next header, control characters between them, a trailer at the end.
     QTest::newRow("swift messages")
         << fixtureBytes("swift-nachrichten.mt940.sta") << "26.04.1997 30.06.1997" << "25.04.1997 1.000,00" << "30.06.1997 1.003,50"
         << QStringList{"29.04.1997 5,00 |  | Zinsgutschrift April", "20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai",
@@ -213,6 +213,10 @@ void tst_bankfiles::refusesWhatTheLedgerCannotHold_data()
                                                  << "Zeile 12: „971320“ in der Umsatzzeile :61: ist kein Datum.";
     QTest::newRow("mt940 value date 32nd") << replaced(mt940, ":61:9705200520D", ":61:970532D")
                                            << "Zeile 12: „970532“ in der Umsatzzeile :61: ist kein Datum.";
+    // A period that ends before it begins.
+    QTest::newRow("camt period reversed")
+        << replaced(fixtureBytes("juni-vor-mai.camt053.xml"), "<ToDtTm>1997-06-30T23:59:59", "<ToDtTm>1997-05-30T23:59:59")
+        << "Zeile 6: Der Auszug endet (30.05.1997), bevor er beginnt (01.06.1997).";
     // Statements of two currencies in one file.
     QTest::newRow("mt940 in two currencies") << mt940 + replaced(replaced(mt940, "DEM1000,00", "EUR1104,50"), "DEM1104,50", "EUR1209,00")
                                             << "Zeile 16: Dieser Auszug ist in EUR, ein anderer der Datei in DEM.";
@@ -239,21 +243,24 @@ void tst_bankfiles::readsOneAccountOfSeveral_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<QString>("period");
     QTest::addColumn<QString>("balances");
-    QTest::addColumn<int>("leftOut");
+    QTest::addColumn<QString>("note");
 
     const QStringList mt940Accounts{"10020030/0123456", "10020030/0987654321"};
     QTest::newRow("mt940 current account")
         << "zwei-konten.mt940.sta" << mt940Accounts << "10020030/0123456"
         << QStringList{"02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai", "02.06.1997 -680,00 | Hausverwaltung Müller | Miete Juni"}
-        << "01.05.1997 30.06.1997" << "30.04.1997 955,00 30.06.1997 -405,00" << 2;
+        << "01.05.1997 30.06.1997" << "30.04.1997 955,00 30.06.1997 -405,00"
+        << "Die Datei enthält auch Auszüge des Kontos 10020030/0987654321; seine 2 Zeilen wurden nicht gelesen.";
     QTest::newRow("mt940 savings book") << "zwei-konten.mt940.sta" << mt940Accounts << "10020030/0987654321"
                                         << QStringList{"05.05.1997 100,00 | Anna Beispiel | Übertrag vom Girokonto",
                                                        "20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai"}
-                                        << "26.04.1997 31.05.1997" << "25.04.1997 1.000,00 31.05.1997 1.097,00" << 2;
+                                        << "26.04.1997 31.05.1997" << "25.04.1997 1.000,00 31.05.1997 1.097,00"
+                                        << "Die Datei enthält auch Auszüge des Kontos 10020030/0123456; seine 2 Zeilen wurden nicht gelesen.";
     const QStringList camtAccounts{"DE12100200300001234560", "DE98100200300009876543"};
     QTest::newRow("camt savings book") << "zwei-konten.camt053.xml" << camtAccounts << "DE98100200300009876543"
                                        << QStringList{"05.05.1997 100,00 |  | Übertrag vom Girokonto"} << "01.05.1997 31.05.1997"
-                                       << "30.04.1997 1.000,00 31.05.1997 1.100,00" << 4;
+                                       << "30.04.1997 1.000,00 31.05.1997 1.100,00"
+                                       << "Die Datei enthält auch Auszüge des Kontos DE12100200300001234560; seine 4 Zeilen wurden nicht gelesen.";
 }
 
 void tst_bankfiles::readsOneAccountOfSeveral()
@@ -264,7 +271,7 @@ void tst_bankfiles::readsOneAccountOfSeveral()
     QFETCH(QStringList, lines);
     QFETCH(QString, period);
     QFETCH(QString, balances);
-    QFETCH(int, leftOut);
+    QFETCH(QString, note);
     const QByteArray bytes = fixtureBytes(file);
     // Without a choice it is refused, naming the accounts to choose from.
     try {
@@ -278,10 +285,7 @@ void tst_bankfiles::readsOneAccountOfSeveral()
     QCOMPARE(shown(statement), lines);
     QCOMPARE(formatDate(statement.from) + u' ' + formatDate(statement.to), period);
     QCOMPARE(balance(statement.opening) + u' ' + balance(statement.closing), balances);
-    QCOMPARE(statement.leftOutLines, qsizetype(leftOut));
-    QStringList others = accounts;
-    others.removeAll(account);
-    QCOMPARE(statement.leftOutAccounts, others);
+    QCOMPARE(statement.notes, QStringList{note});
     QCOMPARE(arithmeticFaults(statement), QStringList());
 }
 
@@ -327,7 +331,8 @@ void tst_bankfiles::refusesAnotherCurrency_data()
     QTest::newRow("no currency") << fixtureBytes("sepa-verwendungszweck.csv") << QStringList();
     QTest::newRow("EUR") << QByteArray(camt).replace("Ccy=\"DEM\"", "Ccy=\"EUR\"").replace("<Ccy>DEM</Ccy>", "<Ccy>EUR</Ccy>")
                          << QStringList{"Der Kontoauszug ist in EUR, das Haushaltsbuch wird in DM geführt.",
-                                        "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."};
+                                        "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen.",
+                                        "Ein Haushaltsbuch in DM stellen Sie mit „Service“ › „Euro-Umstellung ...“ auf EUR um."};
     QTest::newRow("USD in MT940") << QByteArray(fixtureBytes(mt940May)).replace("DEM", "USD")
                                   << QStringList{"Der Kontoauszug ist in USD, das Haushaltsbuch wird in DM geführt.",
                                                  "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."};

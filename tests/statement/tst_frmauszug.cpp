@@ -802,7 +802,8 @@ void tst_frmauszug::statementInAnotherCurrencyIsRefused()
     readFile(QStringLiteral("Girokonto"), path);
     QCOMPARE(lastBox(m_l->ledger.messages()).lines,
              (QStringList{"Der Kontoauszug ist in EUR, das Haushaltsbuch wird in DM geführt.",
-                          "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."}));
+                          "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen.",
+                          "Ein Haushaltsbuch in DM stellen Sie mit „Service“ › „Euro-Umstellung ...“ auf EUR um."}));
     QVERIFY(rows(d.dbgZugeordnet).isEmpty() && rows(d.dbgFehlt).isEmpty());
     QCOMPARE(d.lblZeitraum->text(), QString());
     QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
