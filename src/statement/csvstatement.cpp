@@ -291,9 +291,11 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
     rows.read(statement);
     readAround(table, rows, statement);
     completePeriod(statement);
-    // A table of no booked line with a closing balance alone: the period of that balance's day.
-    if (!statement.from.isValid() && statement.to.isValid())
-        statement.from = statement.to;
+    // The balances around the table alone can say so (a closing balance dated before the opening one).
+    if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {
+        throw unreadableFile(path, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")
+                                       .arg(formatDate(statement.to), formatDate(statement.from)));
+    }
     dateTheBalances(statement);
     return statement;
 }

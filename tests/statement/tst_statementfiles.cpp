@@ -639,6 +639,12 @@ void tst_statementfiles::refusesCsvFilesThatWouldReadWrong_data()
     // The last row broke off after its last separator: its amount is missing, and it is no footer.
     QTest::newRow("last row without its amount") << QByteArray(fintech).replace("\"-45.9\",\"\",\"\",\"\"\n", "\"\",\"\",\"\",\"\"")
                                                  << "Zeile 7: „“ in der Spalte „Amount (DEM)“ ist kein Betrag.";
+    // No booked line, and a closing balance dated before the opening one (the fuzzer found it).
+    QTest::newRow("ends before it begins") << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n"
+                                                         "30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                                                         "01.06.1997;Anfangssaldo;2.579,10;\n"
+                                                         "31.05.1997;Endsaldo;2.579,10;\n")
+                                           << "Der Auszug endet (31.05.1997), bevor er beginnt (01.06.1997).";
     // A decimal comma where the column's other values write a point.
     QTest::newRow("comma among points") << QByteArray(fintech).replace("\"-45.9\"", "\"-45,9\"")
                                         << "Zeile 7: „-45,9“ in der Spalte „Amount (DEM)“ schreibt die Dezimalstellen anders";
