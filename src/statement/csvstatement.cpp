@@ -291,6 +291,9 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
     rows.read(statement);
     readAround(table, rows, statement);
     completePeriod(statement);
+    // No booked line, an opening balance without a day and a closing one: the period of its day.
+    if (!statement.from.isValid() && statement.to.isValid())
+        statement.from = statement.to;
     // The balances around the table alone can say so (a closing balance dated before the opening one).
     if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {
         throw unreadableFile(path, QStringLiteral("Der Auszug endet (%1), bevor er beginnt (%2).")

@@ -571,6 +571,10 @@ void tst_statementfiles::readsTheBanksCsvFiles_data()
                                                  "30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
                                                  "31.05.1997;Endsaldo;2.579,10;\n")
                                    << "31.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << QStringList{} << QStringList{onePending};
+    QTest::newRow("balances alone, the opening one undated")
+        << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                      ";Anfangssaldo;955,00;\n31.05.1997;Endsaldo;2.579,10;\n")
+        << "31.05.1997 31.05.1997" << "30.05.1997 955,00" << "31.05.1997 2.579,10" << QStringList{} << QStringList{onePending};
     QTest::newRow("utf-16 with mark") << utf16WithMark(dkb) << "02.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << dkbLines
                                       << QStringList{};
 }
