@@ -57,7 +57,7 @@ QString csvCount(qsizetype n, const QString& one, const QString& many)
 class CsvRowReader {
 public:
     CsvRowReader(const CsvTable& table, const CsvColumns& columns, const QString& path)
-        : m_table(table), m_columns(columns), m_path(path), m_names(table.columnNames()), m_rows(table.rows()),
+        : m_columns(columns), m_path(path), m_names(table.columnNames()), m_rows(table.rows()),
           m_status(statusColumnOf(m_rows, table.columnCount))
     {
     }
@@ -190,7 +190,6 @@ private:
                                           .arg(m_names.value(m_columns.amount)));
     }
 
-    const CsvTable& m_table;
     const CsvColumns& m_columns;
     const QString& m_path;
     const QStringList m_names;
