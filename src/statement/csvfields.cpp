@@ -11,7 +11,7 @@ namespace zelvin {
 namespace {
 
 // The number of a field without what surrounds it: blanks, a currency after it, a sign.
-QString bareNumber(QStringView field)
+QString csvBareNumber(QStringView field)
 {
     QString text = field.trimmed().toString();
     text.replace(QChar(0x2212), u'-'); // the minus sign of typeset numbers
@@ -30,7 +30,7 @@ QString bareNumber(QStringView field)
 }
 
 // The decimals a number writes after its last point: three in "1.234".
-int decimalsAfterPoint(const QString& number)
+int csvDecimalsAfterPoint(const QString& number)
 {
     const qsizetype point = number.lastIndexOf(u'.');
     return point < 0 ? 0 : int(number.size() - point - 1);
@@ -55,7 +55,7 @@ std::optional<TypedAmount> csvTypedAmount(QStringView field, NumberForm form)
     if (form == NumberForm::DecimalPoint) {
         // A decimal point: more than two decimals are no amount in a currency of cents ("1.234" is
         // never read as 1,23); commas group the thousands. Written the German way, the one reading applies.
-        if (decimalsAfterPoint(bareNumber(field)) > 2)
+        if (csvDecimalsAfterPoint(csvBareNumber(field)) > 2)
             return std::nullopt;
         QString german = field.toString();
         for (QChar& c : german) {
@@ -105,7 +105,7 @@ ColumnNumberForm numberFormOf(const QStringList& values)
     ColumnNumberForm result;
     std::optional<NumberForm> decided;
     for (int i = 0; i < int(values.size()); ++i) {
-        const QString number = bareNumber(values[i]);
+        const QString number = csvBareNumber(values[i]);
         const qsizetype comma = number.lastIndexOf(u',');
         const qsizetype point = number.lastIndexOf(u'.');
         std::optional<NumberForm> says;

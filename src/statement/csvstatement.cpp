@@ -201,7 +201,7 @@ private:
 // What the records around the table state: the period ("Zeitraum: 01.05.1997 - 31.05.1997",
 // "Zeitraum:";;"von:";"01.05.1997";"bis:";"31.05.1997") and the balances; the footer lines below
 // the table that state neither are left out, and the notes say so.
-void readAround(const CsvTable& table, const CsvRowReader& rows, Statement& statement)
+void readAroundTable(const CsvTable& table, const CsvRowReader& rows, Statement& statement)
 {
     struct Found {
         BalanceKind kind;
@@ -288,7 +288,7 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
     statement.format = StatementFormat::Csv;
     CsvRowReader rows(table, columns, path);
     rows.read(statement);
-    readAround(table, rows, statement);
+    readAroundTable(table, rows, statement);
     completePeriod(statement);
     // No booked line, an opening balance without a day and a closing one: the period of its day.
     if (!statement.from.isValid() && statement.to.isValid())

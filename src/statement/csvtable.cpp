@@ -131,7 +131,7 @@ int dateFieldOfRow(const CsvRecord& record)
     return -1;
 }
 
-bool hasDate(const CsvRecord& record)
+bool recordHasDate(const CsvRecord& record)
 {
     return std::any_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) { return csvDate(f).has_value(); });
 }
@@ -150,7 +150,7 @@ bool looksLikeHeading(const CsvRecord& record)
     return named >= 2;
 }
 
-QString labelOf(const QString& field)
+QString csvLabelOf(const QString& field)
 {
     QString label = field.simplified().toCaseFolded();
     while (label.endsWith(u':') || label.endsWith(u'*'))
@@ -158,7 +158,7 @@ QString labelOf(const QString& field)
     return label.trimmed();
 }
 
-BalanceKind labelKind(const QString& field)
+BalanceKind csvLabelKind(const QString& field)
 {
     static const QStringList opening{QStringLiteral("anfangssaldo"), QStringLiteral("alter kontostand"), QStringLiteral("alter saldo"),
                                      QStringLiteral("saldo alt"), QStringLiteral("kontostand alt"), QStringLiteral("startsaldo"),
@@ -167,7 +167,7 @@ BalanceKind labelKind(const QString& field)
                                      QStringLiteral("neuer saldo"), QStringLiteral("saldo neu"), QStringLiteral("kontostand neu"),
                                      QStringLiteral("kontostand"), QStringLiteral("aktueller kontostand"), QStringLiteral("saldo"),
                                      QStringLiteral("endbestand"), QStringLiteral("closing balance")};
-    const QString label = labelOf(field);
+    const QString label = csvLabelOf(field);
     if (opening.contains(label))
         return BalanceKind::Opening;
     if (closing.contains(label))
@@ -181,7 +181,7 @@ BalanceKind labelKind(const QString& field)
     return BalanceKind::None;
 }
 
-bool isCurrency(const QString& field)
+bool isCurrencyCode(const QString& field)
 {
     const QString code = field.trimmed().toUpper();
     return code == u"EUR" || code == u"DEM" || code == u"DM" || code == u"€";
@@ -202,13 +202,13 @@ BalanceKind balanceKindOf(const CsvRecord& record)
     BalanceKind kind = BalanceKind::None;
     bool amount = false;
     for (const QString& field : record.fields) {
-        if (field.trimmed().isEmpty() || csvDate(field) || isCurrency(field) || signMark(field) != 0)
+        if (field.trimmed().isEmpty() || csvDate(field) || isCurrencyCode(field) || signMark(field) != 0)
             continue;
         if (looksLikeAmount(field)) {
             amount = true;
             continue;
         }
-        const BalanceKind named = labelKind(field);
+        const BalanceKind named = csvLabelKind(field);
         if (named == BalanceKind::None || kind != BalanceKind::None)
             return BalanceKind::None; // a text beside the label: a booking, not a balance
         kind = named;
@@ -331,7 +331,7 @@ CsvTable readCsvTable(const QString& text, const QString& path)
     static const QRegularExpression rowStart(QStringLiteral("^[\\d.,/+-]+$")); // the beginning of a date or an amount
     const bool brokenOff = !endsWithLineEnd && (final.fields.size() > 1 || rowStart.match(final.fields.value(0)).hasMatch());
     if (table.records.size() - 1 > table.lastRow && final.fields.size() < columns && balanceKindOf(final) == BalanceKind::None
-        && (hasDate(final) || brokenOff)) {
+        && (recordHasDate(final) || brokenOff)) {
         throw faultAtLine(path, final.line, QStringLiteral("Die Zeile hat %1 Spalten, die Tabelle %2: Die Datei endet mitten in "
                                                            "dieser Zeile und ist unvollständig.")
                                                 .arg(final.fields.size())

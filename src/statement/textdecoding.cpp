@@ -13,7 +13,7 @@ constexpr char utf16LittleMark[] = "\xFF\xFE";
 constexpr char utf16BigMark[] = "\xFE\xFF";
 
 // The line of the file a byte stands on.
-int lineOfByte(QByteArrayView text, qsizetype offset)
+int lineOfStatementByte(QByteArrayView text, qsizetype offset)
 {
     return int(text.first(offset).count('\n')) + 1;
 }
@@ -71,10 +71,10 @@ Utf8Look lookAsUtf8(QByteArrayView text)
     return look;
 }
 
-StatementError byteFault(const QString& path, QByteArrayView text, qsizetype offset, const QString& what)
+StatementError statementByteFault(const QString& path, QByteArrayView text, qsizetype offset, const QString& what)
 {
     const QString byte = QString::number(uchar(text[offset]), 16).toUpper();
-    return faultAtLine(path, lineOfByte(text, offset), what.arg(QStringLiteral("0x") + byte));
+    return faultAtLine(path, lineOfStatementByte(text, offset), what.arg(QStringLiteral("0x") + byte));
 }
 
 QString decodeUtf16(QByteArrayView text, QStringDecoder::Encoding encoding, const QString& path, bool strict)
@@ -88,7 +88,7 @@ QString decodeUtf16(QByteArrayView text, QStringDecoder::Encoding encoding, cons
     return decoded;
 }
 
-QString decode(const QByteArray& bytes, const QString& path, bool strict)
+QString decodeStatementBytes(const QByteArray& bytes, const QString& path, bool strict)
 {
     QByteArrayView text(bytes);
     if (text.startsWith(utf16LittleMark))
@@ -105,11 +105,11 @@ QString decode(const QByteArray& bytes, const QString& path, bool strict)
         return decoded;
     const Utf8Look look = lookAsUtf8(text);
     if (marked && look.firstFault >= 0) {
-        throw byteFault(path, text, look.firstFault,
+        throw statementByteFault(path, text, look.firstFault,
                         QStringLiteral("Die Datei ist als UTF-8 gekennzeichnet, das Byte %1 ist aber keines ihrer Zeichen."));
     }
     if (look.textCharacters && look.firstFault >= 0) {
-        throw byteFault(path, text, look.firstFault,
+        throw statementByteFault(path, text, look.firstFault,
                         QStringLiteral("Die Datei ist in UTF-8 geschrieben, das Byte %1 aber in einer anderen Kodierung; "
                                        "in einer Kodierung gelesen, käme ein Teil der Texte falsch heraus."));
     }
@@ -117,7 +117,7 @@ QString decode(const QByteArray& bytes, const QString& path, bool strict)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const uchar byte = uchar(text[i]);
         if (byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D)
-            throw byteFault(path, text, i, QStringLiteral("Das Byte %1 ist weder in UTF-8 noch in Windows-1252 ein Zeichen."));
+            throw statementByteFault(path, text, i, QStringLiteral("Das Byte %1 ist weder in UTF-8 noch in Windows-1252 ein Zeichen."));
     }
     QStringDecoder windows1252("windows-1252", QStringDecoder::Flag::Stateless);
     if (!windows1252.isValid())
@@ -129,14 +129,14 @@ QString decode(const QByteArray& bytes, const QString& path, bool strict)
 
 QString decodeStatementText(const QByteArray& bytes, const QString& path)
 {
-    return decode(bytes, path, true);
+    return decodeStatementBytes(bytes, path, true);
 }
 
 QString decodeStatementHead(const QByteArray& bytes)
 {
     QByteArrayView text(bytes);
     if (text.startsWith(utf16LittleMark) || text.startsWith(utf16BigMark))
-        return decode(bytes, {}, false);
+        return decodeStatementBytes(bytes, {}, false);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(text.startsWith(utf8Mark) ? text.sliced(3) : text);
     if (!utf8.hasError() || text.startsWith(utf8Mark))
