@@ -299,6 +299,18 @@ Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const Q
                                        .arg(formatDate(statement.to), formatDate(statement.from)));
     }
     dateTheBalances(statement);
+    // A table with both balances is one statement whose own figures can be checked (arithmeticFaults).
+    if (statement.opening && statement.closing) {
+        StatementPart part;
+        part.sourceLine = table.firstRow >= 0 ? table.records[table.firstRow].line : 1;
+        part.from = statement.from;
+        part.to = statement.to;
+        part.periodStated = statement.periodStated;
+        part.opening = statement.opening;
+        part.closing = statement.closing;
+        part.lineCount = statement.lines.size();
+        statement.parts << part;
+    }
     return statement;
 }
 

@@ -7,6 +7,7 @@
 #include "statement/csvtable.h"
 #include "statement/statementerror.h"
 #include "statement/statementfile.h"
+#include "statement/statementparts.h"
 #include "statement/textdecoding.h"
 
 #include "files.h"
@@ -131,6 +132,7 @@ private slots:
     void hugeFieldIsRefusedAtOnce();
     void tellsTheNumberFormFromTheColumn_data();
     void tellsTheNumberFormFromTheColumn();
+    void csvWithBothBalancesChecksItsOwnFigures();
     void refusesTextOfNoOneEncoding_data();
     void refusesTextOfNoOneEncoding();
 
@@ -749,6 +751,18 @@ void tst_statementfiles::tellsTheNumberFormFromTheColumn()
     QCOMPARE(found.contradiction, contradiction);
     for (qsizetype i = 0; i < values.size(); ++i)
         QCOMPARE(csvAmount(values[i], found.form).value_or(-1), cents[i]);
+}
+
+void tst_statementfiles::csvWithBothBalancesChecksItsOwnFigures()
+{
+    // comdirect states the old and the new balance: the lines between add up; a rent the file
+    // misstates is said with the difference, before the ledger is compared.
+    const QByteArray comdirect = fixtureBytes(QStringLiteral("girokonto-mai.comdirect.csv"));
+    QCOMPARE(arithmeticFaults(read(write(QStringLiteral("ganz.csv"), comdirect))), QStringList{});
+    const QStringList faults = arithmeticFaults(read(write(QStringLiteral("falsch.csv"),
+                                                           QByteArray(comdirect).replace("\"-680,00\"", "\"-608,00\""))));
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults[0].contains(QStringLiteral("der Endsaldo ist aber 2.579,10 (Differenz -72,00)")), qPrintable(faults[0]));
 }
 
 void tst_statementfiles::refusesTextOfNoOneEncoding_data()
