@@ -115,6 +115,9 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
         if (part.to.isValid() && (!statement.to.isValid() || part.to > statement.to))
             statement.to = part.to;
     }
+    // Stated by every statement of the file, the period is never widened by a line outside it.
+    statement.periodStated = !statement.parts.isEmpty()
+                             && std::all_of(statement.parts.cbegin(), statement.parts.cend(), [](const StatementPart& p) { return p.periodStated; });
     completePeriod(statement);
     // A closing balance dated before the opening one.
     if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {
