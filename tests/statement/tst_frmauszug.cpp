@@ -759,15 +759,18 @@ void tst_frmauszug::fileOfSeveralAccountsReadsTheChosenOne()
     QVERIFY(m_l->ledger.messages().shown.isEmpty());
     QVERIFY(rows(d.dbgZugeordnet).isEmpty() && rows(d.dbgFehlt).isEmpty());
 
-    // Asked again, the user chooses the savings book's number with the keyboard and presses Enter.
-    zelvin::test::onNextModal([](QWidget* dialog) {
+    // Asked again, the user chooses the savings book's number with the keyboard (the list has the
+    // focus) and presses Enter.
+    bool listHadFocus = false;
+    zelvin::test::onNextModal([&listHadFocus](QWidget* dialog) {
         auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboKontoWahl"));
-        QCOMPARE(QApplication::focusWidget(), list);
+        listHadFocus = QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, 5000);
         chooseByKeys(list, QStringLiteral("10020030/0987654321"));
         QTest::keyClick(list, Qt::Key_Return);
     });
     chooseByKeys(d.cboKonto, QStringLiteral("Omas 'Sparbuch'"));
     QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QVERIFY(listHadFocus);
     QCOMPARE(lastBox(m_l->ledger.messages()).lines,
              QStringList{"Die Datei enthält auch Auszüge des Kontos 10020030/0123456; seine 2 Zeilen wurden nicht gelesen."});
     QCOMPARE(d.lblZeitraum->text(), QStringLiteral("26.04.1997 bis 31.05.1997"));
