@@ -16,8 +16,9 @@ namespace zelvin {
 
 namespace {
 
-// How long the count for the progress may take between two windows of rows.
-constexpr int countStepMilliseconds = 2;
+// How long the count for the progress may take between two windows of rows (the window is held no
+// longer than a window and this; ten million rows are counted in about the first fifty windows).
+constexpr int countStepMilliseconds = 8;
 // What is written to the file at a time.
 constexpr qsizetype writeChunk = 64 * 1024;
 
