@@ -2,9 +2,14 @@
 #include "bookings/balancebooking.h"
 #include "bookings/posting.h"
 #include "closing/freezing.h"
+#include "printing/engine/preparedreport.h"
+#include "printing/reportengine.h"
+#include "printing/reportjobs.h"
 #include "standingorders/standingorder.h"
 #include "testledger.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -23,6 +28,13 @@ QStringList describe(const CategoryReport& report)
     return lines;
 }
 
+// Keeps what a report job asked the engine for.
+class RecordingEngine final : public ReportEngine {
+public:
+    void run() override { ++runs; }
+    int runs = 0;
+};
+
 } // namespace
 
 class tst_categoryfigures : public QObject {
@@ -32,6 +44,9 @@ private slots:
     void figuresOfThePeriod_data();
     void figuresOfThePeriod();
     void frozenPartIsMarkedAndItsBalanceIsNoIncome();
+    void printedPageAgreesWithTheFigures_data();
+    void printedPageAgreesWithTheFigures();
+    void exportedFile();
     void statementUsesAnIndex_data();
     void statementUsesAnIndex();
     void periods_data();
@@ -113,6 +128,7 @@ void tst_categoryfigures::initTestCase()
     setUpStandingOrder(db, insurance);
     // After the period.
     l.addBuchung(giro, gehalt, 99999, QDate(1997, 5, 1));
+    l.installLayouts({QStringLiteral("Rubriken.rpt")});
 }
 
 void tst_categoryfigures::figuresOfThePeriod_data()
@@ -170,6 +186,79 @@ void tst_categoryfigures::frozenPartIsMarkedAndItsBalanceIsNoIncome()
     QCOMPARE(report.totalExpenses, -379982);
     // A period after the freeze date is not marked.
     QVERIFY(!categoryReport(m_ledger->db(), {}, QDate(1997, 2, 1), QDate(1997, 2, 28), m_ledger->clock().now()).frozenUntil);
+}
+
+void tst_categoryfigures::printedPageAgreesWithTheFigures_data()
+{
+    QTest::addColumn<bool>("oneAccount");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("all accounts") << false << QDate(1997, 2, 1) << "Konto: Alle Konten";
+    QTest::newRow("Girokonto") << true << QDate(1997, 2, 1) << "Konto: Girokonto";
+    QTest::newRow("into the frozen part") << false << QDate(1997, 1, 1) << "Konto: Alle Konten";
+}
+
+// Rubriken.rpt, run as "Rubriken auswerten" runs it: one row per category with the same income,
+// expenses and net as the window, in the same order, and the totals of the window.
+void tst_categoryfigures::printedPageAgreesWithTheFigures()
+{
+    QFETCH(bool, oneAccount);
+    QFETCH(QDate, from);
+    QFETCH(QString, heading);
+    TestLedger& l = *m_ledger;
+    CategoryChoice choice;
+    if (oneAccount)
+        choice.account = m_giro;
+    const QDate to(1997, 4, 30);
+    const CategoryReport figures = categoryReport(l.db(), choice, from, to, l.clock().now());
+
+    RecordingEngine rpt;
+    RubrikenDrucken(l.context(), rpt, choice.account, from, to, oneAccount ? QStringLiteral("Girokonto") : QStringLiteral("Alle Konten"));
+    QCOMPARE(rpt.runs, 1);
+    QVERIFY(rpt.reportFile().endsWith(QStringLiteral("/Rubriken.rpt")));
+    QCOMPARE(rpt.headingNote().contains(QStringLiteral("festgeschrieben")), bool(figures.frozenUntil));
+    const report::PreparedReport prepared =
+        report::prepareReport(rpt.reportFile(), rpt.selectionFormula(), {rpt.formulas().begin(), rpt.formulas().end()},
+                              l.clock().now(), rpt.headingNote());
+    QCOMPARE(prepared.heading.value(0), heading);
+    QCOMPARE(prepared.heading.value(1), QStringLiteral("Zeitraum: %1 bis 30.04.1997").arg(from.toString(QStringLiteral("dd.MM.yyyy"))));
+
+    QStringList printed;
+    QSqlQuery rows = l.db().run(prepared.rowsSql, prepared.values);
+    while (rows.next())
+        printed << QStringLiteral("%1 %2 %3 %4").arg(rows.value(0).toString()).arg(rows.value(1).toLongLong())
+                       .arg(rows.value(2).toLongLong()).arg(rows.value(3).toLongLong());
+    QStringList shown;
+    for (const CategoryFigures& c : figures.categories)
+        shown << QStringLiteral("%1 %2 %3 %4").arg(c.shown()).arg(c.income).arg(c.expenses).arg(c.net());
+    QCOMPARE(printed, shown);
+
+    QSqlQuery summary = l.db().run(prepared.summarySql, prepared.summaryValues);
+    QVERIFY(summary.next());
+    QCOMPARE(summary.value(0).toInt(), figures.categories.size());
+    QCOMPARE(summary.value(1).toLongLong(), figures.totalIncome);
+    QCOMPARE(summary.value(2).toLongLong(), figures.totalExpenses);
+    QCOMPARE(summary.value(3).toLongLong(), figures.totalNet());
+}
+
+// The export: the table's rows as numbers a German spreadsheet reads, the totals last.
+void tst_categoryfigures::exportedFile()
+{
+    TestLedger& l = *m_ledger;
+    const CategoryReport figures = categoryReport(l.db(), {}, QDate(1997, 2, 1), QDate(1997, 4, 30), l.clock().now());
+    const QString file = QDir(l.dir()).filePath(QStringLiteral("out/Rubriken.csv"));
+    QDir(l.dir()).mkpath(QStringLiteral("out"));
+    QCOMPARE(exportCsv(categoryList(figures), file, KeptFiles{l.dir(), l.path()}), ExportResult::Written);
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
+    const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("Rubrik;Einnahmen (DM);Ausgaben (DM);Saldo (DM);Anteil (%)"));
+    QCOMPARE(lines.value(1), QStringLiteral("Gehalt;8551,65;0,00;8551,65;99,40"));
+    QCOMPARE(lines.value(6), QStringLiteral("Zeitschriften (gelöscht);0,00;-49,90;-49,90;1,30"));
+    QCOMPARE(lines.value(8), QStringLiteral("Summe;8601,65;-3799,82;4801,83;"));
+    QCOMPARE(lines.size(), 10); // and the empty rest after the last line's end
 }
 
 void tst_categoryfigures::statementUsesAnIndex_data()
