@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/errors.h"
 #include "core/money.h"
 #include "core/recordsource.h"
 #include "export/csvexport.h"
