@@ -19,6 +19,7 @@
 #include "core/widgets/windowplace.h"
 #include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
+#include "categories/frmbudget.h"
 #include "categories/frmrubriken.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
@@ -335,6 +336,10 @@ void frmZelvin::buildMenus()
     });
     action(service, QStringLiteral("&Rubriken auswerten ..."), QStringLiteral("mnuRubriken"), [this] {
         frmRubriken dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
+    action(service, QStringLiteral("&Budget ..."), QStringLiteral("mnuBudget"), [this] {
+        frmBudget dialog(m_context, this);
         showDialog(dialog);
     });
     // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
