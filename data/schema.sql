@@ -72,6 +72,16 @@ CREATE TABLE Merkmal (
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
 -- 'Euroumstellung': the day a DM ledger changed to EUR, written only by the Euro changeover (src/euro/changeover.h).
 
+-- The budget: the amount planned for a category in a month ('YYYY-MM'), whole cents that the user plans
+-- to spend (src/categories/budget.h); a month without a row has nothing planned.
+CREATE TABLE Budget (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    RubrikID INTEGER,
+    Monat    TEXT,
+    Betrag   INTEGER
+);
+CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

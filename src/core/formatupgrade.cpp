@@ -27,6 +27,14 @@ CREATE TABLE Merkmal (
     Wert TEXT
 );
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
+
+CREATE TABLE Budget (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    RubrikID INTEGER,
+    Monat    TEXT,
+    Betrag   INTEGER
+);
+CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
 )sql"},
 };
 

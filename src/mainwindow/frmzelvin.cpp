@@ -21,6 +21,8 @@
 #include "core/widgets/windowplace.h"
 #include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
+#include "categories/frmbudget.h"
+#include "categories/frmrubriken.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
@@ -332,6 +334,14 @@ void frmZelvin::buildMenus()
                               [this] { openFreezing(); });
     action(service, QStringLiteral("&Verlauf ..."), QStringLiteral("mnuVerlauf"), [this] {
         frmVerlauf dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
+    action(service, QStringLiteral("&Rubriken auswerten ..."), QStringLiteral("mnuRubriken"), [this] {
+        frmRubriken dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
+    action(service, QStringLiteral("&Budget ..."), QStringLiteral("mnuBudget"), [this] {
+        frmBudget dialog(m_context, this);
         showDialog(dialog);
     });
     // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
