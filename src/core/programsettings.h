@@ -115,6 +115,8 @@ inline const SettingValue<int> csvDebit{"Kontoauszug", "Konto-%1/Soll", -1};
 inline const SettingValue<int> csvCredit{"Kontoauszug", "Konto-%1/Haben", -1};
 inline const SettingValue<int> csvText{"Kontoauszug", "Konto-%1/Text", -1};
 inline const SettingValue<int> csvCounterparty{"Kontoauszug", "Konto-%1/Name", -1};
+inline const SettingValue<int> csvSign{"Kontoauszug", "Konto-%1/Vorzeichen", -1}; // the column of S/H
+inline const SettingValue<int> csvPayer{"Kontoauszug", "Konto-%1/Zahler", -1};     // the payer's, apart from the payee's
 // Per window (%1: its group, "Hauptfenster"): where and how large it was left, whether maximised,
 // and per grid (%2: its objectName) the column widths the user chose (0: the grid's own).
 inline const SettingValue<QRect> windowFrame{"%1", "Fenster", QRect()};

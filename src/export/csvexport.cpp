@@ -199,4 +199,25 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
     return ExportResult::Written;
 }
 
+ExportResult exportCsv(const HeldList& list, const QString& file, const KeptFiles& kept)
+{
+    if (list.rows.isEmpty())
+        return ExportResult::NothingToWrite;
+    UserFile out(file, kept);
+    QByteArray bytes("\xEF\xBB\xBF"); // UTF-8 byte order mark
+    QStringList cells;
+    for (const QString& heading : list.headings)
+        cells << csvCell(heading, ColumnKind::Text);
+    bytes += csvRecord(cells);
+    for (const QVariantList& row : list.rows) {
+        cells.clear();
+        for (qsizetype column = 0; column < row.size(); ++column)
+            cells << csvCell(row[column], list.kinds.value(column, ColumnKind::Text));
+        bytes += csvRecord(cells);
+    }
+    out.write(bytes);
+    out.commit();
+    return ExportResult::Written;
+}
+
 } // namespace zelvin

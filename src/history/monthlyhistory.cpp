@@ -10,10 +10,6 @@
 
 namespace zelvin {
 
-namespace {
-
-// A booking that is neither income nor expense: a balance booking of freezing and, for all accounts
-// together and for a category, either half of a transfer between own accounts.
 ResultPart notIncomeOrExpense(HistoryChoice::Kind kind)
 {
     const ResultPart balance = balanceBookings();
@@ -24,6 +20,8 @@ ResultPart notIncomeOrExpense(HistoryChoice::Kind kind)
                 .arg(balance.condition),
             balance.values};
 }
+
+namespace {
 
 // The bookings of the choice in the period, as one term on Buchung that its index serves.
 ResultPart chosenBookings(const HistoryChoice& choice, const QDate& first, const QDate& last)

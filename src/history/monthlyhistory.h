@@ -57,6 +57,12 @@ struct MonthlyHistory {
     Cents totalExpenses() const;
 };
 
+// A booking that is neither income nor expense, as a term on Buchung: a balance booking of freezing
+// and, for all accounts together and for a category, either half of a transfer between own accounts
+// (for one account a transfer is money into or out of it). The chart and the categories of a period
+// (categories/categoryfigures) count by it.
+ResultPart notIncomeOrExpense(HistoryChoice::Kind kind);
+
 // The longest period the chart takes (fifty years).
 inline constexpr int maxHistoryMonths = 600;
 
