@@ -142,7 +142,7 @@ public:
         if (target == Target::Pdf) {
             // As "Als PDF speichern" does it: its progress dialog, the file written beside and renamed.
             const report::ReportPages reportPages(prepared);
-            savePdf(reportPages, prepared.layout.title, m_pdf, nullptr);
+            savePdf(reportPages, prepared.layout.title, m_pdf, {}, nullptr);
             pages = reportPages.pageCount();
             return;
         }

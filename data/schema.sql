@@ -70,6 +70,7 @@ CREATE TABLE Merkmal (
     Wert TEXT
 );
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
+-- 'Euroumstellung': the day a DM ledger changed to EUR, written only by the Euro changeover (src/euro/changeover.h).
 
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');

@@ -24,13 +24,24 @@ if [ "${1:-}" = "--inside" ]; then
     if ! kill -0 "$pid" 2>/dev/null; then
       break
     fi
-    if xdotool search --name "^${title}\$" >/dev/null 2>&1; then
+    if window="$(xdotool search --name "^${title}\$" 2>/dev/null | head -1)" && [ -n "$window" ]; then
       found=yes
       break
     fi
     sleep 1
   done
   shown="$(xdotool search --name '.' getwindowname %@ 2>/dev/null | sort -u | paste -sd '|' || true)"
+  # The window shows the program's icon (what the desktop's title bar and task switcher draw). The
+  # window is found by its title, which may come a moment before its icon: asked again for a while.
+  icon=""
+  for _ in $(seq 20); do
+    [ -n "$found" ] || break
+    if xprop -id "$window" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ('; then
+      icon=yes
+      break
+    fi
+    sleep 0.5
+  done
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   trap 'rm -rf "$(dirname "$program_dir")"' EXIT
@@ -39,10 +50,20 @@ if [ "${1:-}" = "--inside" ]; then
     sed 's/^/  run.sh: /' "$log" >&2
     exit 1
   fi
+  if [ -z "$icon" ]; then
+    echo "FAIL: the window \"$title\" of ./run.sh $* shows no icon of its own (_NET_WM_ICON)" >&2
+    exit 1
+  fi
   if [ ! -x "$program_dir/zelvin" ] || [ ! -x "$program_dir/zezezu" ] || [ ! -f "$program_dir/zelvin.mdb" ]; then
     echo "FAIL: ./run.sh $* did not assemble the program directory $program_dir" >&2
     exit 1
   fi
+  for id in Zelvin Zezezu; do
+    if [ ! -f "$(dirname "$program_dir")/share/applications/org.zelvin.$id.desktop" ]; then
+      echo "FAIL: ./run.sh $* did not install the menu entry org.zelvin.$id.desktop" >&2
+      exit 1
+    fi
+  done
   echo "PASS: ./run.sh $* showed \"$title\""
   exit 0
 fi

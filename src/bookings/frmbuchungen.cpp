@@ -5,6 +5,7 @@
 #include "bookings/posting.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "core/names.h"
@@ -110,7 +111,7 @@ void frmBuchungen::buildAmountRow(QVBoxLayout* layout)
 {
     auto* label4 = wrappingLabel(this, QStringLiteral("Label4"), QStringLiteral("Welcher Betrag soll gebucht werden?"));
     txtBetrag = named(new QLineEdit(this), QStringLiteral("txtBetrag"));
-    auto* label5 = wrappingLabel(this, QStringLiteral("Label5"), QStringLiteral("DM"));
+    auto* label5 = wrappingLabel(this, QStringLiteral("Label5"), ledgerCurrency(m_context.db).label);
     txtBetrag->setAccessibleName(label4->text());
     txtBetrag->setAccessibleDescription(label5->text());
     txtBetrag->setMaxLength(10);

@@ -20,6 +20,8 @@ struct Context {
     std::function<void(int status)> exitProgram;
     // Set by the error report once the user chose to end: no guarded step runs after that.
     bool ending = false;
+    // Set once a problem of the settings file was said (warnAboutSettingsOnce): said once a run.
+    bool settingsWarned = false;
 };
 
 } // namespace zelvin

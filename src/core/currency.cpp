@@ -16,7 +16,11 @@ Currency euroCurrency()
 
 Currency ledgerCurrency(const Database& db)
 {
-    const QString stated = db.value(QStringLiteral("SELECT Wert FROM Merkmal WHERE Name = 'Waehrung'")).toString();
+    return statedCurrency(db.value(QStringLiteral("SELECT Wert FROM Merkmal WHERE Name = 'Waehrung'")).toString());
+}
+
+Currency statedCurrency(const QString& stated)
+{
     return namesCurrency(stated, euroCurrency()) ? euroCurrency() : dmCurrency();
 }
 

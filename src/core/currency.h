@@ -19,6 +19,9 @@ Currency euroCurrency();
 
 // The currency of the open ledger: DM unless the file states another.
 Currency ledgerCurrency(const Database& db);
+// The currency a ledger file states in its row 'Waehrung' of Merkmal (for a reader with a connection
+// of its own, the report engine): EUR for "EUR", DM for anything else.
+Currency statedCurrency(const QString& stated);
 
 // True when a currency a file names ("DEM", "DM", "eur", …) is the given one; an empty name is none.
 bool namesCurrency(const QString& named, const Currency& currency);

@@ -2,6 +2,7 @@
 
 #include "context.h"
 #include "errors.h"
+#include "userfile.h"
 #include "common/messages.h"
 
 #include <QString>
@@ -45,7 +46,9 @@ private:
 
 // Guards the steps of one larger event handler. A failing step shows the six-line Yes/No report;
 // "Nein" shows "Das Programm wird nun beendet!", unloads the owning window, ends the program and
-// leaves the handler. A handler puts its whole body into run() and names the kind of each step:
+// leaves the handler. A file the user named that cannot be written (FileNotWritten, core/userfile.h)
+// is no fault of the program: its plain message is shown instead, and the step counts as failed.
+// A handler puts its whole body into run() and names the kind of each step:
 //
 //     ErrorReport report(m_context, QStringLiteral("cmdBuchen_Click (frmBuchungen)"), [this] { done(Rejected); });
 //     report.run([&](HandlerSteps& step) {
@@ -85,6 +88,9 @@ private:
         try {
             step();
             return true;
+        } catch (const FileNotWritten& failure) {
+            // A file the user named that cannot be written is the user's case, not the program's.
+            m_context.messages.show({failure.lines(), MessageIcon::Exclamation, MessageButtons::Ok});
         } catch (const Error& error) {
             report(error.number(), error.text());
         } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "errors.h"
+#include "heldrows.h"
 #include "recordsource.h"
 #include "resultreader.h"
 
@@ -10,12 +11,14 @@
 #include <QList>
 #include <QStringList>
 
-#include <deque>
 #include <memory>
 
 namespace zelvin {
 
 class Database;
+namespace test {
+struct GridTesting;
+}
 
 // The kind of a result column decides how it is shown: dates "dd.MM.yyyy", amounts "1.234,56"
 // right-aligned, everything else as stored.
@@ -36,12 +39,15 @@ enum class ColumnKind { Text, Date, Amount };
 // region); when the count is done, the rows between are put in at the seam, so the rows of the end
 // region keep their content and move to their true places.
 // Sources without key information are read in windows of LIMIT/OFFSET.
+// The rows held and how a row is read are the model's HeldRows (heldrows.h): data() asks it, and
+// what its reads find (a row count to correct, the end region to grow, a failure) reaches the model
+// through its signals once the view's call has returned. The words are explained in recordsource.h.
 class FormattedQueryModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     // The rows read at a time, and the most the model holds.
-    static constexpr int rowsPerRead = 64;
-    static constexpr int heldRowsLimit = 8 * rowsPerRead;
+    static constexpr int rowsPerRead = HeldRows::rowsPerRead;
+    static constexpr int heldRowsLimit = HeldRows::heldRowsLimit;
 
     explicit FormattedQueryModel(QList<ColumnKind> kinds, QObject* parent = nullptr);
     ~FormattedQueryModel() override;
@@ -70,19 +76,16 @@ public:
     // goes to the last row.
     void showEnd();
     // Whether the last rows stand at the end before the count has placed them.
-    bool showsEndBeforeCount() const { return m_end.active; }
+    bool showsEndBeforeCount() const { return m_held && m_held->end().active; }
 
-    // Stretches of this many days (or numbers) for the count, from the next run on, instead of
-    // stretches sized by time (tests make them short).
-    void setStretchLength(qint64 length) { m_stretchLength = length; }
     // True until the whole result is counted; fetchMore() counts nothing itself (that could keep the
     // first rows off the screen) but emits countWanted().
     bool canFetchMore(const QModelIndex& parent = {}) const override;
     void fetchMore(const QModelIndex& parent = {}) override;
 
     // The rows the model holds now, and the first of them.
-    int heldRows() const { return int(m_rows.size()); }
-    int firstHeldRow() const { return m_first; }
+    int heldRows() const { return m_held ? m_held->size() : 0; }
+    int firstHeldRow() const { return m_held ? m_held->first() : 0; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -96,54 +99,30 @@ signals:
     void countWanted();
 
 private:
-    // The end region while the last rows are shown before the count is done.
-    struct EndRegion {
-        bool active = false;
-        int seam = 0;        // the first position of the region: the rows before it are counted
-        ResultRow frontier;  // the row at seam - 1; rows up to it belong before the seam
-        bool reachesFront = false; // the region has room for every row after the frontier
-    };
+    // Tests shorten the stretches of the count (tests/support/gridtesting.h).
+    friend struct test::GridTesting;
 
     void forget();
-    // Makes the model hold row; false when it cannot (past the end, or the read failed).
-    bool hold(int row) const;
-    bool holdCounted(int row) const;
-    bool holdAtEnd(int row) const;
-    // The rows of rows that come after the frontier; false when some did not (the end region then
-    // reaches the rows before the seam).
-    bool keepAfterFrontier(std::vector<ResultRow>& rows) const;
-    void keepNear(int row) const;
-    // The rows read after the last row held, or before the first (nearest first); how many.
-    void appendHeld(std::vector<ResultRow>&& rows) const;
-    int prependHeld(std::vector<ResultRow>&& rows) const;
+    // The reading state for a new reader, its signals handled once the view's call has returned.
+    void startHolding();
     // The count is complete: the row count becomes the total, the end region moves to its place.
     void finishCount(int total);
     // Rows put in (or taken out, delta < 0) at the seam: the end region moves with its rows.
     void moveEndRegion(int delta);
-    void growEndRegionLater() const;
-    // Corrects the row count once the view's current call has returned: the result ended earlier or
-    // went on further than counted (rows deleted or added since).
-    void correctCountLater(int rows) const;
     void setRowCount(int rows);
-    void failLater(const Error& error) const;
 
     QList<ColumnKind> m_kinds;
     RecordSource m_source;
     QStringList m_headings;
     std::unique_ptr<ResultReader> m_reader;
+    // The rows held and how they are read; data() asks it for a row.
+    std::unique_ptr<HeldRows> m_held;
     int m_rowCount = 0;
+    // Stretches of this many days (or numbers) for the count, from the next run on; 0: sized by time.
     qint64 m_stretchLength = 0;
     QElapsedTimer m_sinceRowsGrew;
     bool m_counted = true;
-    mutable EndRegion m_end;
     quint64 m_generation = 0; // changes with every run, so that late corrections of an old one are dropped
-
-    // The rows held: those at m_first, m_first + 1, ...
-    mutable std::deque<ResultRow> m_rows;
-    mutable int m_first = 0;
-    mutable bool m_heldAtEnd = false; // the rows held stand in the end region
-    mutable bool m_growPending = false;
-    mutable bool m_failed = false;
 };
 
 } // namespace zelvin

@@ -5,10 +5,12 @@
 #include "core/errors.h"
 #include "core/resultreader.h"
 #include "core/money.h"
+#include "core/userfile.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QDeadlineTimer>
+
+#include <algorithm>
 
 namespace zelvin {
 
@@ -33,6 +35,30 @@ bool readAsFormula(const QString& text)
     return false;
 }
 
+// A text that a spreadsheet would take for a value rather than a text: a number ("1,5", "007",
+// "3e5", "1.234"), a percentage ("50%"), a date or a time ("12.03.", "3.4", "1/2", "12:30"), an
+// amount in brackets or with a currency sign ("(12)", "5 €"), a truth value ("TRUE", "wahr").
+bool readAsValue(const QString& text)
+{
+    const QString value = text.trimmed();
+    if (value.isEmpty())
+        return false;
+    for (const char* truth : {"true", "false", "wahr", "falsch"}) {
+        if (value.compare(QLatin1String(truth), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    if (!QStringLiteral("0123456789.,(€$").contains(value.front()))
+        return false;
+    bool digit = false;
+    for (const QChar c : value) {
+        if (c >= u'0' && c <= u'9')
+            digit = true;
+        else if (!QStringLiteral(" .,:/%eE()€$").contains(c))
+            return false;
+    }
+    return digit;
+}
+
 // "01.03.1997": digits with the two full stops of a shown date, nothing else.
 bool isShownDate(const QString& text)
 {
@@ -47,7 +73,8 @@ bool isShownDate(const QString& text)
 
 void appendCell(QString& line, const QString& cell)
 {
-    const bool quoted = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
+    const bool quoted = std::any_of(cell.cbegin(), cell.cend(),
+                                    [](QChar c) { return c == u';' || c == u'"' || c == u'\r' || c == u'\n'; });
     if (!quoted) {
         line += cell;
         return;
@@ -61,14 +88,6 @@ void appendCell(QString& line, const QString& cell)
     line += u'"';
 }
 
-Error cannotWrite(const ShownList& list, const QString& file, const QString& why, const QString& systemWords)
-{
-    return Error(int(OwnError::FileAccess),
-                 QStringLiteral("Die Liste „%1“ kann nicht als „%2“ gespeichert werden: %3 Eine vorhandene Datei "
-                                "dieses Namens bleibt unverändert. (%4)")
-                     .arg(list.name, QDir::toNativeSeparators(file), why, systemWords));
-}
-
 } // namespace
 
 QString csvCell(const QVariant& value, ColumnKind kind)
@@ -80,7 +99,7 @@ QString csvCell(const QVariant& value, ColumnKind kind)
         bool isNumber = false;
         const qlonglong cents = value.toLongLong(&isNumber);
         if (isNumber)
-            return formatAmount(cents).remove(u'.');
+            return formatUngroupedAmount(cents);
         break;
     }
     case ColumnKind::Date: {
@@ -93,7 +112,9 @@ QString csvCell(const QVariant& value, ColumnKind kind)
         break;
     }
     const QString text = value.toString();
-    return readAsFormula(text) ? u'\'' + text : text;
+    // A number the list holds as a number (an ID) is one in the spreadsheet too.
+    const bool isText = value.typeId() == QMetaType::QString;
+    return readAsFormula(text) || (isText && readAsValue(text)) ? u'\'' + text : text;
 }
 
 QByteArray csvRecord(const QStringList& cells)
@@ -108,7 +129,8 @@ QByteArray csvRecord(const QStringList& cells)
     return line.toUtf8();
 }
 
-ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file, const ExportProgress& progress)
+ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file, const KeptFiles& kept,
+                       const ExportProgress& progress)
 {
     if (list.source.isEmpty())
         return ExportResult::NothingToWrite;
@@ -129,21 +151,9 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
     // windows (never a pass over every row before the first is written).
     qint64 total = list.rows;
 
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly))
-        throw cannotWrite(list, file, QStringLiteral("In diesem Ordner kann keine Datei angelegt werden."), out.errorString());
-    const auto incomplete = [&] {
-        return cannotWrite(list, file,
-                           QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der "
-                                          "Datenträger voll."),
-                           out.errorString());
-    };
+    UserFile out(file, kept);
     const auto writeOut = [&](QByteArray& bytes) {
-        if (out.write(bytes) != bytes.size() || out.error() != QFileDevice::NoError) {
-            const Error failure = incomplete();
-            out.cancelWriting();
-            throw failure;
-        }
+        out.write(bytes);
         bytes.clear();
     };
     const auto goOn = [&](qint64 written) {
@@ -159,24 +169,22 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
     bytes += csvRecord(headings);
 
     qint64 written = 0;
-    QString line;
+    QString lines; // the rows not yet in bytes, turned into UTF-8 a window at a time
     while (!window.empty()) {
-        if (!goOn(written)) {
-            out.cancelWriting();
-            return ExportResult::Cancelled;
-        }
+        if (!goOn(written))
+            return ExportResult::Cancelled; // out leaves no file
+        lines.clear();
         for (const ResultRow& row : window) {
-            line.clear();
             for (int column = 0; column < columns; ++column) {
                 if (column > 0)
-                    line += u';';
-                appendCell(line, csvCell(row.values.value(column), kinds[column]));
+                    lines += u';';
+                appendCell(lines, csvCell(row.values.value(column), kinds[column]));
             }
-            line += QStringLiteral("\r\n");
-            bytes += line.toUtf8();
-            if (bytes.size() >= writeChunk)
-                writeOut(bytes);
+            lines += QStringLiteral("\r\n");
         }
+        bytes += lines.toUtf8();
+        if (bytes.size() >= writeChunk)
+            writeOut(bytes);
         written += qint64(window.size());
         const ResultRow last = std::move(window.back());
         window = reader->after(&last, int(written - 1), exportRowsPerStep);
@@ -184,12 +192,9 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
     writeOut(bytes);
     if (total < 0)
         total = written;
-    if (!goOn(written)) {
-        out.cancelWriting();
+    if (!goOn(written))
         return ExportResult::Cancelled;
-    }
-    if (!out.commit())
-        throw incomplete();
+    out.commit();
     return ExportResult::Written;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/formattedquerymodel.h"
 #include "core/recordsource.h"
+#include "core/userfile.h"
 
 #include <QByteArray>
 #include <QList>
@@ -43,6 +44,10 @@ enum class ExportResult {
 //   a formula: one that begins (after blanks) with "=", "+", "-", "@", a tab or a line break. The
 //   spreadsheet then shows the text, apostrophe and all, and computes nothing. The lone "-" (the
 //   remark of a booking without one) stays as it is: there is nothing after it to compute.
+//   The same apostrophe goes before a text that the spreadsheet would turn into a value: one that
+//   looks like a number, a percentage, a date or time ("1,5", "3e5", "50%", "12.03.", "12:30") or
+//   a truth value ("TRUE", "WAHR"), so a remark "1,5" stays the text it is. A value that is a
+//   number in the list (an ID) is written as the number.
 // An amount or date cell whose value is no amount or date is written as text.
 QString csvCell(const QVariant& value, ColumnKind kind);
 
@@ -56,9 +61,11 @@ QByteArray csvRecord(const QStringList& cells);
 // window in a statement of its own, and written as they are read, so memory does not grow with the
 // list and no read lock is held across the export. The file is written under a temporary name in its folder and
 // takes its name only once complete: cancelled or failed, an existing file of that name stays as it
-// was and no other file is left. A file that cannot be written (a folder without write permission, a
-// full disk) is zelvin::Error 75 with a German text; a failing read is the engine's error.
-ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file,
+// was and no other file is left (UserFile: a link of that name is replaced itself, never what it
+// points to). A file that must not be written (one of kept, no plain file) or cannot be (a folder
+// without write permission, a full disk) is FileNotWritten; a read that fails, also in the middle
+// of the list, is the engine's error, and no file is written either.
+ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file, const KeptFiles& kept,
                        const ExportProgress& progress = {});
 
 // How many rows are read at a time; the progress hears of each window.

@@ -10,7 +10,6 @@
 
 #include <QAbstractItemView>
 #include <QDir>
-#include <QFileInfo>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -18,17 +17,9 @@ namespace zelvin {
 
 namespace {
 
-// The folder of the last file chosen for an export in this run; the program keeps no settings.
-QString& lastFolder()
-{
-    static QString folder;
-    return folder;
-}
-
+// Where the first export proposes its file: the documents folder, else the home folder.
 QString startFolder()
 {
-    if (!lastFolder().isEmpty() && QDir(lastFolder()).exists())
-        return lastFolder();
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
 }
@@ -75,7 +66,7 @@ void GridExport::run(const QString& routine)
         ExportResult result = ExportResult::Written;
         step.required([&] {
             WorkProgress progress(QStringLiteral("prgExportieren"), name + QStringLiteral(" exportieren"), m_grid->window());
-            result = exportCsv(m_context.db, list, file, [&](qint64 written, qint64 total) {
+            result = exportCsv(m_context.db, list, file, keptFiles(m_context), [&](qint64 written, qint64 total) {
                 const QString label = total < 0 ? QStringLiteral("%1 Zeilen geschrieben ...").arg(formatCount(written))
                                                 : QStringLiteral("%1 von %2 Zeilen geschrieben ...")
                                                       .arg(formatCount(written), formatCount(total));
@@ -90,12 +81,9 @@ void GridExport::run(const QString& routine)
 QString GridExport::askCsvFile(const QString& proposal)
 {
     // A spreadsheet program opens the file by its ending.
-    const QString file = askFileToWrite(m_context.messages, m_grid->window(),
-                                        {QStringLiteral("dlgExportieren"), m_control->caption() + QStringLiteral(" exportieren"),
-                                         proposal, QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("csv")});
-    if (!file.isEmpty())
-        lastFolder() = QFileInfo(file).absolutePath();
-    return file;
+    return askFileToWrite(m_context, m_grid->window(),
+                          {QStringLiteral("dlgExportieren"), m_control->caption() + QStringLiteral(" exportieren"), proposal,
+                           QStringLiteral("CSV-Dateien (*.csv)"), QStringLiteral("csv"), &setting::exportFolder});
 }
 
 } // namespace zelvin

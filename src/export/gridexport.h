@@ -16,10 +16,14 @@ class DataControl;
 // file the user names (exportCsv). The grid gets a context menu with the entry "Exportieren ..."
 // (mnuExportieren); a window may offer the command in its own menu as well (run()).
 // - A list that shows nothing is said to be empty; no file dialog comes and no file is written.
-// - The file dialog proposes the list's caption as the name ("Anzeige.csv") in the folder of the last
-//   export of this run, else the documents folder; ".csv" is added to a name that does not end so.
+// - The file dialog (askFileToWrite) proposes the list's caption as the name ("Anzeige.csv") in the
+//   folder of the last export (kept in zelvin.ini, setting::exportFolder), else the documents folder;
+//   ".csv" is added to a name that does not end so; the ledger, the program's files and what is no
+//   plain file are refused there.
 // - Work of more than half a second shows its progress ("Anzeige exportieren", prgExportieren) with
-//   "Abbrechen"; a cancelled or failed export leaves no file. A failure goes to the error report.
+//   "Abbrechen"; a cancelled or failed export leaves no file. A file that cannot be written (a
+//   folder without write permission, a full disk) is said in a plain message; a failure of the
+//   ledger's reading goes to the error report.
 class GridExport : public QObject {
     Q_OBJECT
 public:

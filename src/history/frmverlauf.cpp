@@ -3,6 +3,7 @@
 #include "history/historychart.h"
 #include "history/historypage.h"
 #include "history/historytable.h"
+#include "printing/reportoutput.h"
 #include "printing/reportpreview.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -22,7 +23,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -41,10 +41,6 @@
 namespace zelvin {
 
 namespace {
-
-// Where the window keeps the size it was left with, for its next opening (also in a later run).
-const auto settingsGroup = QStringLiteral("Verlauf");
-const auto sizeKey = QStringLiteral("Groesse");
 
 // A month field: digits and full stops ("03.1997"), the whole text selected on focus.
 QLineEdit* monthField(QWidget* parent, const QString& name)
@@ -78,14 +74,11 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     setSizeGripEnabled(true);
 
     askImageFile = [this](const QString& suggestion) {
-        return askFileToWrite(m_context.messages, this,
+        return askFileToWrite(m_context, this,
                               {QStringLiteral("dlgBild"), QStringLiteral("Grafik als Bild speichern"), suggestion,
-                               QStringLiteral("PNG-Bilder (*.png)"), QStringLiteral("png")});
+                               QStringLiteral("PNG-Bilder (*.png)"), QStringLiteral("png"), &setting::pictureFolder});
     };
-    askPdfFile = [this](const QString& suggestion) {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Bericht als PDF-Datei speichern"), suggestion,
-                                            QStringLiteral("PDF-Dateien (*.pdf)"));
-    };
+    askPdfFile = [this](const QString& suggestion) { return askPdfFileToWrite(m_context, this, suggestion); };
 
     buildChoice();
     buildPeriod();
@@ -102,7 +95,9 @@ frmVerlauf::frmVerlauf(Context& context, QPrinter* printer, QWidget* parent)
     connect(cmdDrucken, &QPushButton::clicked, this, &frmVerlauf::cmdDrucken_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::accept);
 
-    QSize size = ProgramSettings(m_context.programDir, settingsGroup).value(sizeKey).toSize();
+    const ProgramSettings settings(m_context.programDir);
+    warnAboutSettingsOnce(m_context, settings.problem());
+    QSize size = settings.value(setting::historyWindowSize);
     if (!size.isValid() || size.isEmpty())
         size = QSize(960, 760);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
@@ -312,14 +307,14 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
     const auto month = [this](int index) { return m_history.months.value(index).month; };
     connect(parts.bars, &QStackedBarSeries::hovered, this, [this, parts, month](bool resting, int index, QBarSet* set) {
         const MonthFigures figures = m_history.months.value(index);
-        pointAt(resting, index, monthAmountText(month(index), set == parts.income ? figures.income : figures.expenses));
+        pointAt(resting, index, monthAmountText(month(index), set == parts.income ? figures.income : figures.expenses, m_history.currency));
     });
     const auto pointOnLine = [this, month](QLineSeries* line, const QString& what, bool balance) {
         connect(line, &QLineSeries::hovered, this, [this, month, what, balance](const QPointF& point, bool resting) {
             const int index = qRound(point.x());
             const MonthFigures figures = m_history.months.value(index);
             const Cents amount = balance ? figures.balance.value_or(0) : figures.left();
-            pointAt(resting, index, monthAmountText(month(index), amount) + QStringLiteral(" (%1)").arg(what));
+            pointAt(resting, index, monthAmountText(month(index), amount, m_history.currency) + QStringLiteral(" (%1)").arg(what));
         });
     };
     pointOnLine(parts.left, QStringLiteral("übrig"), false);
@@ -333,7 +328,7 @@ void frmVerlauf::showHistory(const MonthlyHistory& history, const QString& chose
         notes << frozenNote(history);
     lblHinweis->setText(notes.join(u' '));
 
-    m_table->setLook(look);
+    m_table->setTextPalette(palette());
     m_table->setHistory(history);
     dbgVerlauf->scrollToTop();
 }
@@ -356,10 +351,7 @@ void frmVerlauf::cmdBild_Click()
         const QString file = askImageFile(QDir::home().filePath(QStringLiteral("Verlauf.png")));
         if (file.isEmpty())
             return;
-        step.required([&] {
-            if (const auto refusal = savePng(chtVerlauf->grab().toImage(), file))
-                m_context.messages.notice(*refusal);
-        });
+        step.required([&] { savePng(chtVerlauf->grab().toImage(), file, keptFiles(m_context)); });
     });
 }
 
@@ -373,7 +365,7 @@ void frmVerlauf::cmdDrucken_Click()
                 m_printer = m_ownPrinter.get();
             }
             const HistoryPages pages(m_history, m_chosen, m_context.clock.now());
-            showPreview(pages, *m_printer, askPdfFile, this);
+            showPreview(pages, *m_printer, askPdfFile, keptFiles(m_context), this);
         });
     });
 }
@@ -388,11 +380,11 @@ void frmVerlauf::changeEvent(QEvent* event)
 
 void frmVerlauf::done(int result)
 {
-    ProgramSettings settings(m_context.programDir, settingsGroup);
-    settings.setValue(sizeKey, size());
-    // A program directory that cannot be written keeps the size it had; nothing else depends on it,
-    // so nothing is said.
+    ProgramSettings settings(m_context.programDir);
+    settings.setValue(setting::historyWindowSize, size());
+    // A program directory that cannot be written keeps the size it had; that is said once a run.
     settings.save();
+    warnAboutSettingsOnce(m_context, settings.problem());
     QDialog::done(result);
 }
 

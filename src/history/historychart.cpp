@@ -1,7 +1,9 @@
 #include "historychart.h"
 
 #include "history/historytable.h"
+#include "common/readablecolour.h"
 #include "core/dates.h"
+#include "core/userfile.h"
 
 #include <QAreaSeries>
 #include <QBarSet>
@@ -17,7 +19,6 @@
 #include <QLocale>
 #include <QPainter>
 #include <QPalette>
-#include <QSaveFile>
 #include <QStackedBarSeries>
 #include <QValueAxis>
 
@@ -147,7 +148,7 @@ QValueAxis* amountAxis(const MonthlyHistory& history)
     axis->setRange(low, high);
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%.0f"));
-    axis->setTitleText(QStringLiteral("DM"));
+    axis->setTitleText(history.currency);
     return axis;
 }
 
@@ -238,28 +239,17 @@ QImage renderHistoryChart(const MonthlyHistory& history, const QString& title, Q
     return image;
 }
 
-std::optional<QStringList> savePng(const QImage& image, const QString& file)
+void savePng(const QImage& image, const QString& file, const KeptFiles& kept)
 {
-    const QString shown = QDir::toNativeSeparators(file);
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) {
-        return QStringList{QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:").arg(shown),
-                           QStringLiteral("In diesem Ordner kann keine Datei angelegt werden (%1).").arg(out.errorString())};
-    }
     // Encoded in memory first: the PNG writer is then never cut off by a full disk (Qt's loses
     // memory when it is), and the file gets all the bytes at once or none.
     QByteArray png;
     QBuffer buffer(&png);
-    const bool encoded = buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG");
-    if (!encoded || out.write(png) != png.size() || !out.commit()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        return QStringList{QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:").arg(shown),
-                           QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der "
-                                          "Datenträger voll (%1).")
-                               .arg(why)};
-    }
-    return std::nullopt;
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        throw Error(0, QStringLiteral("Das Bild der Grafik kann nicht erzeugt werden."));
+    UserFile out(file, kept);
+    out.write(png);
+    out.commit();
 }
 
 void HistoryTableModel::setHistory(const MonthlyHistory& history)
@@ -270,11 +260,26 @@ void HistoryTableModel::setHistory(const MonthlyHistory& history)
     endResetModel();
 }
 
-void HistoryTableModel::setLook(ChartLook look)
+void HistoryTableModel::setTextPalette(const QPalette& palette)
 {
-    m_look = look;
+    m_palette = palette;
     if (!m_rows.isEmpty())
         emit dataChanged(index(0, 0), index(int(m_rows.size()) - 1, int(m_headings.size()) - 1), {Qt::ForegroundRole});
+}
+
+QVariant HistoryTableModel::toneColour(CellTone tone) const
+{
+    const ChartColours drawn = coloursOf(ChartLook::Light);
+    const auto shown = [this](const QColor& colour) { return m_palette ? readableOn(*m_palette, colour) : colour; };
+    switch (tone) {
+    case CellTone::Frozen:
+        return shown(drawn.frozen);
+    case CellTone::Negative:
+        return shown(drawn.expenses);
+    case CellTone::Plain:
+        break;
+    }
+    return {};
 }
 
 int HistoryTableModel::rowCount(const QModelIndex& parent) const
@@ -302,15 +307,7 @@ QVariant HistoryTableModel::data(const QModelIndex& index, int role) const
     case Qt::TextAlignmentRole:
         return int((isAmountColumn(index.column()) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        switch (cellTone(cell)) {
-        case CellTone::Frozen:
-            return coloursOf(m_look).frozen;
-        case CellTone::Negative:
-            return coloursOf(m_look).expenses;
-        case CellTone::Plain:
-            break;
-        }
-        return {};
+        return toneColour(cellTone(cell));
     case Qt::FontRole:
         if (index.row() + 1 == m_rows.size()) {
             QFont bold;

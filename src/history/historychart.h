@@ -5,6 +5,7 @@
 
 #include <QAbstractTableModel>
 #include <QImage>
+#include <QPalette>
 #include <QStringList>
 
 #include <optional>
@@ -13,10 +14,11 @@ class QAreaSeries;
 class QBarSet;
 class QChart;
 class QLineSeries;
-class QPalette;
 class QStackedBarSeries;
 
 namespace zelvin {
+
+struct KeptFiles;
 
 // The chart of the months (Qt Charts): per month a bar of the income (green, above the zero line)
 // and of the expenses (red, below it), a line of what is left and, for an account, a line of its
@@ -42,9 +44,9 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
 // scale with it); always light, as on paper.
 QImage renderHistoryChart(const MonthlyHistory& history, const QString& title, QSizeF sizeMm, double dpi);
 
-// Writes the image as a PNG file: it appears only complete; on a failure an existing file of that
-// name stays as it was, and the lines of the message say why.
-std::optional<QStringList> savePng(const QImage& image, const QString& file);
+// Writes the image as a PNG file (UserFile): it appears only complete; a file that must not or
+// cannot be written is FileNotWritten, and an existing file of that name stays as it was.
+void savePng(const QImage& image, const QString& file, const KeptFiles& kept);
 
 // The table below the chart: historyHeadings and historyCells, amounts right-aligned, negative ones
 // red, a frozen month's figures grey, the sum row bold. Beside each text the cell's value: its amount
@@ -56,8 +58,8 @@ public:
     enum Role { CentsRole = Qt::UserRole, ToneRole };
 
     void setHistory(const MonthlyHistory& history);
-    // The colours of the tones for the window's palette (at first light).
-    void setLook(ChartLook look);
+    // The table's grey and red as they read on the window's palette (readableOn; at first as drawn).
+    void setTextPalette(const QPalette& palette);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -65,9 +67,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
+    QVariant toneColour(CellTone tone) const;
+
     QStringList m_headings;
     QList<QList<HistoryCell>> m_rows;
-    ChartLook m_look = ChartLook::Light;
+    std::optional<QPalette> m_palette;
 };
 
 } // namespace zelvin

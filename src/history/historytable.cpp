@@ -124,8 +124,9 @@ QString historyTitle(const QString& chosen, const MonthlyHistory& history)
 {
     if (history.months.isEmpty())
         return chosen;
-    return QStringLiteral("%1, %2 bis %3").arg(chosen, monthName(history.months.first().month),
-                                                monthName(history.months.last().month));
+    const QString title = QStringLiteral("%1, %2 bis %3").arg(chosen, monthName(history.months.first().month),
+                                                              monthName(history.months.last().month));
+    return history.convertedNote.isEmpty() ? title : title + QStringLiteral(" – ") + history.convertedNote;
 }
 
 } // namespace zelvin

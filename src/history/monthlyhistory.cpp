@@ -2,9 +2,11 @@
 
 #include "bookings/balancebooking.h"
 #include "bookings/frozenperiod.h"
+#include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
+#include "euro/changeover.h"
 
 namespace zelvin {
 
@@ -108,6 +110,8 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
     MonthlyHistory history;
     history.choice = choice;
     history.frozenUntil = frozenUntilFor(db, choice, first);
+    history.currency = ledgerCurrency(db).label;
+    history.convertedNote = convertedFromDmNote(db, first);
     const int count = monthsBetween(first, last) + 1;
     QList<Cents> moved(count, 0);
     for (int i = 0; i < count; ++i) {
@@ -170,9 +174,9 @@ QString monthName(const QDate& month)
     return germanMonthName(month.month()) + u' ' + QString::number(month.year());
 }
 
-QString monthAmountText(const QDate& month, Cents amount)
+QString monthAmountText(const QDate& month, Cents amount, const QString& currency)
 {
-    return monthName(month) + QStringLiteral(": ") + formatAmount(amount) + QStringLiteral(" DM");
+    return monthName(month) + QStringLiteral(": ") + formatAmount(amount) + u' ' + currency;
 }
 
 QStringList wrongMonthText()

@@ -49,6 +49,8 @@ struct MonthlyHistory {
     // The freeze date that holds for the choice, when the period reaches into its frozen period: for an
     // account its own (accountFreezeDate), for all accounts and a category the ledger's.
     std::optional<QDate> frozenUntil;
+    QString currency = QStringLiteral("DM"); // the ledger's currency, as the chart names it ("DM", "EUR")
+    QString convertedNote; // convertedFromDmNote of the period's first month (euro/changeover.h)
 
     // Sums of the months that are not frozen.
     Cents totalIncome() const;
@@ -91,7 +93,7 @@ QString formatMonth(const QDate& month);
 // "März 1997"
 QString monthName(const QDate& month);
 // "März 1997: -1.895,46 DM", the text shown where the pointer rests on a bar.
-QString monthAmountText(const QDate& month, Cents amount);
+QString monthAmountText(const QDate& month, Cents amount, const QString& currency);
 
 // Why a period is refused (the lines of the message), or nothing for a period the chart takes.
 std::optional<QStringList> refuseHistoryPeriod(const QDate& from, const QDate& to);

@@ -1,9 +1,12 @@
 #include "frmzelvin.h"
 
+#include "backups/backupjobs.h"
+#include "backups/frmsicherungen.h"
 #include "bookings/frmbuchungen.h"
 #include "closing/frmsaldenfest.h"
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
@@ -16,6 +19,7 @@
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "core/widgets/windowplace.h"
+#include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
@@ -330,6 +334,18 @@ void frmZelvin::buildMenus()
         frmVerlauf dialog(m_context, &printer(), this);
         showDialog(dialog);
     });
+    // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
+    mnuEuroUmstellung = action(service, QStringLiteral("&Euro-Umstellung ..."), QStringLiteral("mnuEuroUmstellung"), [this] {
+        frmEuro dialog(m_context, this);
+        showDialog(dialog);
+    });
+    service->addSeparator();
+    action(service, QStringLiteral("&Sicherungen ..."), QStringLiteral("mnuSicherungen"), [this] {
+        frmSicherungen dialog(m_context, this);
+        showDialog(dialog);
+        if (dialog.restoreChosen())
+            close();
+    });
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     hilfe->setObjectName(QStringLiteral("mnuHilfeMenue"));
@@ -370,6 +386,7 @@ void frmZelvin::load()
 void frmZelvin::activate()
 {
     runShowingFailure(m_context, [this] { fillAccountAndCategoryLists(this, m_context); });
+    runShowingFailure(m_context, [this] { mnuEuroUmstellung->setVisible(ledgerCurrency(m_context.db) == dmCurrency()); });
     optAlleUmsaetze->setChecked(true);
 }
 
@@ -386,6 +403,9 @@ void frmZelvin::unload()
 
 void frmZelvin::closeEvent(QCloseEvent* event)
 {
+    // Every end of the ledger writes a backup generation; a failure is said and the ledger closes.
+    if (!m_unloaded)
+        backUpAtEnd(m_context, this);
     unload();
     event->accept();
 }

@@ -88,6 +88,7 @@ public:
     QAction* mnuDauerBearbeiten;
     QAction* mnuUebrig;
     QAction* mnuFestschreiben;
+    QAction* mnuEuroUmstellung;
     QAction* mnuHilfe;
     QAction* mnuInfo;
 

@@ -3,6 +3,7 @@
 #include "common/findfile.h"
 #include "common/messages.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/programfiles.h"
 #include "core/widgets/dialogs.h"
 
@@ -31,7 +32,9 @@ HelpWindow::HelpWindow(Context& context)
 
 bool HelpWindow::load()
 {
-    if (m_loaded)
+    // The help names the ledger's currency where it speaks of the amounts (<span class="waehrung">DM</span>).
+    const QString currency = ledgerCurrency(m_context.db).label;
+    if (m_loaded && currency == m_currency)
         return true;
     const QString path = findFileIgnoringCase(m_context.programDir, QString::fromLatin1(helpFileName));
     QFile file(path);
@@ -40,7 +43,9 @@ bool HelpWindow::load()
                                       .arg(QString::fromLatin1(helpFileName), m_context.programDir));
         return false;
     }
-    txtHilfe->setHtml(QString::fromUtf8(file.readAll()));
+    const QString marked = QStringLiteral("<span class=\"waehrung\">%1</span>");
+    txtHilfe->setHtml(QString::fromUtf8(file.readAll()).replace(marked.arg(dmCurrency().label), marked.arg(currency)));
+    m_currency = currency;
     m_loaded = true;
     return true;
 }

@@ -30,6 +30,7 @@ private:
 
     Context& m_context;
     bool m_loaded = false;
+    QString m_currency; // the currency the loaded help names
 };
 
 // F1 anywhere in the program opens the help at the active window's topic.

@@ -34,12 +34,36 @@ std::shared_ptr<KeyedResult> keyedOverview(const QDate& from, const QDate& to)
     return keyed;
 }
 
+// The bookings of several entries of one name come in date order one of two ways: through the
+// entries' index (KontoID, Datum, ...) and then sorted, which is quick while they are few, or
+// through the index on the date alone, passing over the other bookings, which is quick while they
+// are many. A part whose entries have this many bookings in the period or more is read the second
+// way: sorting that many for every screenful would take long, while the date walk finds a
+// screenful among a few hundred times as many bookings (measured: 20000 rows sort in about 6 ms,
+// the walk passes some 4000 bookings a millisecond).
+constexpr int rowsSortedAtMost = 20000;
+
+ResultPart inDateOrder(const Database& db, const QDate& from, const QDate& to, ResultPart part)
+{
+    // A part of one entry ("Buchung.KontoID = ?") is read through its own index in date order.
+    if (!part.condition.contains(QLatin1String(" IN (")))
+        return part;
+    const QVariant rows = db.value(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM Buchung WHERE Buchung.Datum >= ? "
+                                                  "AND Buchung.Datum <= ? AND (%1) LIMIT ?)")
+                                       .arg(part.condition),
+                                   QVariantList{isoDate(from), isoDate(to)} + part.values + QVariantList{rowsSortedAtMost});
+    // The unary plus keeps the entry's column out of the choice of index: the date index is used.
+    if (rows.toInt() >= rowsSortedAtMost)
+        part.condition.prepend(u'+');
+    return part;
+}
+
 // The bookings of the account (or category) of that name; none when no entry has the name.
-QList<ResultPart> withName(const Database& db, MasterTable master, const QString& name)
+QList<ResultPart> withName(const Database& db, MasterTable master, const QString& name, const QDate& from, const QDate& to)
 {
     const QString column = master == MasterTable::Konto ? QStringLiteral("Buchung.KontoID") : QStringLiteral("Buchung.RubrikID");
     const std::optional<ResultPart> condition = conditionForName(db, master, column, name);
-    return condition ? QList<ResultPart>{*condition} : QList<ResultPart>{};
+    return condition ? QList<ResultPart>{inDateOrder(db, from, to, *condition)} : QList<ResultPart>{};
 }
 
 } // namespace
@@ -53,18 +77,21 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
         // Account name by account name in German order; the bookings of accounts of the same name
         // together, by date.
         if (order == OverviewOrder::ByAccountThenDate)
-            keyed->parts = [](const Database& db) {
-                return partsPerName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+            keyed->parts = [from, to](const Database& db) {
+                QList<ResultPart> parts = partsPerName(db, MasterTable::Konto, QStringLiteral("Buchung.KontoID"));
+                for (ResultPart& part : parts)
+                    part = inDateOrder(db, from, to, part);
+                return parts;
             };
         break;
     case OverviewMode::Category:
-        keyed->parts = [name](const Database& db) {
-            return withName(db, MasterTable::Rubrik, name);
+        keyed->parts = [name, from, to](const Database& db) {
+            return withName(db, MasterTable::Rubrik, name, from, to);
         };
         break;
     case OverviewMode::Account:
-        keyed->parts = [name](const Database& db) {
-            return withName(db, MasterTable::Konto, name);
+        keyed->parts = [name, from, to](const Database& db) {
+            return withName(db, MasterTable::Konto, name, from, to);
         };
         break;
     }
@@ -77,8 +104,24 @@ QList<ColumnKind> overviewColumns()
             ColumnKind::Text};
 }
 
+namespace {
+
+// A sum needs no order: the parts read in date order through the date index (inDateOrder) are
+// summed through their entries' own index again.
+QList<ResultPart> partsToSum(const Database& db, const KeyedResult& view)
+{
+    QList<ResultPart> parts = partsOf(db, view);
+    for (ResultPart& part : parts) {
+        if (part.condition.startsWith(u'+'))
+            part.condition.remove(0, 1);
+    }
+    return parts;
+}
+
+} // namespace
+
 ViewTotal::ViewTotal(const Database& db, const RecordSource& view)
-    : m_stretches(std::make_unique<ResultStretches>(db, view.keyed, partsOf(db, *view.keyed),
+    : m_stretches(std::make_unique<ResultStretches>(db, view.keyed, partsToSum(db, *view.keyed),
                                                     QStringLiteral("sum(Buchung.Betrag)")))
 {
 }

@@ -9,9 +9,9 @@
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/filetowrite.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -43,10 +43,7 @@ bool needsFileName(const QPrinter& printer)
 ReportControl::ReportControl(Context& context, QPrinter* printer, QWidget* parent)
     : m_context(context), m_printer(printer), m_parent(parent)
 {
-    askPdfFile = [this](const QString& suggestion) {
-        return QFileDialog::getSaveFileName(m_parent, QStringLiteral("Bericht als PDF-Datei speichern"), suggestion,
-                                            QStringLiteral("PDF-Dateien (*.pdf)"));
-    };
+    askPdfFile = [this](const QString& suggestion) { return askPdfFileToWrite(m_context, m_parent, suggestion); };
 }
 
 void ReportControl::run()
@@ -70,7 +67,7 @@ void ReportControl::preview(const report::PreparedReport& prepared)
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    showPreview(report::ReportPages(prepared), *printer, askPdfFile, m_parent);
+    showPreview(report::ReportPages(prepared), *printer, askPdfFile, keptFiles(m_context), m_parent);
 }
 
 void ReportControl::print(const report::PreparedReport& prepared)
@@ -83,14 +80,14 @@ void ReportControl::print(const report::PreparedReport& prepared)
     }
     if (needsFileName(*printer)) {
         // No printer on this system: the report can still be kept as a PDF file.
-        const QString suggestion = QDir::home().filePath(prepared.layout.title + QStringLiteral(".pdf"));
+        const QString suggestion = QDir::home().filePath(fileNameOf(prepared.layout.title) + QStringLiteral(".pdf"));
         const QString file = askPdfFile(suggestion);
         if (file.isEmpty())
             return;
-        savePdf(report::ReportPages(prepared), prepared.layout.title, file, m_parent);
+        savePdf(report::ReportPages(prepared), prepared.layout.title, file, keptFiles(m_context), m_parent);
         return;
     }
-    printPages(report::ReportPages(prepared), prepared.layout.title, *printer, m_parent);
+    printPages(report::ReportPages(prepared), prepared.layout.title, *printer, keptFiles(m_context), m_parent);
 }
 
 } // namespace zelvin

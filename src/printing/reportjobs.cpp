@@ -3,6 +3,7 @@
 #include "printing/engine/formulas.h"
 #include "printing/reportengine.h"
 #include "bookings/frozenperiod.h"
+#include "euro/changeover.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/dates.h"
@@ -62,6 +63,12 @@ bool refuseFrozenKeyDate(Context& context, const QDate& keyDate)
     return true;
 }
 
+// Two heading notes, each a line of its own (either may be empty).
+QString joinedNotes(const QString& first, const QString& second)
+{
+    return first.isEmpty() || second.isEmpty() ? first + second : first + u'\n' + second;
+}
+
 // The statement of one account or one category for the period of txtVon..txtBis.
 void periodReport(Context& context, ReportEngine& rpt, const PrintInputs& in, MasterTable table)
 {
@@ -77,7 +84,7 @@ void periodReport(Context& context, ReportEngine& rpt, const PrintInputs& in, Ma
                                         id, from, dateFrom(in.bis)));
     // Up to the freeze date the report shows the balance bookings instead of the single bookings.
     const auto frozen = reachesIntoFrozenPeriod(context.db, from);
-    rpt.setHeadingNote(frozen ? texts::frozenHeading(formatDate(*frozen)) : QString());
+    rpt.setHeadingNote(joinedNotes(frozen ? texts::frozenHeading(formatDate(*frozen)) : QString(), convertedFromDmNote(context.db, from)));
     rpt.run();
 }
 
@@ -101,6 +108,7 @@ void AktuelleDrucken(Context& context, ReportEngine& rpt)
     if (refuseFrozenKeyDate(context, today))
         return;
     rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(today));
+    rpt.setHeadingNote(convertedFromDmNote(context.db, today));
     rpt.run();
 }
 
@@ -112,6 +120,7 @@ void AllePerDrucken(Context& context, ReportEngine& rpt, const PrintInputs& in)
     if (refuseFrozenKeyDate(context, per))
         return;
     rpt.setSelectionFormula(QStringLiteral("{Buchung.Datum} <= ") + formulaDate(per));
+    rpt.setHeadingNote(convertedFromDmNote(context.db, per));
     rpt.run();
 }
 
@@ -135,6 +144,7 @@ void ZusammenstellungDrucken(Context& context, ReportEngine& rpt, const PrintInp
                                           QStringLiteral("für den Monat ") + in.monatText + u' ' + in.jahr));
     rpt.setFormula(1, formulaFieldSetting(QStringLiteral("Konto"), in.konto2));
     rpt.setSelectionFormula(idAndPeriod(QStringLiteral("Buchung.KontoID"), id, first, last));
+    rpt.setHeadingNote(convertedFromDmNote(context.db, first));
     rpt.run();
 }
 

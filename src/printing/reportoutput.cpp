@@ -4,6 +4,7 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportpreview.h"
 #include "core/money.h"
+#include "core/widgets/filetowrite.h"
 #include "core/widgets/workprogress.h"
 
 #include <QPrinter>
@@ -37,10 +38,11 @@ private:
 
 } // namespace
 
-void printPages(const report::PrintedPages& pages, const QString& title, QPrinter& printer, QWidget* parent)
+void printPages(const report::PrintedPages& pages, const QString& title, QPrinter& printer, const KeptFiles& kept,
+                QWidget* parent)
 {
     if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
-        savePdf(pages, title, printer.outputFileName(), parent);
+        savePdf(pages, title, printer.outputFileName(), kept, parent);
         return;
     }
     report::useA4(printer);
@@ -54,10 +56,18 @@ void printPages(const report::PrintedPages& pages, const QString& title, QPrinte
     });
 }
 
-void savePdf(const report::PrintedPages& pages, const QString& title, const QString& file, QWidget* parent)
+void savePdf(const report::PrintedPages& pages, const QString& title, const QString& file, const KeptFiles& kept,
+             QWidget* parent)
 {
     PageProgressDialog progress(title, QStringLiteral("geschrieben"), parent);
-    report::writePdf(pages, title, file, [&](int page, int count) { return progress.onPage(page, count); });
+    report::writePdf(pages, title, file, kept, [&](int page, int count) { return progress.onPage(page, count); });
+}
+
+QString askPdfFileToWrite(Context& context, QWidget* parent, const QString& proposal)
+{
+    return askFileToWrite(context, parent,
+                          {QStringLiteral("dlgPdf"), QStringLiteral("Bericht als PDF-Datei speichern"), proposal,
+                           QStringLiteral("PDF-Dateien (*.pdf)"), QStringLiteral("pdf"), &setting::pdfFolder});
 }
 
 } // namespace zelvin

@@ -3,6 +3,7 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportoutput.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/filetowrite.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -225,24 +226,25 @@ void ReportPreview::print()
     dialog.setWindowTitle(QStringLiteral("Drucken"));
     if (runModal(dialog) != QDialog::Accepted)
         return;
-    printPages(m_pages, m_pages.title(), m_printer, this);
+    printPages(m_pages, m_pages.title(), m_printer, kept, this);
     layOutStep(); // printing laid out every page
 }
 
 void ReportPreview::saveAsPdf()
 {
-    const QString file = m_askPdfFile(QDir::home().filePath(m_pages.title() + QStringLiteral(".pdf")));
+    const QString file = m_askPdfFile(QDir::home().filePath(fileNameOf(m_pages.title()) + QStringLiteral(".pdf")));
     if (file.isEmpty())
         return;
-    savePdf(m_pages, m_pages.title(), file, this);
+    savePdf(m_pages, m_pages.title(), file, kept, this);
     layOutStep(); // the PDF laid out every page
 }
 
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
-                 QWidget* parent)
+                 const KeptFiles& kept, QWidget* parent)
 {
     printer.setDocName(pages.title());
     ReportPreview dialog(pages, printer, std::move(askPdfFile), parent);
+    dialog.kept = kept;
     std::exception_ptr failure;
     dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {

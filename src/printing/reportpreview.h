@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/userfile.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -50,6 +52,8 @@ public:
 
     // A failure while painting or printing, reported by the caller once the window is closed.
     std::function<void(std::exception_ptr)> onFailure;
+    // The files a PDF saved from here must never take the place of (the ledger's, the program's).
+    KeptFiles kept;
 
 protected:
     // Page Up / Page Down, Home and End page through the report.
@@ -76,8 +80,8 @@ private:
 
 // Shows the pages in the preview window, sized to the screen, until the user closes it; the printer
 // is the one its "Drucken ..." offers first. A failure while painting or printing is thrown once the
-// window is closed.
+// window is closed. kept: the files a PDF saved or printed from there must never take the place of.
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
-                 QWidget* parent);
+                 const KeptFiles& kept, QWidget* parent);
 
 } // namespace zelvin

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/context.h"
+#include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
 #include "common/messages.h"
@@ -54,8 +55,8 @@ frmSuchen::frmSuchen(Context& context, QWidget* parent)
     cboRubrik = list(QStringLiteral("cboRubrik"), label(QStringLiteral("Label2"), QStringLiteral("Buchungen unter der Rubrik"), 1350), 1275);
     txtVonDatum = field(QStringLiteral("txtVonDatum"), label(QStringLiteral("Label3"), QStringLiteral("Buchungen ab (Datum)"), 1800), 1710);
     txtBisDatum = field(QStringLiteral("txtBisDatum"), label(QStringLiteral("Label4"), QStringLiteral("Buchungen bis (Datum)"), 2160), 2070);
-    txtVonBetrag = field(QStringLiteral("txtVonBetrag"), label(QStringLiteral("Label5"), QStringLiteral("Buchungen von DM"), 2610), 2520);
-    txtBisBetrag = field(QStringLiteral("txtBisBetrag"), label(QStringLiteral("Label6"), QStringLiteral("Buchungen bis DM"), 2970), 2880);
+    txtVonBetrag = field(QStringLiteral("txtVonBetrag"), label(QStringLiteral("Label5"), QStringLiteral("Buchungen von ") + ledgerCurrency(m_context.db).label, 2610), 2520);
+    txtBisBetrag = field(QStringLiteral("txtBisBetrag"), label(QStringLiteral("Label6"), QStringLiteral("Buchungen bis ") + ledgerCurrency(m_context.db).label, 2970), 2880);
 
     cmdSuchen = named(new QPushButton(QStringLiteral("&Suchen"), this), QStringLiteral("cmdSuchen"));
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));

@@ -6,26 +6,12 @@ namespace zelvin {
 
 namespace {
 
-// The account's keys are "Konto-<ID>/<name>".
-QString key(int account, const QString& name)
+// Each column of an assignment with the setting it is kept in.
+QList<std::pair<const SettingValue<int>*, int*>> fields(CsvColumns& c)
 {
-    return QStringLiteral("Konto-%1/%2").arg(account).arg(name);
+    return {{&setting::csvDate, &c.date},     {&setting::csvAmount, &c.amount}, {&setting::csvDebit, &c.debit},
+            {&setting::csvCredit, &c.credit}, {&setting::csvText, &c.text},     {&setting::csvCounterparty, &c.counterparty}};
 }
-
-const QStringList& keys()
-{
-    static const QStringList names{QStringLiteral("Datum"), QStringLiteral("Betrag"), QStringLiteral("Soll"),
-                                   QStringLiteral("Haben"), QStringLiteral("Text"), QStringLiteral("Name")};
-    return names;
-}
-
-QList<int*> fields(CsvColumns& c)
-{
-    return {&c.date, &c.amount, &c.debit, &c.credit, &c.text, &c.counterparty};
-}
-
-const QString headingsKey = QStringLiteral("Spalten");
-const QString folderKey = QStringLiteral("Ordner");
 
 } // namespace
 
@@ -33,13 +19,12 @@ CsvColumnStore::CsvColumnStore(const QString& programDir) : m_programDir(program
 
 std::optional<CsvColumns> CsvColumnStore::columnsFor(int account, const QStringList& headings) const
 {
-    const ProgramSettings settings(m_programDir, group());
-    if (settings.value(key(account, headingsKey)).toStringList() != headings)
+    const ProgramSettings settings(m_programDir);
+    if (settings.value(setting::csvHeadings, account) != headings)
         return std::nullopt;
     CsvColumns columns;
-    const QList<int*> values = fields(columns);
-    for (qsizetype i = 0; i < keys().size(); ++i)
-        *values[i] = settings.value(key(account, keys()[i]), -1).toInt();
+    for (const auto& [kept, column] : fields(columns))
+        *column = settings.value(*kept, account);
     if (!columns.isComplete(int(headings.size())))
         return std::nullopt;
     return columns;
@@ -47,25 +32,28 @@ std::optional<CsvColumns> CsvColumnStore::columnsFor(int account, const QStringL
 
 bool CsvColumnStore::keep(int account, const QStringList& headings, const CsvColumns& columns)
 {
-    ProgramSettings settings(m_programDir, group());
-    settings.setValue(key(account, headingsKey), headings);
+    ProgramSettings settings(m_programDir);
+    settings.setValue(setting::csvHeadings, headings, account);
     CsvColumns kept = columns;
-    const QList<int*> values = fields(kept);
-    for (qsizetype i = 0; i < keys().size(); ++i)
-        settings.setValue(key(account, keys()[i]), *values[i]);
-    return settings.save();
+    for (const auto& [where, column] : fields(kept))
+        settings.setValue(*where, *column, account);
+    const bool saved = settings.save();
+    m_problem = settings.problem();
+    return saved;
 }
 
 QString CsvColumnStore::lastFolder() const
 {
-    return ProgramSettings(m_programDir, group()).value(folderKey).toString();
+    return ProgramSettings(m_programDir).value(setting::statementFolder);
 }
 
 bool CsvColumnStore::keepFolder(const QString& folder)
 {
-    ProgramSettings settings(m_programDir, group());
-    settings.setValue(folderKey, folder);
-    return settings.save();
+    ProgramSettings settings(m_programDir);
+    settings.setValue(setting::statementFolder, folder);
+    const bool saved = settings.save();
+    m_problem = settings.problem();
+    return saved;
 }
 
 } // namespace zelvin

@@ -17,8 +17,6 @@ class CsvColumnStore {
 public:
     explicit CsvColumnStore(const QString& programDir);
 
-    static QString group() { return QStringLiteral("Kontoauszug"); }
-
     // The account's assignment, when it was made for a table with these column headings (a bank that
     // changes its layout is asked about again).
     std::optional<CsvColumns> columnsFor(int account, const QStringList& headings) const;
@@ -29,8 +27,12 @@ public:
     QString lastFolder() const;
     bool keepFolder(const QString& folder);
 
+    // Why the settings file could not be read or written at the last keep (ProgramSettings::problem()).
+    const QStringList& problem() const { return m_problem; }
+
 private:
     QString m_programDir;
+    QStringList m_problem;
 };
 
 } // namespace zelvin

@@ -2,6 +2,7 @@
 #include "frmsicher.h"
 #include "common/readablecolour.h"
 #include "recordingmessages.h"
+#include "palettes.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -11,19 +12,6 @@
 using namespace zezezu;
 
 namespace {
-
-// A dark desktop theme's colours: light text on a dark grey window.
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    return dark;
-}
 
 // The colour an option's caption is painted in: what the style sheet gives it once it is polished.
 QColor captionOf(QRadioButton* option)
@@ -54,7 +42,7 @@ void tst_frmsicherfarben::directionsReadOnEveryPalette()
     QFETCH(bool, dark);
     const QPalette before = QApplication::palette();
     if (dark)
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(zelvin::test::darkPalette());
     BackupFolders folders;
     zelvin::test::RecordingMessages messages;
     {

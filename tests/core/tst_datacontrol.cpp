@@ -3,6 +3,7 @@
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/gridview.h"
 #include "mainwindow/overview.h"
+#include "gridtesting.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -236,7 +237,7 @@ void tst_datacontrol::nextRecordGoesOnPastTheRowsCounted()
     // Shown afresh: only the first read's rows are counted until the grid has painted them. Down
     // to the last of them with the arrow key, no event handled meanwhile. The count goes a day (here
     // a row) a stretch, so that it stops right after the row it is asked to reach.
-    m_control->model()->setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(*m_control->model(), 1);
     m_control->refresh();
     clickFirstRow();
     const int counted = FormattedQueryModel::rowsPerRead;

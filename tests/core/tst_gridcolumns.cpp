@@ -157,18 +157,6 @@ QStandardItemModel* namedBookings(const QString& account, QObject* parent)
     return model;
 }
 
-// Drags the right edge of a column's heading by dx pixels, as a user widens a column.
-void dragHeadingEdge(QTableView& grid, int column, int dx)
-{
-    QHeaderView* header = grid.horizontalHeader();
-    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
-    QTest::mouseMove(header->viewport(), edge);
-    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(header->viewport(), edge + QPoint(dx * step / 4, 0));
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(dx, 0));
-}
-
 } // namespace
 
 // A column the user widens keeps its width when the grid changes size and when a new result comes;
@@ -184,7 +172,7 @@ void tst_gridcolumns::widenedColumnKeepsItsWidth()
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     const int fitted = grid.columnWidth(1);
 
-    dragHeadingEdge(grid, 1, 80);
+    zelvin::test::dragHeadingEdge(&grid, 1, 80);
     QCOMPARE(grid.columnWidth(1), fitted + 80);
     QCOMPARE(chosenColumnWidths(&grid), QList<int>({0, fitted + 80, 0}));
 

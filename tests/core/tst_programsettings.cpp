@@ -4,11 +4,17 @@
 #include "fulldisk.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QDir>
 #include <QRect>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zelvin;
 using namespace zelvin::test;
@@ -23,6 +29,10 @@ private slots:
     void windowsShareOneFileInTheirOwnGroups();
     void anExistingFileIsFoundInAnyLetterCase();
     void aFileThatCannotBeWrittenIsSaid();
+    void whatIsNoPlainFileIsNeverWaitedFor_data();
+    void whatIsNoPlainFileIsNeverWaitedFor();
+    void eachSettingHasItsTypeAndFallback();
+    void existingFilesKeepTheirKeys();
 };
 
 void tst_programsettings::valuesComeBackAtTheNextStart_data()
@@ -115,6 +125,123 @@ void tst_programsettings::aFileThatCannotBeWrittenIsSaid()
         QVERIFY(!settings.save());
     }
     QCOMPARE(contentOf(path), before);
+}
+
+enum class Unusable { Pipe, Folder, Huge };
+Q_DECLARE_METATYPE(Unusable)
+
+void tst_programsettings::whatIsNoPlainFileIsNeverWaitedFor_data()
+{
+    QTest::addColumn<Unusable>("there");
+    QTest::addColumn<QString>("why");
+    QTest::newRow("a pipe") << Unusable::Pipe << QStringLiteral("Das ist keine gewöhnliche Datei.");
+    QTest::newRow("a folder") << Unusable::Folder << QStringLiteral("Das ist keine gewöhnliche Datei.");
+    QTest::newRow("a file of megabytes") << Unusable::Huge << QStringLiteral("Die Datei ist mit 3 MB viel zu groß.");
+}
+
+void tst_programsettings::whatIsNoPlainFileIsNeverWaitedFor()
+{
+    QFETCH(Unusable, there);
+    QFETCH(QString, why);
+    QTemporaryDir programDir;
+    const QString path = QDir(programDir.path()).filePath(QStringLiteral("zelvin.ini"));
+    const QByteArray huge = "[Verlauf]\nGroesse=@Size(700 520)\n" + QByteArray(3 * 1024 * 1024, '#');
+    switch (there) {
+    case Unusable::Pipe:
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        break;
+    case Unusable::Folder:
+        QVERIFY(QDir().mkpath(path));
+        break;
+    case Unusable::Huge:
+        writeFile(path, huge);
+        break;
+    }
+    // Read and written (or not) within a second: a pipe nobody writes into is never opened.
+    struct Outcome {
+        QSize size;
+        bool saved = true;
+        QStringList problem, afterSave;
+    };
+    auto done = std::async(std::launch::async, [&] {
+        Outcome outcome;
+        ProgramSettings settings(programDir.path());
+        outcome.size = settings.value(setting::historyWindowSize);
+        outcome.problem = settings.problem();
+        settings.setValue(setting::historyWindowSize, QSize(800, 600));
+        outcome.saved = settings.save();
+        outcome.afterSave = settings.problem();
+        return outcome;
+    });
+    const bool inTime = done.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+    if (!inTime && there == Unusable::Pipe) {
+        // What waits for the pipe gets its end, so that the test can say so and go on.
+        const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        ::close(writer);
+    }
+    const Outcome outcome = done.get();
+    QVERIFY2(inTime, "the settings file was waited for");
+    // Taken for an empty file, left as it is, and said.
+    QCOMPARE(outcome.size, QSize());
+    QVERIFY(!outcome.saved);
+    QCOMPARE(outcome.problem,
+             (QStringList{QStringLiteral("Die Einstellungen in „%1“ können nicht gelesen werden: %2").arg(path, why),
+                          QStringLiteral("Das Programm nimmt die üblichen Werte und merkt sich in diesem Lauf nichts.")}));
+    QCOMPARE(outcome.afterSave, outcome.problem);
+    const QFileInfo info(path);
+    if (there == Unusable::Huge)
+        QCOMPARE(contentOf(path), huge);
+    else
+        QVERIFY(!info.isFile() && info.exists());
+}
+
+void tst_programsettings::eachSettingHasItsTypeAndFallback()
+{
+    QTemporaryDir programDir;
+    writeFile(QDir(programDir.path()).filePath(QStringLiteral("zelvin.ini")),
+              "[Verlauf]\nGroesse=breit\n[Kontoauszug]\nKonto-3/Datum=zwei\nKonto-3/Betrag=4\n");
+    ProgramSettings settings(programDir.path());
+    // What the file lacks, or holds as no value of the type, is the setting's fallback.
+    QCOMPARE(settings.value(setting::historyWindowSize), QSize());
+    QCOMPARE(settings.value(setting::csvDate, 3), -1);
+    QCOMPARE(settings.value(setting::csvAmount, 3), 4);
+    QCOMPARE(settings.value(setting::csvAmount, 5), -1);
+    QCOMPARE(settings.value(setting::exportFolder), QString());
+    settings.setValue(setting::csvHeadings, QStringList{QStringLiteral("Buchungstag")}, 5);
+    settings.setValue(setting::exportFolder, QStringLiteral("/home/anna/Ablage"));
+    QVERIFY(settings.save());
+    const ProgramSettings again(programDir.path());
+    QCOMPARE(again.value(setting::csvHeadings, 5), QStringList{QStringLiteral("Buchungstag")});
+    QCOMPARE(again.value(setting::exportFolder), QStringLiteral("/home/anna/Ablage"));
+    QVERIFY(again.problem().isEmpty());
+}
+
+void tst_programsettings::existingFilesKeepTheirKeys()
+{
+    // A zelvin.ini as earlier versions wrote it reads as it did.
+    QTemporaryDir programDir;
+    writeFile(QDir(programDir.path()).filePath(QStringLiteral("zelvin.ini")),
+              "[Kontoauszug]\nOrdner=/home/anna/Ausz\xc3\xbcge\nKonto-3\\Spalten=Buchungstag, Text, Betrag\n"
+              "Konto-3\\Datum=0\nKonto-3\\Betrag=2\nKonto-3\\Soll=-1\nKonto-3\\Haben=-1\nKonto-3\\Text=1\n"
+              "Konto-3\\Name=-1\n\n[Verlauf]\nGroesse=@Size(700 520)\n"
+              "[Hauptfenster]\nFenster=@Rect(10 20 800 600)\nMaximiert=true\nSpalten\\DBGrid1=80, 0, 120\n");
+    const ProgramSettings settings(programDir.path());
+    QCOMPARE(settings.value(setting::statementFolder), QStringLiteral("/home/anna/Auszüge"));
+    QCOMPARE(settings.value(setting::historyWindowSize), QSize(700, 520));
+    QCOMPARE(settings.value(setting::csvHeadings, 3),
+             (QStringList{QStringLiteral("Buchungstag"), QStringLiteral("Text"), QStringLiteral("Betrag")}));
+    QCOMPARE(settings.value(setting::csvDate, 3), 0);
+    QCOMPARE(settings.value(setting::csvAmount, 3), 2);
+    QCOMPARE(settings.value(setting::csvDebit, 3), -1);
+    QCOMPARE(settings.value(setting::csvCredit, 3), -1);
+    QCOMPARE(settings.value(setting::csvText, 3), 1);
+    QCOMPARE(settings.value(setting::csvCounterparty, 3), -1);
+    const QString main = QStringLiteral("Hauptfenster");
+    QCOMPARE(settings.value(setting::windowFrame, main), QRect(10, 20, 800, 600));
+    QCOMPARE(settings.value(setting::windowMaximised, main), true);
+    QCOMPARE(settings.value(setting::gridColumnWidths, main, QStringLiteral("DBGrid1")),
+             (QStringList{QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("120")}));
+    QCOMPARE(settings.value(setting::windowMaximised, QStringLiteral("Suchergebnis")), false);
 }
 
 QTEST_GUILESS_MAIN(tst_programsettings)

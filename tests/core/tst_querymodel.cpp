@@ -5,6 +5,7 @@
 #include "core/money.h"
 #include "mainwindow/overview.h"
 #include "slowrows.h"
+#include "gridtesting.h"
 #include "testledger.h"
 
 #include <QDeadlineTimer>
@@ -238,7 +239,7 @@ void tst_querymodel::rowsAnywhereAreTheRightOnes()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     // Counted a stretch at a time, as between the user's events: the rows grow, and every row the
     // view can reach meanwhile is the row that stands there in the whole result.
@@ -284,7 +285,7 @@ void tst_querymodel::scrollingBothWaysShowsEveryRowOnce()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     // Down a row at a time (arrow held) while the count goes on a stretch now and then, then from
     // the last row up again.
@@ -315,7 +316,7 @@ void tst_querymodel::countedAsFarAsARow()
     const RecordSource source = overviewSource(QDate(1990, 1, 1), QDate(2000, 1, 1), OverviewMode::AllBookings);
     const QList<qint64> expected = idsOf(db, source);
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(model, 1);
     model.run(db, source);
     model.countThrough(700);
     QVERIFY2(model.rowCount() > 700 && model.rowCount() < 750, qPrintable(QString::number(model.rowCount())));
@@ -375,7 +376,7 @@ void tst_querymodel::rowsCountedAreShownAfterAWhile()
     keyed->parts = [](const Database&) { return QList<ResultPart>{{QStringLiteral("zelvin_slow(Buchung.ID) = 0"), {}}}; };
     zelvin::test::SlowRows slow(db, 5);
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(model, 1);
     model.run(db, {{}, {}, keyed});
     QCOMPARE(model.rowCount(), FormattedQueryModel::rowsPerRead);
     const qint64 lastOfFirstDay = db.value(QStringLiteral("SELECT max(ID) FROM Buchung WHERE Datum = '1997-01-01'")).toLongLong();
@@ -448,7 +449,7 @@ void tst_querymodel::lastRowsBeforeTheCount()
     const QList<qint64> expected = idsOf(db, source);
 
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(stretchLength);
+    zelvin::test::GridTesting::setStretchLength(model, stretchLength);
     model.run(db, source);
     idsShown(model, 0, 30);
     model.countSome(QDeadlineTimer(0)); // a first stretch

@@ -14,9 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <optional>
@@ -78,11 +80,15 @@ bool anotherProgramBooks(const QString& path, int account, int category)
 
 enum class Source { AllByDate, AllByAccount, Account, Category, SearchResult, StandingOrders };
 enum class Failure { ReadOnlyFolder, FolderIsAFile, FullDisk };
+// What the file the user named is.
+enum class Target { LinkToLedger, LinkToJournal, HardLinkToLedger, Ledger, LinkToHelp, LinkToLayout, Settings, Program,
+                    Folder, Pipe, LinkToPipe };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Source)
 Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Target)
 Q_DECLARE_METATYPE(ColumnKind)
 
 // The lists of the grids written as CSV files for German spreadsheet programs.
@@ -103,11 +109,20 @@ private slots:
     void cancelLeavesNoFileAndKeepsTheOldOne();
     void writeFailureLeavesNoFile_data();
     void writeFailureLeavesNoFile();
+    void keptFilesAndWhatIsNoFileAreRefused_data();
+    void keptFilesAndWhatIsNoFileAreRefused();
+    void aLinkIsReplacedItselfNeverWhatItPointsTo_data();
+    void aLinkIsReplacedItselfNeverWhatItPointsTo();
+    void aReadThatBreaksOffIsAFailureAndLeavesNoFile();
+    void aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn();
+    void aNameThatCannotBeTakenAtTheEndIsAFailure();
     void anotherLedgerBooksDuringTheExport_data();
     void anotherLedgerBooksDuringTheExport();
 
 private:
     ShownList list(Source source) const;
+    // The files of the ledger's program directory that no export may take the place of.
+    KeptFiles kept() const { return {m_ledger->dir(), m_ledger->path()}; }
     // Many bookings of one account, for a file that takes several steps to write.
     void addManyBookings(int count);
 
@@ -218,6 +233,26 @@ void tst_csvexport::cellsAsASpreadsheetReadsThem_data()
     QTest::newRow("formula sign inside") << QVariant(QStringLiteral("a=b+c")) << text << QStringLiteral("a=b+c");
     QTest::newRow("apostrophe first") << QVariant(QStringLiteral("'s Häusle")) << text << QStringLiteral("'s Häusle");
     QTest::newRow("empty") << QVariant(QString()) << text << QString();
+    // Texts a spreadsheet would turn into a value behind an apostrophe too: they stay the texts they are.
+    QTest::newRow("decimal number") << QVariant(QStringLiteral("1,5")) << text << QStringLiteral("'1,5");
+    QTest::newRow("thousands") << QVariant(QStringLiteral("1.234")) << text << QStringLiteral("'1.234");
+    QTest::newRow("leading zeros") << QVariant(QStringLiteral("007")) << text << QStringLiteral("'007");
+    QTest::newRow("exponent") << QVariant(QStringLiteral("3e5")) << text << QStringLiteral("'3e5");
+    QTest::newRow("percentage") << QVariant(QStringLiteral("50%")) << text << QStringLiteral("'50%");
+    QTest::newRow("day and month") << QVariant(QStringLiteral("12.03.")) << text << QStringLiteral("'12.03.");
+    QTest::newRow("short date") << QVariant(QStringLiteral("3.4")) << text << QStringLiteral("'3.4");
+    QTest::newRow("fraction") << QVariant(QStringLiteral("1/2")) << text << QStringLiteral("'1/2");
+    QTest::newRow("time") << QVariant(QStringLiteral("12:30")) << text << QStringLiteral("'12:30");
+    QTest::newRow("bracketed amount") << QVariant(QStringLiteral("(12)")) << text << QStringLiteral("'(12)");
+    QTest::newRow("amount in euro") << QVariant(QStringLiteral("5,00 €")) << text << QStringLiteral("'5,00 €");
+    QTest::newRow("blanks around a number") << QVariant(QStringLiteral(" 42 ")) << text << QStringLiteral("' 42 ");
+    QTest::newRow("true") << QVariant(QStringLiteral("TRUE")) << text << QStringLiteral("'TRUE");
+    QTest::newRow("false in German") << QVariant(QStringLiteral("falsch")) << text << QStringLiteral("'falsch");
+    QTest::newRow("words with a number") << QVariant(QStringLiteral("3 Brötchen")) << text << QStringLiteral("3 Brötchen");
+    QTest::newRow("a number after a word") << QVariant(QStringLiteral("Miete 12,50")) << text << QStringLiteral("Miete 12,50");
+    QTest::newRow("percent in words") << QVariant(QStringLiteral("100% _ %")) << text << QStringLiteral("100% _ %");
+    QTest::newRow("letter first") << QVariant(QStringLiteral("e5")) << text << QStringLiteral("e5");
+    QTest::newRow("a truth word inside") << QVariant(QStringLiteral("wahrscheinlich")) << text << QStringLiteral("wahrscheinlich");
 }
 
 void tst_csvexport::cellsAsASpreadsheetReadsThem()
@@ -252,7 +287,7 @@ void tst_csvexport::readBackEqualsTheGrid()
     QCOMPARE(grid.rowCount(), rows);
 
     const QString file = QDir(m_folder).filePath(QStringLiteral("Liste.csv"));
-    QCOMPARE(exportCsv(m_ledger->db(), shown, file), ExportResult::Written);
+    QCOMPARE(exportCsv(m_ledger->db(), shown, file, kept()), ExportResult::Written);
     const test::CsvRead read = test::readCsvWithPython(file);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.rows.size(), rows + 1);
@@ -301,6 +336,12 @@ void tst_csvexport::hostileNamesAreShownNeverComputed_data()
     QTest::newRow("leading line break") << QStringLiteral("\n=1+1") << QStringLiteral("'\n=1+1");
     QTest::newRow("apostrophe first") << QStringLiteral("'s Häusle") << QStringLiteral("'s Häusle");
     QTest::newRow("umlauts") << QStringLiteral("Überweisung Ärger Öl ß") << QStringLiteral("Überweisung Ärger Öl ß");
+    // A spreadsheet would read these as a number, a date, a percentage, a truth value.
+    QTest::newRow("decimal number") << QStringLiteral("1,5") << QStringLiteral("'1,5");
+    QTest::newRow("day and month") << QStringLiteral("12.03.") << QStringLiteral("'12.03.");
+    QTest::newRow("percentage") << QStringLiteral("50%") << QStringLiteral("'50%");
+    QTest::newRow("exponent") << QStringLiteral("3e5") << QStringLiteral("'3e5");
+    QTest::newRow("truth value") << QStringLiteral("TRUE") << QStringLiteral("'TRUE");
     for (const test::HostileText& hostile : test::hostileTexts())
         QTest::newRow(hostile.name) << hostile.text << hostile.text;
 }
@@ -317,7 +358,7 @@ void tst_csvexport::hostileNamesAreShownNeverComputed()
                         overviewSource(QDate(1998, 1, 1), QDate(1998, 1, 31), OverviewMode::AllBookings, {}, OverviewOrder::ByDate),
                         overviewColumns(), {}};
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
-    QCOMPARE(exportCsv(m_ledger->db(), one, file), ExportResult::Written);
+    QCOMPARE(exportCsv(m_ledger->db(), one, file, kept()), ExportResult::Written);
     const test::CsvRead read = test::readCsvWithPython(file);
     QVERIFY2(read.error.isEmpty(), qPrintable(read.error));
     QCOMPARE(read.rows.size(), 2);
@@ -329,7 +370,7 @@ void tst_csvexport::fileIsUtf8WithBomSemicolonsAndCrLf()
 {
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
     ShownList shown = list(Source::Account);
-    QCOMPARE(exportCsv(m_ledger->db(), shown, file), ExportResult::Written);
+    QCOMPARE(exportCsv(m_ledger->db(), shown, file, kept()), ExportResult::Written);
     const QByteArray bytes = contentOf(file);
     // The byte order mark, the headings, each row on a line of its own ended by CR LF; a field with a
     // semicolon, a quote or a line break in quotes, its quotes doubled.
@@ -342,7 +383,7 @@ void tst_csvexport::fileIsUtf8WithBomSemicolonsAndCrLf()
                         "31.05.1997;\"Peter's \"\"Sparbuch\"\"; alt\";\"\xC3\x96l & Gas\nHeizung\";-0,01;;9\r\n"));
     // The grid's own headings go over the columns when it gives them.
     shown.headings = QStringList{QStringLiteral("Datum"), QStringLiteral("Konto; Name"), QStringLiteral("=Rubrik")};
-    QCOMPARE(exportCsv(m_ledger->db(), shown, file), ExportResult::Written);
+    QCOMPARE(exportCsv(m_ledger->db(), shown, file, kept()), ExportResult::Written);
     QVERIFY2(contentOf(file).startsWith("\xEF\xBB\xBF" "Datum;\"Konto; Name\";'=Rubrik;gebuchter Betrag;Bemerkung;ID\r\n"),
              contentOf(file).left(80).constData());
 }
@@ -362,7 +403,7 @@ void tst_csvexport::emptyListWritesNoFile()
     ShownList empty{QStringLiteral("Anzeige"), {}, overviewColumns(), {}};
     if (withSource)
         empty.source = overviewSource(QDate(2001, 1, 1), QDate(2001, 12, 31), OverviewMode::AllBookings, {}, OverviewOrder::ByDate);
-    QCOMPARE(exportCsv(m_ledger->db(), empty, file), ExportResult::NothingToWrite);
+    QCOMPARE(exportCsv(m_ledger->db(), empty, file, kept()), ExportResult::NothingToWrite);
     QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
     QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Anzeige.csv")});
 }
@@ -388,7 +429,7 @@ void tst_csvexport::cancelLeavesNoFileAndKeepsTheOldOne()
     const QStringList before = filesIn(m_folder);
 
     QList<std::pair<qint64, qint64>> heard;
-    const ExportResult result = exportCsv(m_ledger->db(), list(Source::AllByDate), file, [&](qint64 written, qint64 total) {
+    const ExportResult result = exportCsv(m_ledger->db(), list(Source::AllByDate), file, kept(), [&](qint64 written, qint64 total) {
         heard << std::pair{written, total};
         return heard.size() < cancelAt;
     });
@@ -429,7 +470,7 @@ void tst_csvexport::anotherLedgerBooksDuringTheExport()
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
     int calls = 0;
     QList<bool> booked;
-    const ExportResult result = exportCsv(m_ledger->db(), shown, file, [&](qint64, qint64) {
+    const ExportResult result = exportCsv(m_ledger->db(), shown, file, kept(), [&](qint64, qint64) {
         if (++calls % 2 == 0)
             booked << anotherProgramBooks(m_ledger->path(), m_bargeld, m_abzug);
         return true;
@@ -448,14 +489,11 @@ void tst_csvexport::anotherLedgerBooksDuringTheExport()
 void tst_csvexport::writeFailureLeavesNoFile_data()
 {
     QTest::addColumn<Failure>("failure");
-    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("why"); // what the user reads after "kann nicht geschrieben werden: "
     QTest::newRow("a folder without write permission") << Failure::ReadOnlyFolder
-                                                      << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden.");
-    QTest::newRow("a folder that is a file") << Failure::FolderIsAFile
-                                             << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden.");
-    QTest::newRow("the disk full while writing")
-        << Failure::FullDisk
-        << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll.");
+                                                      << QStringLiteral("Der Ordner „%1“ ist schreibgeschützt.");
+    QTest::newRow("a folder that is a file") << Failure::FolderIsAFile << QStringLiteral("Den Ordner „%1/Belege“ gibt es nicht.");
+    QTest::newRow("the disk full while writing") << Failure::FullDisk << QStringLiteral("Der Datenträger ist voll.");
 }
 
 void tst_csvexport::writeFailureLeavesNoFile()
@@ -474,7 +512,7 @@ void tst_csvexport::writeFailureLeavesNoFile()
     }
     const QStringList before = filesIn(m_folder);
 
-    std::optional<Error> failed;
+    std::optional<FileNotWritten> failed;
     {
         std::optional<test::FullDisk> full;
         if (failure == Failure::FullDisk)
@@ -482,22 +520,221 @@ void tst_csvexport::writeFailureLeavesNoFile()
         if (failure == Failure::ReadOnlyFolder)
             QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
         try {
-            exportCsv(m_ledger->db(), list(Source::AllByDate), file);
-        } catch (const Error& error) {
+            exportCsv(m_ledger->db(), list(Source::AllByDate), file, kept());
+        } catch (const FileNotWritten& error) {
             failed = error;
         }
         QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // Said in plain words, the same for every file the program writes.
     QVERIFY(failed);
-    QCOMPARE(failed->number(), 75);
-    QVERIFY2(failed->text().startsWith(QStringLiteral("Die Liste „Anzeige“ kann nicht als „%1“ gespeichert werden: %2 "
-                                                      "Eine vorhandene Datei dieses Namens bleibt unverändert. (")
-                                           .arg(QDir::toNativeSeparators(file), why)),
-             qPrintable(failed->text()));
+    QCOMPARE(failed->lines(), (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                                               .arg(QDir::toNativeSeparators(file),
+                                                    why.contains(u'%') ? why.arg(QDir::toNativeSeparators(m_folder)) : why),
+                                           QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
     QCOMPARE(filesIn(m_folder), before);
     if (failure != Failure::FolderIsAFile)
         QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
     QVERIFY(anotherProgramCanWrite(m_ledger->path()));
+}
+
+void tst_csvexport::keptFilesAndWhatIsNoFileAreRefused_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::addColumn<QString>("why"); // %1 the ledger's path, %2 the program directory's
+    const QString ledger = QStringLiteral("die Datenbank, mit der das Programm gerade arbeitet");
+    const QString needed = QStringLiteral("eine Datei, die das Programm in seinem Verzeichnis braucht");
+    QTest::newRow("a link to the ledger") << Target::LinkToLedger << QStringLiteral("Sie verweist auf „%1“, ") + ledger + u'.';
+    QTest::newRow("a link to the ledger's journal, not there now")
+        << Target::LinkToJournal
+        << QStringLiteral("Sie verweist auf „%1-journal“, das Journal der Datenbank, mit der das Programm gerade arbeitet.");
+    QTest::newRow("a second name of the ledger (hard link)") << Target::HardLinkToLedger << QStringLiteral("Das ist ") + ledger + u'.';
+    QTest::newRow("the ledger itself") << Target::Ledger << QStringLiteral("Das ist ") + ledger + u'.';
+    QTest::newRow("a link to the help") << Target::LinkToHelp << QStringLiteral("Sie verweist auf „%2/zelvin.hlp“, ") + needed + u'.';
+    QTest::newRow("a link to a layout, in other letters")
+        << Target::LinkToLayout << QStringLiteral("Sie verweist auf „%2/AUSZUG.RPT“, ") + needed + u'.';
+    QTest::newRow("zelvin.ini") << Target::Settings << QStringLiteral("Das ist ") + needed + u'.';
+    QTest::newRow("the program") << Target::Program << QStringLiteral("Das ist ") + needed + u'.';
+    QTest::newRow("a folder") << Target::Folder << QStringLiteral("Das ist ein Ordner.");
+    QTest::newRow("a pipe") << Target::Pipe << QStringLiteral("Das ist keine gewöhnliche Datei (eine Pipe, ein Gerät oder ein Socket).");
+    QTest::newRow("a link to a pipe") << Target::LinkToPipe
+                                      << QStringLiteral("Sie verweist auf „%3/Rohr“, keine gewöhnliche Datei (eine Pipe, ein "
+                                                        "Gerät oder ein Socket).");
+}
+
+void tst_csvexport::keptFilesAndWhatIsNoFileAreRefused()
+{
+    QFETCH(Target, target);
+    QFETCH(QString, why);
+    const QDir programDir(m_ledger->dir());
+    const QString ledger = m_ledger->path();
+    test::writeFile(programDir.filePath(QStringLiteral("zelvin.hlp")), "<html>Hilfe</html>");
+    test::writeFile(programDir.filePath(QStringLiteral("AUSZUG.RPT")), "{}");
+    test::writeFile(programDir.filePath(QStringLiteral("zelvin.ini")), "[Verlauf]\n");
+    test::writeFile(programDir.filePath(QStringLiteral("zelvin")), "\x7f" "ELF");
+    const QString pipe = QDir(m_folder).filePath(QStringLiteral("Rohr"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    switch (target) {
+    case Target::LinkToLedger:
+        QVERIFY(QFile::link(ledger, file));
+        break;
+    case Target::LinkToJournal:
+        QVERIFY(QFile::link(ledger + QStringLiteral("-journal"), file));
+        break;
+    case Target::HardLinkToLedger:
+        QCOMPARE(::link(QFile::encodeName(ledger).constData(), QFile::encodeName(file).constData()), 0);
+        break;
+    case Target::Ledger:
+        file = ledger;
+        break;
+    case Target::LinkToHelp:
+        QVERIFY(QFile::link(programDir.filePath(QStringLiteral("zelvin.hlp")), file));
+        break;
+    case Target::LinkToLayout:
+        QVERIFY(QFile::link(programDir.filePath(QStringLiteral("AUSZUG.RPT")), file));
+        break;
+    case Target::Settings:
+        file = programDir.filePath(QStringLiteral("zelvin.ini"));
+        break;
+    case Target::Program:
+        file = programDir.filePath(QStringLiteral("zelvin"));
+        break;
+    case Target::Folder:
+        QVERIFY(QDir().mkpath(file));
+        break;
+    case Target::Pipe:
+        file = pipe;
+        break;
+    case Target::LinkToPipe:
+        QVERIFY(QFile::link(pipe, file));
+        break;
+    }
+    const QByteArray ledgerBefore = contentOf(ledger);
+    const QStringList programFilesBefore = filesIn(programDir.path());
+    const QStringList before = filesIn(m_folder);
+
+    std::optional<FileNotWritten> refused;
+    try {
+        exportCsv(m_ledger->db(), list(Source::AllByDate), file, kept());
+    } catch (const FileNotWritten& refusal) {
+        refused = refusal;
+    }
+    QVERIFY(refused);
+    QCOMPARE(refused->lines(),
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file, QString(why).replace(QStringLiteral("%1"), ledger)
+                                             .replace(QStringLiteral("%2"), programDir.path())
+                                             .replace(QStringLiteral("%3"), m_folder)),
+                          QStringLiteral("Bitte wählen Sie einen anderen Namen.")}));
+    // Nothing written anywhere: the ledger as it was and still a ledger, the link still the link.
+    QCOMPARE(contentOf(ledger), ledgerBefore);
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 10 + int(test::hostileTexts().size()));
+    QCOMPARE(filesIn(programDir.path()), programFilesBefore);
+    QCOMPARE(filesIn(m_folder), before);
+    QCOMPARE(QFileInfo(QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"))).isSymLink(),
+             target != Target::HardLinkToLedger && target != Target::Ledger && target != Target::Settings && target != Target::Program
+                 && target != Target::Folder && target != Target::Pipe);
+    QVERIFY(anotherProgramCanWrite(ledger));
+}
+
+void tst_csvexport::aLinkIsReplacedItselfNeverWhatItPointsTo_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("a link to another list") << false;
+    QTest::newRow("a link to a file that is gone") << true;
+}
+
+void tst_csvexport::aLinkIsReplacedItselfNeverWhatItPointsTo()
+{
+    QFETCH(bool, dangling);
+    const QString other = QDir(m_folder).filePath(QStringLiteral("Vorjahr.csv"));
+    if (!dangling)
+        test::writeFile(other, "die Liste vom letzten Jahr\r\n");
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    QVERIFY(QFile::link(other, file));
+
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), file, kept()), ExportResult::Written);
+    // The name now holds the list itself; what the link pointed to stays as it was.
+    QVERIFY(!QFileInfo(file).isSymLink());
+    QVERIFY(contentOf(file).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));
+    if (dangling) {
+        QVERIFY(!QFileInfo::exists(other));
+        QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Anzeige.csv")});
+    } else {
+        QCOMPARE(contentOf(other), QByteArray("die Liste vom letzten Jahr\r\n"));
+        QCOMPARE(filesIn(m_folder), (QStringList{QStringLiteral("Anzeige.csv"), QStringLiteral("Vorjahr.csv")}));
+    }
+}
+
+void tst_csvexport::aReadThatBreaksOffIsAFailureAndLeavesNoFile()
+{
+    addManyBookings(5 * exportRowsPerStep);
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    test::writeFile(file, "die Liste vom letzten Monat\r\n");
+    const QStringList before = filesIn(m_folder);
+    // The ledger cannot be read on after the first rows (its table gone for a moment).
+    int calls = 0;
+    std::optional<Error> failed;
+    try {
+        exportCsv(m_ledger->db(), list(Source::AllByDate), file, kept(), [&](qint64, qint64) {
+            if (++calls == 2)
+                m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung RENAME TO Buchung_weg"));
+            return true;
+        });
+    } catch (const Error& error) {
+        failed = error;
+    }
+    m_ledger->db().run(QStringLiteral("ALTER TABLE Buchung_weg RENAME TO Buchung"));
+    // A failure, said in German by the error report; a list read in part is no file.
+    QVERIFY(failed);
+    QVERIFY2(failed->number() > engineErrorBase, qPrintable(failed->text()));
+    QCOMPARE(filesIn(m_folder), before);
+    QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+}
+
+void tst_csvexport::aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto permissions = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(0);
+    };
+    const QString fresh = QDir(m_folder).filePath(QStringLiteral("Neu.csv"));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), fresh, kept()), ExportResult::Written);
+    QCOMPARE(permissions(fresh), mode_t(0666 & ~mask));
+    // A file kept private stays private when the export replaces it.
+    const QString own = QDir(m_folder).filePath(QStringLiteral("Privat.csv"));
+    test::writeFile(own, "alt");
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), own, kept()), ExportResult::Written);
+    QCOMPARE(permissions(own), mode_t(0600));
+    QVERIFY(contentOf(own).startsWith("\xEF\xBB\xBF"));
+}
+
+void tst_csvexport::aNameThatCannotBeTakenAtTheEndIsAFailure()
+{
+    const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    // Once every row is written, a folder with files in it has come to the file's name.
+    std::optional<FileNotWritten> failed;
+    try {
+        exportCsv(m_ledger->db(), list(Source::Account), file, kept(), [&](qint64 written, qint64 total) {
+            if (written == total && !QFileInfo::exists(file)) {
+                QDir().mkpath(file);
+                test::writeFile(QDir(file).filePath(QStringLiteral("Beleg.txt")), "Beleg");
+            }
+            return true;
+        });
+    } catch (const FileNotWritten& error) {
+        failed = error;
+    }
+    QVERIFY2(failed, "the export was reported as written");
+    QVERIFY2(failed->lines().value(0).startsWith(QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: ").arg(file)),
+             qPrintable(failed->lines().value(0)));
+    // Nothing left behind but the folder that was there.
+    QCOMPARE(filesIn(m_folder), QStringList{});
+    QCOMPARE(test::filesIn(file), QStringList{QStringLiteral("Beleg.txt")});
 }
 
 QTEST_GUILESS_MAIN(tst_csvexport)

@@ -8,6 +8,7 @@
 #include "driving.h"
 #include "modalscript.h"
 #include "fulldisk.h"
+#include "gridtesting.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +26,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -105,11 +109,15 @@ private slots:
     void contextMenuExportsEachGrid();
     void nameWithoutEndingGetsCsv_data();
     void nameWithoutEndingGetsCsv();
+    void aLinkToTheLedgerOrAProgramFileIsRefused_data();
+    void aLinkToTheLedgerOrAProgramFileIsRefused();
+    void aLinkToAnotherFileIsReplacedItself();
     void emptyListIsSaidAndNoFileWritten_data();
     void emptyListIsSaidAndNoFileWritten();
     void gridStillCountingExportsEveryRow();
     void cancelFromTheProgressLeavesTheOldFile();
-    void failureGoesToTheErrorReportAndLeavesNoFile();
+    void aFileThatCannotBeWrittenIsSaidPlainly_data();
+    void aFileThatCannotBeWrittenIsSaidPlainly();
 
 private:
     // The main window, started, showing May 1997 (or the period given) by date.
@@ -304,44 +312,140 @@ void tst_gridexport::contextMenuExportsEachGrid()
 
 void tst_gridexport::nameWithoutEndingGetsCsv_data()
 {
-    QTest::addColumn<bool>("existing");
+    QTest::addColumn<QString>("typed");   // the name the user gives
+    QTest::addColumn<QString>("existing"); // a file in the folder before, empty: none
     QTest::addColumn<Answer>("replace");
-    QTest::newRow("a new name") << false << Answer::Yes;
-    QTest::newRow("the name of a file there, replaced") << true << Answer::Yes;
-    QTest::newRow("the name of a file there, kept") << true << Answer::No;
+    QTest::addColumn<QString>("written"); // the file the export is written to, empty: none
+    const QString konto = QStringLiteral("Konto 05.1997");
+    QTest::newRow("a new name") << konto << QString() << Answer::Yes << konto + QStringLiteral(".csv");
+    QTest::newRow("the name of a file there, replaced")
+        << konto << konto + QStringLiteral(".csv") << Answer::Yes << konto + QStringLiteral(".csv");
+    QTest::newRow("the name of a file there, kept") << konto << konto + QStringLiteral(".csv") << Answer::No << QString();
+    // A name that ends so in other letters keeps them ("x.CSV", never "x.CSV.csv"); the question is
+    // asked of the file that is there.
+    QTest::newRow("the ending in capitals") << QStringLiteral("Mai.CSV") << QString() << Answer::Yes << QStringLiteral("Mai.CSV");
+    QTest::newRow("the ending in capitals, a file there replaced")
+        << QStringLiteral("Mai.CSV") << QStringLiteral("Mai.CSV") << Answer::Yes << QStringLiteral("Mai.CSV");
+    // The question is of the file that will be written: "Mai" there is no reason to ask about "Mai.csv".
+    QTest::newRow("a file of the name without the ending, left alone")
+        << QStringLiteral("Mai") << QStringLiteral("Mai") << Answer::Yes << QStringLiteral("Mai.csv");
+    // Double quotes are part of the name (the file dialog would read them as a list of names).
+    QTest::newRow("double quotes in the name")
+        << QStringLiteral("Peter's \"Sparbuch\"; alt") << QString() << Answer::Yes << QStringLiteral("Peter's \"Sparbuch\"; alt.csv");
 }
 
 void tst_gridexport::nameWithoutEndingGetsCsv()
 {
-    QFETCH(bool, existing);
+    QFETCH(QString, typed);
+    QFETCH(QString, existing);
     QFETCH(Answer, replace);
-    const QString file = QDir(m_folder).filePath(QStringLiteral("Konto 05.1997.csv"));
-    if (existing)
-        test::writeFile(file, "die Liste vom letzten Monat\r\n");
+    QFETCH(QString, written);
+    const QByteArray older = "die Liste vom letzten Monat\r\n";
+    if (!existing.isEmpty())
+        test::writeFile(QDir(m_folder).filePath(existing), older);
+    const bool asked = !existing.isEmpty() && existing.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive);
     showOverview();
     m_ledger->messages().script({replace});
     DialogSeen seen, again;
     {
-        // A name with a full stop in it, but not ending in ".csv"; after "Nein" the dialog asks again.
-        ModalScript script({answerFileDialog(seen, QDir(m_folder).filePath(QStringLiteral("Konto 05.1997"))), cancelFileDialog()});
+        // After "Nein" the dialog asks again.
+        ModalScript script({answerFileDialog(seen, QDir(m_folder).filePath(typed)), cancelFileDialog()});
         exportFromFileMenu();
-        QCOMPARE(script.seen.size(), replace == Answer::No ? 2 : 1);
+        QCOMPARE(script.seen.size(), asked && replace == Answer::No ? 2 : 1);
     }
-    if (existing) {
+    if (asked) {
         QCOMPARE(m_ledger->messages().shown.size(), 1);
         const Message& question = m_ledger->messages().shown[0];
-        QCOMPARE(question.lines, (QStringList{QStringLiteral("Die Datei „Konto 05.1997.csv“ ist bereits vorhanden."),
+        QCOMPARE(question.lines, (QStringList{QStringLiteral("Die Datei „%1“ ist bereits vorhanden.").arg(existing),
                                               QStringLiteral("Soll sie ersetzt werden?")}));
         QCOMPARE(question.icon, MessageIcon::Exclamation);
         QCOMPARE(question.buttons, MessageButtons::YesNo);
     } else {
-        QVERIFY(m_ledger->messages().shown.isEmpty());
+        QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
     }
-    QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Konto 05.1997.csv")});
-    if (replace == Answer::No)
-        QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
-    else
-        QVERIFY(contentOf(file).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));
+    QStringList files;
+    if (!existing.isEmpty())
+        files << existing;
+    if (!written.isEmpty() && !files.contains(written))
+        files << written;
+    files.sort();
+    QCOMPARE(filesIn(m_folder), files);
+    if (!existing.isEmpty() && existing != written)
+        QCOMPARE(contentOf(QDir(m_folder).filePath(existing)), older);
+    if (!written.isEmpty())
+        QVERIFY(contentOf(QDir(m_folder).filePath(written)).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));
+}
+
+void tst_gridexport::aLinkToTheLedgerOrAProgramFileIsRefused_data()
+{
+    QTest::addColumn<QString>("pointsTo"); // in the program directory
+    QTest::addColumn<QString>("what");
+    QTest::newRow("the ledger") << QStringLiteral("zelvin.mdb") << QStringLiteral("die Datenbank, mit der das Programm gerade arbeitet");
+    QTest::newRow("the ledger's journal") << QStringLiteral("zelvin.mdb-journal")
+                                          << QStringLiteral("das Journal der Datenbank, mit der das Programm gerade arbeitet");
+    QTest::newRow("the help") << QStringLiteral("zelvin.hlp") << QStringLiteral("eine Datei, die das Programm in seinem Verzeichnis braucht");
+    QTest::newRow("the settings") << QStringLiteral("zelvin.ini") << QStringLiteral("eine Datei, die das Programm in seinem Verzeichnis braucht");
+}
+
+void tst_gridexport::aLinkToTheLedgerOrAProgramFileIsRefused()
+{
+    QFETCH(QString, pointsTo);
+    QFETCH(QString, what);
+    const QDir programDir(m_ledger->dir());
+    QCOMPARE(QFileInfo(m_ledger->path()).fileName(), QStringLiteral("zelvin.mdb"));
+    if (pointsTo == QLatin1String("zelvin.hlp") || pointsTo == QLatin1String("zelvin.ini"))
+        test::writeFile(programDir.filePath(pointsTo), "[Verlauf]\n");
+    const QString target = programDir.filePath(pointsTo);
+    const QString link = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    QVERIFY(QFile::link(target, link));
+    const QByteArray ledger = contentOf(m_ledger->path());
+    const QStringList programFiles = filesIn(programDir.path());
+    showOverview();
+    DialogSeen seen, again;
+    {
+        // Refused: the dialog comes again, at that name; the user gives up.
+        ModalScript script({answerFileDialog(seen, link), answerFileDialogCancelled(again)});
+        exportFromFileMenu();
+        QCOMPARE(script.seen, (QStringList{QStringLiteral("dlgExportieren"), QStringLiteral("dlgExportieren")}));
+    }
+    QCOMPARE(again.folder, m_folder);
+    QCOMPARE(again.name, QStringLiteral("Anzeige.csv"));
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    const Message& refusal = m_ledger->messages().shown[0];
+    QCOMPARE(refusal.lines, (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, %3.")
+                                             .arg(link, target, what),
+                                         QStringLiteral("Bitte wählen Sie einen anderen Namen.")}));
+    QCOMPARE(refusal.icon, MessageIcon::Exclamation);
+    // Nothing written: the ledger as it was (and still the ledger), the link still the link.
+    QCOMPARE(contentOf(m_ledger->path()), ledger);
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung")).toInt(), 3);
+    QCOMPARE(filesIn(programDir.path()), programFiles);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Anzeige.csv")});
+}
+
+void tst_gridexport::aLinkToAnotherFileIsReplacedItself()
+{
+    const QString other = QDir(m_folder).filePath(QStringLiteral("Vorjahr.csv"));
+    test::writeFile(other, "die Liste vom letzten Jahr\r\n");
+    const QString link = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
+    QVERIFY(QFile::link(other, link));
+    showOverview();
+    m_ledger->messages().script({Answer::Yes});
+    DialogSeen seen;
+    {
+        ModalScript script({answerFileDialog(seen, link)});
+        exportFromFileMenu();
+    }
+    // The question says what is replaced: the link, not the file it points to.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „Anzeige.csv“ ist bereits vorhanden."),
+                          QStringLiteral("Sie verweist auf „%1“; ersetzt wird nur der Verweis, die Datei „%1“ bleibt unverändert.").arg(other),
+                          QStringLiteral("Soll sie ersetzt werden?")}));
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(contentOf(link).startsWith("\xEF\xBB\xBF" "Buchungsdatum;Konto;"));
+    QCOMPARE(contentOf(other), QByteArray("die Liste vom letzten Jahr\r\n"));
 }
 
 void tst_gridexport::emptyListIsSaidAndNoFileWritten_data()
@@ -397,7 +501,7 @@ void tst_gridexport::gridStillCountingExportsEveryRow()
                        "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
                        "SELECT ?, ?, -(100 + i), date('1997-05-01', '+' || (i % 31) || ' days'), 'Einkauf ' || i, 0, 0 FROM n"),
         {m_giro, m_miete});
-    m_window->dtcAnzeige->model()->setStretchLength(1);
+    zelvin::test::GridTesting::setStretchLength(*m_window->dtcAnzeige->model(), 1);
     showOverview();
     const FormattedQueryModel* grid = m_window->dtcAnzeige->model();
     QVERIFY(!grid->isCountComplete());
@@ -434,23 +538,35 @@ void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()
     showOverview(QStringLiteral("01.01.1990"), QStringLiteral("31.12.1999"));
     DialogSeen seen;
     test::ProgressWatcher watcher(true);
+    m_ledger->messages().script({Answer::Yes}); // "Soll sie ersetzt werden?"
     {
-        // The file dialog's own question before it replaces a file.
-        ModalScript script({answerFileDialog(seen, file), clickButton(QStringLiteral("Ja"))});
+        ModalScript script({answerFileDialog(seen, file)});
         exportFromFileMenu();
     }
     QVERIFY2(watcher.seen.shown, qPrintable(contentOf(file).left(200)));
     QCOMPARE(watcher.seen.title, QStringLiteral("Anzeige exportieren"));
     static const QRegularExpression label(QStringLiteral("^[0-9.]+ von 600\\.003 Zeilen geschrieben \\.\\.\\.$"));
     QVERIFY2(label.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
-    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    // Only the question whether to replace the file; the cancel is said by nothing.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines.value(1), QStringLiteral("Soll sie ersetzt werden?"));
     QCOMPARE(filesIn(m_folder), QStringList{QStringLiteral("Anzeige.csv")});
     QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
     QVERIFY(m_window->isVisible());
 }
 
-void tst_gridexport::failureGoesToTheErrorReportAndLeavesNoFile()
+void tst_gridexport::aFileThatCannotBeWrittenIsSaidPlainly_data()
 {
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("the disk full while writing") << true;
+    QTest::newRow("a folder without write permission") << false;
+}
+
+void tst_gridexport::aFileThatCannotBeWrittenIsSaidPlainly()
+{
+    QFETCH(bool, fullDisk);
+    if (!fullDisk && geteuid() == 0)
+        QSKIP("root writes into folders without write permission; the full disk is said the same way");
     m_ledger->db().run(
         QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 5000) "
                        "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
@@ -458,21 +574,27 @@ void tst_gridexport::failureGoesToTheErrorReportAndLeavesNoFile()
         {m_giro, m_miete});
     showOverview();
     const QString file = QDir(m_folder).filePath(QStringLiteral("Anzeige.csv"));
-    m_ledger->messages().script({Answer::Yes});
     {
-        test::FullDisk full(64 * 1024);
+        std::optional<test::FullDisk> full;
+        if (fullDisk)
+            full.emplace(64 * 1024);
+        else
+            QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
         DialogSeen seen;
         ModalScript script({answerFileDialog(seen, file)});
         exportFromFileMenu();
+        QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    // An ordinary situation: one plain message, no error report whose "Nein" would end the program.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    const QStringList lines = m_ledger->messages().shown[0].lines;
-    QCOMPARE(lines.value(1), QStringLiteral("mnuAnzeigeExportieren_Click (frmZelvin) aufgetreten:"));
-    QVERIFY2(lines.value(2).startsWith(QStringLiteral("75 - Die Liste „Anzeige“ kann nicht als „%1“ gespeichert werden: Die "
-                                                      "Datei konnte nicht vollständig geschrieben werden; vielleicht ist der "
-                                                      "Datenträger voll.")
-                                           .arg(QDir::toNativeSeparators(file))),
-             qPrintable(lines.value(2)));
+    const Message& said = m_ledger->messages().shown[0];
+    QCOMPARE(said.lines, (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                                          .arg(QDir::toNativeSeparators(file),
+                                               fullDisk ? QStringLiteral("Der Datenträger ist voll.")
+                                                        : QStringLiteral("Der Ordner „%1“ ist schreibgeschützt.").arg(m_folder)),
+                                      QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
+    QCOMPARE(said.icon, MessageIcon::Exclamation);
+    QCOMPARE(said.buttons, MessageButtons::Ok);
     QCOMPARE(filesIn(m_folder), QStringList{});
     QVERIFY(m_ledger->exits.isEmpty());
     QVERIFY(m_window->isVisible());

@@ -2,6 +2,7 @@
 #include "history/historychart.h"
 #include "history/historytable.h"
 #include "history/monthlyhistory.h"
+#include "common/readablecolour.h"
 #include "core/dates.h"
 #include "mainwindow/frmzelvin.h"
 #include "core/widgets/gridview.h"
@@ -24,11 +25,14 @@
 #include <QGraphicsLayout>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QRadioButton>
 #include <QSettings>
 #include <QStackedBarSeries>
@@ -117,6 +121,7 @@ private slots:
     void init();
     void cleanup();
     void opensWithTheLastTwelveMonthsOfAllAccounts();
+    void aSettingsFileThatCannotBeUsedIsSaidOncePerRun();
     void accountChosenByKeysShowsItsBalance();
     void monthAxisLabelsAreReadable_data();
     void monthAxisLabelsAreReadable();
@@ -130,10 +135,12 @@ private slots:
     void savesThePictureAsPng();
     void pictureThatCannotBeWrittenLeavesNoFile_data();
     void pictureThatCannotBeWrittenLeavesNoFile();
+    void aPictureOntoALinkToTheLedgerIsRefused();
     void printsChartAndTableThroughThePreview();
     void printedTableGoesOnAboveEachFooter();
     void chartFollowsThePalette_data();
     void chartFollowsThePalette();
+    void aPdfNamedWithoutEndingGetsIt();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -503,9 +510,8 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile_data()
 {
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<QString>("why");
-    QTest::newRow("a folder that does not exist") << false << QStringLiteral("In diesem Ordner kann keine Datei angelegt werden");
-    QTest::newRow("the disk full while writing, over an older picture")
-        << true << QStringLiteral("Die Datei konnte nicht vollständig geschrieben werden; vielleicht ist der Datenträger voll");
+    QTest::newRow("a folder that does not exist") << false << QStringLiteral("Den Ordner „%1“ gibt es nicht.");
+    QTest::newRow("the disk full while writing, over an older picture") << true << QStringLiteral("Der Datenträger ist voll.");
 }
 
 void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
@@ -526,10 +532,14 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
             full.emplace(2048); // far less than the picture
         d.cmdBild->click();
     }
+    // Said in plain words, as every file the program cannot write; no error report.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    QVERIFY2(m_ledger->messages().lastText().startsWith(
-                 QStringLiteral("Das Bild kann nicht als „%1“ gespeichert werden:\n%2").arg(file, why)),
-             qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2")
+                              .arg(file, fullDisk ? why : why.arg(QFileInfo(file).absolutePath())),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(m_ledger->exits.isEmpty());
     if (fullDisk) {
         QCOMPARE(zelvin::test::contentOf(file), QByteArray("das Bild vom letzten Jahr"));
         QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{"Verlauf.png"});
@@ -541,6 +551,51 @@ void tst_frmverlauf::pictureThatCannotBeWrittenLeavesNoFile()
     d.askImageFile = [](const QString&) { return QString(); };
     d.cmdBild->click();
     QCOMPARE(m_ledger->messages().shown.size(), 1);
+}
+
+void tst_frmverlauf::aPictureOntoALinkToTheLedgerIsRefused()
+{
+    frmVerlauf& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTemporaryDir dir;
+    const QString link = dir.filePath(QStringLiteral("Verlauf.png"));
+    QVERIFY(QFile::link(m_ledger->path(), link));
+    const QByteArray ledger = zelvin::test::contentOf(m_ledger->path());
+    // Even when the name comes past the dialog, the writing itself refuses it.
+    d.askImageFile = [&](const QString&) { return link; };
+    d.cmdBild->click();
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, die Datenbank, mit "
+                                         "der das Programm gerade arbeitet.")
+                              .arg(link, m_ledger->path()),
+                          QStringLiteral("Bitte wählen Sie einen anderen Namen.")}));
+    QCOMPARE(zelvin::test::contentOf(m_ledger->path()), ledger);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf.png")});
+    QVERIFY(m_ledger->exits.isEmpty());
+}
+
+void tst_frmverlauf::aPdfNamedWithoutEndingGetsIt()
+{
+    // "Als PDF speichern ..." in the preview asks as every save dialog does: ".pdf" added.
+    QTemporaryDir dir;
+    frmVerlauf d(m_ledger->context(), nullptr);
+    DialogSeen seen;
+    QString dialogName;
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        ModalScript script({answerFileDialog(seen, dir.filePath(QStringLiteral("Verlauf Mai")))});
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        dialogName = script.seen.value(0);
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+    QCOMPARE(seen.title, QStringLiteral("Bericht als PDF-Datei speichern"));
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf Mai.pdf")});
+    QVERIFY(zelvin::test::contentOf(dir.filePath(QStringLiteral("Verlauf Mai.pdf"))).startsWith("%PDF"));
+    QCOMPARE(dialogName, QStringLiteral("dlgPdf"));
 }
 
 void tst_frmverlauf::printsChartAndTableThroughThePreview()
@@ -669,15 +724,19 @@ void tst_frmverlauf::chartFollowsThePalette()
         QVERIFY2(std::abs(lightness(text) - background) > 100,
                  qPrintable(QStringLiteral("%1 on %2").arg(text.name(), backgroundColour.name())));
     }
-    // The bars, the lines and the table's red amounts stand out from the background.
+    // The bars and the lines stand out from the background.
     QStackedBarSeries* bars = barsOf(d);
     const QColor balance = lineNamed(d, QStringLiteral("Kontostand am Monatsende"))->pen().color();
-    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
     for (const QColor& colour : {bars->barSets()[0]->color(), bars->barSets()[1]->color(),
-                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance, red}) {
+                                 lineNamed(d, QStringLiteral("Übrig"))->pen().color(), balance}) {
         QVERIFY2(std::abs(lightness(colour) - background) > 60,
                  qPrintable(QStringLiteral("%1 on %2").arg(colour.name(), backgroundColour.name())));
     }
+    // The table's red amounts read on the grid as body text must (a contrast of 4.5 : 1).
+    const QColor red = d.dbgVerlauf->model()->index(10, 2).data(Qt::ForegroundRole).value<QColor>();
+    QVERIFY(red.red() > red.green());
+    QVERIFY2(contrastRatio(red, d.dbgVerlauf->palette().color(QPalette::Base)) >= 4.5,
+             qPrintable(QStringLiteral("%1 on %2").arg(red.name(), d.dbgVerlauf->palette().color(QPalette::Base).name())));
     QVERIFY(bars->barSets()[0]->color().green() > bars->barSets()[0]->color().red()); // income green
     QVERIFY(bars->barSets()[1]->color().red() > bars->barSets()[1]->color().green()); // expenses red
 
@@ -720,6 +779,28 @@ void tst_frmverlauf::keepsItsSizeForTheNextRun()
     QCOMPARE(frmVerlauf(m_ledger->context(), nullptr).size(), QSize(700, 520));
     TestLedger other;
     QCOMPARE(frmVerlauf(other.context(), nullptr).size(), first);
+}
+
+void tst_frmverlauf::aSettingsFileThatCannotBeUsedIsSaidOncePerRun()
+{
+    m_dialog.reset();
+    // A folder where zelvin.ini should be: nothing can be read from it or written to it.
+    const QString ini = QDir(m_ledger->dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY(QDir().mkpath(ini));
+    for (int opened = 0; opened < 3; ++opened) {
+        frmVerlauf dialog(m_ledger->context(), nullptr);
+        QCOMPARE(dialog.size(), QSize(960, 760).boundedTo(QGuiApplication::primaryScreen()->availableGeometry().size()));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.cmdEnde, Qt::LeftButton);
+    }
+    // Said the first time, not at every opening and closing.
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Einstellungen in „%1“ können nicht gelesen werden: Das ist keine gewöhnliche Datei.").arg(ini),
+                          QStringLiteral("Das Programm nimmt die üblichen Werte und merkt sich in diesem Lauf nichts.")}));
+    QCOMPARE(m_ledger->messages().shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(QFileInfo(ini).isDir());
 }
 
 void tst_frmverlauf::mainWindowOpensItFromTheServiceMenu()

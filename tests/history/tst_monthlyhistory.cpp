@@ -342,7 +342,8 @@ void tst_monthlyhistory::tableRows()
     QCOMPARE(defaultHistoryPeriod(QDate(1997, 5, 31)).from, QDate(1996, 5, 1));
     QCOMPARE(defaultHistoryPeriod(QDate(1997, 5, 31)).to, QDate(1997, 4, 1));
     QCOMPARE(defaultHistoryPeriod(QDate(1997, 1, 1)).to, QDate(1996, 12, 1));
-    QCOMPARE(monthAmountText(QDate(1997, 3, 1), -189546), QStringLiteral("März 1997: -1.895,46 DM"));
+    QCOMPARE(monthAmountText(QDate(1997, 3, 1), -189546, QStringLiteral("DM")), QStringLiteral("März 1997: -1.895,46 DM"));
+    QCOMPARE(monthAmountText(QDate(2003, 3, 1), -96913, QStringLiteral("EUR")), QStringLiteral("März 2003: -969,13 EUR"));
 
     const MonthlyHistory history = monthlyHistory(m_ledger->db(), m_choices.value(QStringLiteral("Girokonto")),
                                                   QDate(1997, 1, 1), QDate(1997, 3, 1));

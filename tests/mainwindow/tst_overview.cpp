@@ -67,6 +67,8 @@ private slots:
     void oneCategoryOrOneAccount();
     void accountsSharingANameCountTogether();
     void accountsSharingANameListByDateWithinTheName();
+    void sharedNameIsReadInDateOrderWithoutSortingMany_data();
+    void sharedNameIsReadInDateOrderWithoutSortingMany();
     void namesWithQuotesAndUmlauts_data();
     void namesWithQuotesAndUmlauts();
     void bookingWithoutAccountRowIsNotListed();
@@ -175,6 +177,57 @@ void tst_overview::accountsSharingANameListByDateWithinTheName()
                                   QStringLiteral("1997-03-01 Girokonto Miete -2000 alt früh"),
                                   QStringLiteral("1997-03-10 Girokonto Gehalt 1000 alt"),
                                   QStringLiteral("1997-03-15 Girokonto Gehalt 300000 Lohn")}));
+}
+
+void tst_overview::sharedNameIsReadInDateOrderWithoutSortingMany_data()
+{
+    QTest::addColumn<int>("bookings"); // of the deleted "Girokonto" in March
+    QTest::addColumn<QString>("read");  // how a screenful of the shared name is read
+    QTest::newRow("few: the accounts' index, sorted") << 10 << "USING INDEX BuchungKontoDatum";
+    QTest::newRow("many: the date index, not sorted") << 20000 << "USING INDEX BuchungDatum";
+}
+
+void tst_overview::sharedNameIsReadInDateOrderWithoutSortingMany()
+{
+    QFETCH(int, bookings);
+    QFETCH(QString, read);
+    Database& db = m_ledger->db();
+    const int old = m_ledger->addKonto(QStringLiteral("Girokonto"), QStringLiteral("1997-01-31"));
+    db.run(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung) "
+                          "SELECT ?, ?, i, date('1997-03-01', '+' || (i % 31) || ' days'), 'alt' FROM n"),
+           {bookings, old, m_gehalt});
+    const auto shown = [&](const RecordSource& source) {
+        // A screenful of the shared name as the grid reads it, and the plan of that read.
+        const QList<ResultPart> parts = partsOf(db, *source.keyed);
+        for (const ResultPart& part : parts) {
+            if (!part.condition.contains(QStringLiteral(" IN (")))
+                continue; // the part of one account
+            const ResultPart rows = keyedCondition(*source.keyed, part, {isoDate(march1), isoDate(march31)});
+            const QString sql = source.keyed->select + QStringLiteral(" WHERE ") + rows.condition
+                                + QStringLiteral(" ORDER BY Buchung.Datum, Buchung.ID LIMIT 64");
+            return planOf(db, sql, rows.values).join(u'\n');
+        }
+        return QStringLiteral("no part of the shared name");
+    };
+    const QString byAccount = shown(overviewSource(march1, march31, OverviewMode::AllBookings, {}, OverviewOrder::ByAccountThenDate));
+    QVERIFY2(byAccount.contains(read), qPrintable(byAccount));
+    if (bookings >= 20000)
+        QVERIFY2(!byAccount.contains(QStringLiteral("TEMP B-TREE")), qPrintable(byAccount));
+    const QString account = shown(overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto")));
+    QVERIFY2(account.contains(read), qPrintable(account));
+
+    // Either way the rows stand by date, and the total sums both accounts.
+    const QStringList listed = rows(db, overviewSource(march1, march31, OverviewMode::Account, QStringLiteral("Girokonto")));
+    QCOMPARE(listed.size(), bookings + 2);
+    QStringList dates;
+    for (const QString& row : listed)
+        dates << row.section(u' ', 0, 0);
+    QStringList sorted = dates;
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(dates, sorted);
+    const Cents alt = Cents(bookings) * (bookings + 1) / 2;
+    QCOMPARE(accountTotal(db, march1, march31, QStringLiteral("Girokonto")), Cents(300000 - 80000) + alt);
 }
 
 void tst_overview::namesWithQuotesAndUmlauts_data()

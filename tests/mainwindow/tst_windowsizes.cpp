@@ -1,9 +1,12 @@
+#include "core/context.h"
+#include "core/database.h"
 #include "core/programsettings.h"
 #include "mainwindow/frmzelvin.h"
 #include "search/frmsuchergebnis.h"
 #include "search/searchcriteria.h"
 #include "standingorders/frmdbbearbeiten.h"
 #include "statement/frmauszug.h"
+#include "gridcheck.h"
 #include "testledger.h"
 #include "testmain.h"
 
@@ -26,6 +29,10 @@ namespace {
 enum class Kind { MainWindow, SearchResult, StandingOrders, Statement };
 
 struct Window {
+    // Closing the main window closes its database, as the program ends then: each main window here
+    // opens the ledger afresh, as each run of the program does.
+    std::unique_ptr<Database> db;
+    std::unique_ptr<Context> context;
     std::unique_ptr<QWidget> widget;
     QTableView* grid = nullptr; // the one whose column the user widens
     QList<QTableView*> grids;   // all the window's grids, which share what it grows by
@@ -37,7 +44,10 @@ Window make(Kind kind, TestLedger& ledger)
     Window w;
     switch (kind) {
     case Kind::MainWindow: {
-        auto window = std::make_unique<frmZelvin>(ledger.context());
+        w.db = Database::open(ledger.path());
+        Context& shared = ledger.context();
+        w.context = std::make_unique<Context>(Context{*w.db, shared.messages, shared.clock, shared.programDir, shared.exitProgram});
+        auto window = std::make_unique<frmZelvin>(*w.context);
         window->start();
         window->cmdAnzeigen->click();
         w.grid = window->DBGrid1;
@@ -96,18 +106,6 @@ QRect inWindow(const QWidget* control)
     return QRect(control->mapTo(control->window(), QPoint(0, 0)), control->size());
 }
 
-// Drags the right edge of a column's heading by dx pixels, as a user widens a column.
-void dragHeadingEdge(QTableView* grid, int column, int dx)
-{
-    QHeaderView* header = grid->horizontalHeader();
-    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
-    QTest::mouseMove(header->viewport(), edge);
-    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
-    for (int step = 1; step <= 4; ++step)
-        QTest::mouseMove(header->viewport(), edge + QPoint(dx * step / 4, 0));
-    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(dx, 0));
-}
-
 QByteArray fileText(const QString& path)
 {
     QFile file(path);
@@ -128,6 +126,7 @@ private slots:
     void remembersPlaceSizeAndColumns_data();
     void remembersPlaceSizeAndColumns();
     void rememberedPlaceOffEveryScreenIsCentred();
+    void maximisedWindowComesBackMaximised();
 
 private:
     void windows();
@@ -235,7 +234,9 @@ void tst_windowsizes::remembersPlaceSizeAndColumns()
         const QSize screen = window->screen()->availableGeometry().size();
         window->resize((window->size() + QSize(200, 120)).boundedTo(screen).expandedTo(window->size()));
         window->move(window->pos() - QPoint(37, 23));
-        dragHeadingEdge(w.grid, 1, 90);
+        const int fitted = w.grid->columnWidth(1);
+        zelvin::test::dragHeadingEdge(w.grid, 1, 90);
+        QCOMPARE(w.grid->columnWidth(1), fitted + 90);
         place = window->pos();
         size = window->size();
         width = w.grid->columnWidth(1);
@@ -275,6 +276,34 @@ void tst_windowsizes::rememberedPlaceOffEveryScreenIsCentred()
     QVERIFY(window->width() > window->minimumWidth() && window->height() > window->minimumHeight());
     const QPoint offCentre = window->frameGeometry().center() - screen.center();
     QVERIFY2(offCentre.manhattanLength() <= 4, qPrintable(QStringLiteral("%1, %2").arg(offCentre.x()).arg(offCentre.y())));
+}
+
+// Left maximised, the window comes back maximised; its place before that is kept for when the user
+// restores it.
+void tst_windowsizes::maximisedWindowComesBackMaximised()
+{
+    QRect normal;
+    {
+        Window w = make(Kind::SearchResult, *m_ledger);
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        w.widget->move(w.widget->pos() + QPoint(20, 10));
+        normal = QRect(w.widget->pos(), w.widget->size());
+        w.widget->close();
+    }
+    {
+        Window w = make(Kind::SearchResult, *m_ledger);
+        QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+        w.widget->showMaximized();
+        QTRY_VERIFY(w.widget->isMaximized());
+        w.widget->close();
+    }
+    QSettings written(ProgramSettings::pathIn(m_ledger->dir()), QSettings::IniFormat);
+    QCOMPARE(written.value(QStringLiteral("Suchergebnis/Maximiert")).toBool(), true);
+    QCOMPARE(written.value(QStringLiteral("Suchergebnis/Fenster")).toRect(), normal);
+
+    Window w = make(Kind::SearchResult, *m_ledger);
+    QVERIFY(QTest::qWaitForWindowExposed(w.widget.get()));
+    QTRY_VERIFY(w.widget->isMaximized());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_windowsizes)

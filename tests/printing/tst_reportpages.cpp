@@ -429,12 +429,12 @@ void tst_reportpages::anotherLedgerBooksWhileTheReportIsLaidOutAndPrinted()
         QPdfWriter whole(pdfPath());
         report::useA4(whole);
         QCOMPARE(pages.print(whole, [&](int page, int) {
-            if (page % 20 == 0)
+            if (page > 1)
                 booked << anotherProgramBooks(m_ledger->path(), m_kasse, m_essen);
             return true;
         }), count);
     }
-    QVERIFY(booked.size() >= 2 + count / 20);
+    QVERIFY(booked.size() >= 2 + count / 25); // the progress is told every few pages
     QCOMPARE(booked, QList<bool>(booked.size(), true));
     QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Bemerkung = 'vom zweiten Programm'")).toInt(),
              booked.size());

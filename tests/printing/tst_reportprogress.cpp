@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -48,6 +49,7 @@ private slots:
     void completedPdfHoldsEveryPage();
     void writeFailureIsReportedOnceAndLeavesNoFile_data();
     void writeFailureIsReportedOnceAndLeavesNoFile();
+    void theProposedPdfKeepsTheWholeTitle();
 
 private:
     // The dialog with the overview of "Lebensmittel" over the five years chosen, as a user chooses it;
@@ -207,7 +209,6 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
     }
     const QStringList before = filesIn(m_folder);
     openDialog(pdf);
-    m_ledger->messages().script({Answer::Yes});
     {
         std::optional<test::FullDisk> full;
         if (failure == Failure::FullDisk)
@@ -216,17 +217,31 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
             QVERIFY(QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner));
         QTest::mouseClick(m_dialog->cmdDrucken, Qt::LeftButton);
     }
-    // One message, in German, with the engine's number for a failed print, through the error report.
+    // One message in plain German, as for every file the program cannot write; no error report.
     QCOMPARE(m_ledger->messages().shown.size(), 1);
-    const QStringList lines = m_ledger->messages().shown[0].lines;
-    QCOMPARE(lines.value(1), QStringLiteral("cmdDrucken_Click (frmDrucken) aufgetreten:"));
-    QVERIFY2(lines.value(2).startsWith(QStringLiteral("20530 - Der Bericht „Übersicht Ausgaben/Einnahmen“ kann nicht als „%1“ "
-                                                      "gespeichert werden: ")
-                                           .arg(QDir::toNativeSeparators(pdf))),
-             qPrintable(lines.value(2)));
+    const QString why = failure == Failure::FullDisk ? QStringLiteral("Der Datenträger ist voll.")
+                                                     : QStringLiteral("Der Ordner „%1“ ist schreibgeschützt.").arg(m_folder);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: %2").arg(QDir::toNativeSeparators(pdf), why),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
     QVERIFY(m_ledger->exits.isEmpty());
     QCOMPARE(filesIn(m_folder), before);
     QCOMPARE(contentOf(pdf), older);
+}
+
+void tst_reportprogress::theProposedPdfKeepsTheWholeTitle()
+{
+    openDialog(QDir(m_folder).filePath(QStringLiteral("Lebensmittel.pdf")));
+    QString proposed;
+    static_cast<ReportControl&>(*m_dialog->rptDrucken).askPdfFile = [&](const QString& proposal) {
+        proposed = proposal;
+        return QString(); // cancelled
+    };
+    saveFromThePreview();
+    // "Übersicht Ausgaben/Einnahmen" is the name of one file in the home folder, not a folder and a file.
+    QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Übersicht Ausgaben-Einnahmen.pdf"));
+    QCOMPARE(QFileInfo(proposed).absolutePath(), QDir::homePath());
+    QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_reportprogress)

@@ -8,6 +8,7 @@
 #include "core/formattedquerymodel.h"
 #include "crashharness.h"
 #include "mainwindow/overview.h"
+#include "gridtesting.h"
 #include "testledger.h"
 
 #include <QCoreApplication>
@@ -319,7 +320,7 @@ void tst_faults::countBreakingOffIsReportedOnce()
 
     const auto damaged = Database::open(m_ledger->path());
     FormattedQueryModel model(overviewColumns());
-    model.setStretchLength(7);
+    zelvin::test::GridTesting::setStretchLength(model, 7);
     QList<Error> failed;
     connect(&model, &FormattedQueryModel::fetchFailed, this, [&](const Error& error) { failed << error; });
     model.run(*damaged, overviewSource(QDate(1997, 1, 1), QDate(1999, 12, 31), OverviewMode::AllBookings));

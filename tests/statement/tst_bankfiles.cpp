@@ -333,7 +333,8 @@ void tst_bankfiles::refusesAnotherCurrency_data()
     QTest::newRow("no currency") << fixtureBytes("sepa-verwendungszweck.csv") << QStringList();
     QTest::newRow("EUR") << QByteArray(camt).replace("Ccy=\"DEM\"", "Ccy=\"EUR\"").replace("<Ccy>DEM</Ccy>", "<Ccy>EUR</Ccy>")
                          << QStringList{"Der Kontoauszug ist in EUR, das Haushaltsbuch wird in DM geführt.",
-                                        "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."};
+                                        "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen.",
+                                        "Ein Haushaltsbuch in DM stellen Sie mit „Service“ › „Euro-Umstellung ...“ auf EUR um."};
     QTest::newRow("USD in MT940") << QByteArray(fixtureBytes(mt940May)).replace("DEM", "USD")
                                   << QStringList{"Der Kontoauszug ist in USD, das Haushaltsbuch wird in DM geführt.",
                                                  "Er wird nicht abgeglichen: Beträge verschiedener Währungen lassen sich nicht vergleichen."};

@@ -85,4 +85,16 @@ inline QString toolTipOf(QTableView* grid, int row, int column)
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// Drags the right edge of a column's heading by dx pixels, as a user widens a column.
+inline void dragHeadingEdge(QTableView* grid, int column, int dx)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+    QTest::mouseMove(header->viewport(), edge);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge);
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(header->viewport(), edge + QPoint(dx * step / 4, 0));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, edge + QPoint(dx, 0));
+}
+
 } // namespace zelvin::test

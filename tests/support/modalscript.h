@@ -83,6 +83,19 @@ inline ModalScript::Action cancelFileDialog()
     return [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); };
 }
 
+// The file dialog read (what it proposes), then cancelled.
+inline ModalScript::Action answerFileDialogCancelled(DialogSeen& seen)
+{
+    return [&seen](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY2(dialog, qPrintable(window->objectName()));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        seen = {dialog->windowTitle(), dialog->directory().absolutePath(), name->text()};
+        QTest::keyClick(window, Qt::Key_Escape);
+    };
+}
+
 // Clicks the button of that text (without its access key mark) in a box.
 inline ModalScript::Action clickButton(const QString& text)
 {

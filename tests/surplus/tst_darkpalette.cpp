@@ -4,6 +4,7 @@
 #include "../statement/statementledger.h"
 #include "driving.h"
 #include "testledger.h"
+#include "palettes.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -18,19 +19,6 @@ using namespace zelvin;
 using zelvin::test::TestLedger;
 
 namespace {
-
-// A dark desktop theme's colours: light text on a dark grey window.
-QPalette darkPalette()
-{
-    QPalette dark;
-    dark.setColor(QPalette::Window, QColor(0x2b, 0x2b, 0x2b));
-    dark.setColor(QPalette::WindowText, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    dark.setColor(QPalette::Text, QColor(0xee, 0xee, 0xee));
-    dark.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    dark.setColor(QPalette::ButtonText, QColor(0xee, 0xee, 0xee));
-    return dark;
-}
 
 // The colour a label's text is painted in, and the background it stands on.
 QColor textOf(const QLabel* label)
@@ -90,7 +78,7 @@ void tst_darkpalette::surplusRestReadsOnEveryPalette()
     QFETCH(QString, account);
     QFETCH(QString, rest);
     if (dark)
-        QApplication::setPalette(darkPalette());
+        QApplication::setPalette(zelvin::test::darkPalette());
     TestLedger ledger(QDateTime(QDate(1997, 12, 10), QTime(12, 0)));
     const int giro = ledger.addKonto(QStringLiteral("Girokonto"));
     ledger.addKonto(QStringLiteral("Bargeld"));
@@ -125,7 +113,7 @@ void tst_darkpalette::surplusRestReadsOnEveryPalette()
 // balances agree (the window's own text colour).
 void tst_darkpalette::statementDifferenceReadsOnDark()
 {
-    QApplication::setPalette(darkPalette());
+    QApplication::setPalette(zelvin::test::darkPalette());
     zelvin::test::StatementLedger l;
     frmAuszug d(l.ledger.context());
     d.show();
@@ -160,7 +148,7 @@ void tst_darkpalette::readableColourKeepsTheDrawnColourOnLight()
     light.setColor(QPalette::WindowText, Qt::black);
     QCOMPARE(readableOn(light, colour), colour);
 
-    const QPalette dark = darkPalette();
+    const QPalette dark = zelvin::test::darkPalette();
     const QColor onDark = readableOn(dark, colour);
     QVERIFY2(contrastRatio(onDark, dark.color(QPalette::Window)) >= 4.5, qPrintable(onDark.name()));
     QCOMPARE(onDark.hue(), colour.hue());

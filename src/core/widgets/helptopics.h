@@ -21,6 +21,8 @@ enum class HelpTopic {
     // 13 is the backup tool's topic.
     History = 14,
     Statement = 15,
+    Euro = 16,
+    Backups = 17,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);

@@ -3,6 +3,7 @@
 #include "engineerrors.h"
 #include "reportdatabase.h"
 #include "common/findfile.h"
+#include "core/currency.h"
 #include "core/names.h"
 
 #include <QFileInfo>
@@ -35,6 +36,22 @@ QString fillIn(const QString& line, const QList<QPair<QString, QString>>& values
     }
     filled += QStringView(line).sliced(at);
     return filled;
+}
+
+// The field {Waehrung} of the column titles ("Betrag ({Waehrung})"): the currency the ledger file
+// states (a file of the first format, which states none, is in DM).
+void fillInCurrency(PreparedReport& report, const ReportDatabase& db)
+{
+    QString stated;
+    ReportStatement table(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'Merkmal'"), {});
+    if (table.next()) {
+        ReportStatement row(db, QStringLiteral("SELECT Wert FROM Merkmal WHERE Name = 'Waehrung'"), {});
+        if (row.next())
+            stated = row.text(0);
+    }
+    const QList<QPair<QString, QString>> currency{{QStringLiteral("Waehrung"), statedCurrency(stated).label}};
+    for (ReportColumn& column : report.layout.columns)
+        column.title = fillIn(column.title, currency);
 }
 
 } // namespace
@@ -87,7 +104,7 @@ Bound bindFragment(const QString& fragment, const QDateTime& now, const SqlCondi
 }
 
 // FROM, WHERE, GROUP BY and HAVING of the layout with the selection in its place, and a further
-// condition (whose values the caller binds after the body's).
+// condition (whose values the caller binds before the body's).
 Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const QDateTime& now,
                 const QString& further = {})
 {
@@ -96,12 +113,14 @@ Bound queryBody(const ReportLayout& layout, const SqlCondition& selection, const
     body.add(QStringLiteral(" FROM "));
     body.add(bindFragment(layout.from, now, selection));
     QList<Bound> conditions;
+    // The further condition first: the engine takes the first bound it finds on an index's column
+    // for where its search begins, and a seek must begin at its key, not at the selection's first day.
+    if (!further.isEmpty())
+        conditions << Bound{further, {}};
     if (!layout.where.isEmpty())
         conditions << bindFragment(u'(' + layout.where + u')', now, {});
     if (!selectionInFrom && !selection.isEmpty())
         conditions << Bound{u'(' + selection.sql + u')', selection.values};
-    if (!further.isEmpty())
-        conditions << Bound{further, {}};
     for (int i = 0; i < conditions.size(); ++i) {
         body.add(i == 0 ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "));
         body.add(conditions[i]);
@@ -269,8 +288,8 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     }
     for (const QString& line : report.layout.heading)
         report.heading << fillIn(line, formulaValues);
-    if (!headingNote.isEmpty())
-        report.heading << headingNote;
+    for (const QString& note : headingNote.split(u'\n', Qt::SkipEmptyParts))
+        report.heading << note;
 
     const SqlCondition selection = parseSelectionFormula(selectionFormula, report.layout.selectable);
     buildQueries(report, selection, now);
@@ -285,6 +304,7 @@ PreparedReport prepareReport(const QString& layoutPath, const QString& selection
     // Opened once here, so that a missing or foreign file is reported before anything is printed.
     ReportDatabase db(report.databasePath);
     ReportStatement check(db, report.summarySql, report.summaryValues);
+    fillInCurrency(report, db);
     return report;
 }
 

@@ -20,7 +20,7 @@ struct PreparedReport {
     QVariantList values; // bound to rowsSql
     // The same rows read a window at a time: windowSql gives the first rows, seekSql the rows after a
     // row, each with the keys of the order (keyCount columns after the fields) and " LIMIT ?" to be
-    // added; seekSql takes the values, then the keys of the row to read on from. Empty when the order
+    // added; seekSql takes the keys of the row to read on from, then the values. Empty when the order
     // cannot be sought from (no order, or the layout groups its rows): the windows then read on by
     // OFFSET.
     QString windowSql;
@@ -36,7 +36,8 @@ struct PreparedReport {
 // Prepares a run: reads the layout, the formula field settings (up to three, empty ones ignored) and
 // the selection formula, in this order and before any database is touched; then makes sure the
 // database beside the layout can be opened for reading. A heading note that is not empty becomes
-// the last heading line. Throws zelvin::Error with the engine's numbers (EngineError) for every
+// the last heading lines, one for each of its lines. The field {Waehrung} of the column titles shows
+// the currency the database states (core/currency.h). Throws zelvin::Error with the engine's numbers (EngineError) for every
 // refusal.
 PreparedReport prepareReport(const QString& layoutPath, const QString& selectionFormula,
                              const QStringList& formulaFieldSettings, const QDateTime& now,

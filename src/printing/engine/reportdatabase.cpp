@@ -125,7 +125,8 @@ RowPlace readRows(const ReportDatabase& db, const PreparedReport& report, const 
         values << n;
     } else {
         sql = report.seekSql + QStringLiteral(" LIMIT ?");
-        values << from.keys << n;
+        values = from.keys + report.values;
+        values << n;
     }
     ReportStatement rows(db, sql, values);
     const int firstKey = int(report.layout.fields.size());

@@ -543,6 +543,8 @@ namespace {
 
 // The rows laid out in one step, a statement of a few milliseconds.
 constexpr qint64 layoutWindowRows = 1000;
+// The pages whose rows print() reads in one statement.
+constexpr int printPagesPerRead = 20;
 
 } // namespace
 
@@ -666,28 +668,59 @@ int ReportPages::print(QPagedPaintDevice& device, const PageProgress& progress) 
     beginPainting(painter, device);
     PagePainter page(m_report, painter, pageCount(), l.measure, l.opening, l.sums);
     // The rows follow the plan, never more than counted, so that the page numbers hold whatever
-    // happens to the file meanwhile.
-    int p = 0;
-    for (; p < pageCount(); ++p) {
-        if (progress && !progress(p + 1, pageCount()))
-            break;
-        if (p > 0)
+    // happens to the file meanwhile. They are read a few pages at a time, each read its own statement.
+    const int count = pageCount();
+    // The progress is told before each read (never while a statement is open, so that another ledger
+    // can book whenever it hears of it), which is every few pages.
+    const auto begin = [&](int index, bool tell) {
+        if (tell && progress && !progress(index + 1, count))
+            return false;
+        if (index > 0)
             device.newPage();
-        const PageRows& plan = l.plan[p];
-        page.beginPage(p + 1, plan.first);
-        if (p == 0 && m_report.layout.opening)
+        page.beginPage(index + 1, l.plan[index].first);
+        if (index == 0 && m_report.layout.opening)
             page.drawOpening();
-        if (l.kept) {
-            for (qint64 i = plan.first; i < plan.first + plan.count && i < l.kept->size(); ++i)
-                page.drawRow(l.kept->at(i));
-        } else if (plan.count > 0) {
-            readRows(l.db, m_report, l.starts[p], plan.count, [&](const ReportRow& row, const RowPlace&) { page.drawRow(row); });
-        }
-        if (p + 1 == pageCount()) {
+        return true;
+    };
+    const auto end = [&](int index) {
+        if (index + 1 == count) {
             for (int t = 0; t < m_report.layout.totals.size(); ++t)
                 page.drawTotal(t);
         }
         page.endPage();
+    };
+    int p = 0; // the pages printed whole
+    bool stopped = false;
+    while (p < count && !stopped) {
+        const int last = std::min(count, p + printPagesPerRead);
+        qint64 rows = 0;
+        for (int i = p; i < last; ++i)
+            rows += l.plan[i].count;
+        int current = p;
+        stopped = !begin(current, true);
+        // Each row on its page: the pages before it that it has passed are ended first.
+        const auto draw = [&](qint64 index, const ReportRow& row) {
+            while (!stopped && index >= l.plan[current].first + l.plan[current].count && current + 1 < last) {
+                end(current);
+                begin(++current, false);
+            }
+            if (!stopped)
+                page.drawRow(row);
+        };
+        if (l.kept) {
+            for (qint64 i = l.plan[p].first; i < l.plan[p].first + rows && i < l.kept->size(); ++i)
+                draw(i, l.kept->at(i));
+        } else if (rows > 0) {
+            readRows(l.db, m_report, l.starts[p], rows, [&](const ReportRow& row, const RowPlace& at) { draw(at.row, row); });
+        }
+        // The pages of this read that are left (those after the last row, or without rows).
+        while (!stopped) {
+            end(current);
+            if (++current >= last)
+                break;
+            begin(current, false);
+        }
+        p = current;
     }
     painter.end();
     return p;
