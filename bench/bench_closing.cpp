@@ -22,6 +22,7 @@
 #include "surplus/surplus.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -150,13 +151,31 @@ void freezeOnCopies(benchmark::State& state, Freeze freeze)
 
 void Freeze20Years_zelvin(benchmark::State& state)
 {
-    freezeOnCopies(state, [](const QString& path) {
+    // Also how long until the progress is first told, the longest time between two of its reports
+    // (the window is held that long at most) and the time after the last one (the commit).
+    double first = 0, longest = 0, commit = 0;
+    freezeOnCopies(state, [&](const QString& path) {
         const auto db = Database::open(path);
-        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [](qint64, qint64) { return true; });
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [&](qint64, qint64) {
+            const qint64 at = clock.nsecsElapsed();
+            if (last < 0)
+                first = std::max(first, at / 1e6);
+            else
+                longest = std::max(longest, (at - last) / 1e6);
+            last = at;
+            return true;
+        });
+        commit = std::max(commit, (clock.nsecsElapsed() - last) / 1e6);
         if (outcome.refusal)
             throw std::runtime_error("the freezing was refused");
         return outcome.result.replaced;
     });
+    state.counters["first_progress_ms"] = first;
+    state.counters["longest_step_ms"] = longest;
+    state.counters["commit_ms"] = commit;
 }
 
 // The floor with the page cache the program gives a freezing (256 MiB), and with SQLite's default.

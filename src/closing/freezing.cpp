@@ -7,6 +7,9 @@
 #include "core/dates.h"
 #include "core/errors.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <vector>
 
 namespace zelvin {
@@ -24,19 +27,23 @@ const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchun
 const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 // An account's bookings are deleted a few days at a time, so that the progress is told (and a cancel
 // heard) every few milliseconds, also on the busiest account: each step ends with the day of the
-// step's last booking (none: the rest is one step).
+// step's last booking (none: the rest is one step). A step takes as many bookings as the step before
+// deleted in about stepMs (on a large file each deletion touches pages spread wide), within bounds.
 const auto stepEnd =
     QStringLiteral("SELECT Datum FROM Buchung WHERE KontoID = ? AND Datum <= ? ORDER BY Datum LIMIT 1 OFFSET ?");
 constexpr int deleteStep = 5000;
+constexpr int firstDeleteStep = 1000;
+constexpr int smallestDeleteStep = 100;
+constexpr qint64 stepMs = 20;
 const auto insertBalance = QStringLiteral(
     "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
     " VALUES (?, ?, ?, ?, ?, NULL, NULL, ?)");
 
 // Freezing a large ledger rewrites most of its pages (the table and every index of Buchung). With
 // SQLite's small default page cache the changed pages are spilled to the file and read back again
-// and again before the commit; with room for them each page is written once. The cache takes only
-// what it needs and shrinks back afterwards.
-constexpr int freezingCacheKiB = 256 * 1024;
+// and again before the commit; with more room fewer are. The cache takes only what it needs and
+// shrinks back afterwards; it is kept well below the memory the program may take in all.
+constexpr int freezingCacheKiB = 64 * 1024;
 
 class LargerPageCache {
 public:
@@ -150,11 +157,18 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     }
 
     qint64 done = 0;
+    int step = firstDeleteStep;
     for (const AccountBalance& balance : balances) {
         for (bool last = false; !last;) {
-            const QVariant day = db.value(stepEnd, {balance.account, upTo, deleteStep - 1});
+            QElapsedTimer clock;
+            clock.start();
+            const QVariant day = db.value(stepEnd, {balance.account, upTo, step - 1});
             last = !day.isValid();
-            done += db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            const qint64 deleted = db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            done += deleted;
+            // The next step as many bookings as this one deleted in about stepMs.
+            if (const qint64 took = clock.nsecsElapsed() / 1000; deleted > 0 && took > 0)
+                step = int(std::clamp<qint64>(deleted * stepMs * 1000 / took, smallestDeleteStep, deleteStep));
             if (progress && !progress(done, total)) {
                 outcome.cancelled = true;
                 return outcome; // the transaction is rolled back

@@ -67,7 +67,7 @@ void ReportControl::preview(const report::PreparedReport& prepared)
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    showPreview(report::ReportPages(prepared), *printer, askPdfFile, keptFiles(m_context), m_parent);
+    showPreview(report::ReportPages(prepared), *printer, askPdfFile, m_context, m_parent);
 }
 
 void ReportControl::print(const report::PreparedReport& prepared)
@@ -80,7 +80,7 @@ void ReportControl::print(const report::PreparedReport& prepared)
     }
     if (needsFileName(*printer)) {
         // No printer on this system: the report can still be kept as a PDF file.
-        const QString suggestion = QDir::home().filePath(prepared.layout.title + QStringLiteral(".pdf"));
+        const QString suggestion = QDir::home().filePath(fileNameOf(prepared.layout.title) + QStringLiteral(".pdf"));
         const QString file = askPdfFile(suggestion);
         if (file.isEmpty())
             return;

@@ -114,6 +114,7 @@ private slots:
     void aLinkIsReplacedItselfNeverWhatItPointsTo_data();
     void aLinkIsReplacedItselfNeverWhatItPointsTo();
     void aReadThatBreaksOffIsAFailureAndLeavesNoFile();
+    void aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn();
     void aNameThatCannotBeTakenAtTheEndIsAFailure();
     void anotherLedgerBooksDuringTheExport_data();
     void anotherLedgerBooksDuringTheExport();
@@ -434,12 +435,18 @@ void tst_csvexport::cancelLeavesNoFileAndKeepsTheOldOne()
     });
     QCOMPARE(result, ExportResult::Cancelled);
     QCOMPARE(heard.size(), cancelAt);
-    // The progress heard of the rows as they were written, of all there are.
+    // The progress heard of the rows as they were written, of all there are: the rows are counted in
+    // short steps beside the writing, so the first reports may not know them yet (-1), every later one
+    // does.
     const qint64 total = 5 * exportRowsPerStep + 10 + test::hostileTexts().size();
+    bool known = false;
     for (int i = 0; i < heard.size(); ++i) {
-        QCOMPARE(heard[i].second, total);
+        known = known || heard[i].second != -1;
+        QCOMPARE(heard[i].second, known ? total : -1);
         QCOMPARE(heard[i].first, std::min(qint64(i) * exportRowsPerStep, total));
     }
+    if (cancelAt == 7)
+        QVERIFY(known); // counted by the end
     QCOMPARE(filesIn(m_folder), before);
     if (existing)
         QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
@@ -690,6 +697,26 @@ void tst_csvexport::aReadThatBreaksOffIsAFailureAndLeavesNoFile()
     QVERIFY2(failed->number() > engineErrorBase, qPrintable(failed->text()));
     QCOMPARE(filesIn(m_folder), before);
     QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+}
+
+void tst_csvexport::aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto permissions = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(0);
+    };
+    const QString fresh = QDir(m_folder).filePath(QStringLiteral("Neu.csv"));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), fresh, kept()), ExportResult::Written);
+    QCOMPARE(permissions(fresh), mode_t(0666 & ~mask));
+    // A file kept private stays private when the export replaces it.
+    const QString own = QDir(m_folder).filePath(QStringLiteral("Privat.csv"));
+    test::writeFile(own, "alt");
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), own, kept()), ExportResult::Written);
+    QCOMPARE(permissions(own), mode_t(0600));
+    QVERIFY(contentOf(own).startsWith("\xEF\xBB\xBF"));
 }
 
 void tst_csvexport::aNameThatCannotBeTakenAtTheEndIsAFailure()

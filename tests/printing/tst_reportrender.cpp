@@ -9,11 +9,13 @@
 #include "core/errors.h"
 #include "core/names.h"
 #include "pdftext.h"
+#include "files.h"
 #include "testledger.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -70,6 +74,7 @@ private slots:
     void init();
     void cleanup();
     void statementOfAnAccount();
+    void printingIntoALinkToTheLedgerIsRefused();
     void statementStartsAndEndsWithTheBalance_data();
     void statementStartsAndEndsWithTheBalance();
     void openingBalanceHoweverTheSelectionIsWritten_data();
@@ -92,6 +97,7 @@ private slots:
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
     void previewPagesThroughAndSavesAsPdf();
+    void previewOfALongReportCountsItsPagesMeanwhile();
     void negativeAmountsAreRed();
     void remarksInAnyScriptPrintAsTyped_data();
     void remarksInAnyScriptPrintAsTyped();
@@ -657,6 +663,40 @@ void tst_reportrender::previewPagesThroughAndSavesAsPdf()
     QVERIFY(text.contains(QStringLiteral("Seite 3 von 3")));
 }
 
+void tst_reportrender::previewOfALongReportCountsItsPagesMeanwhile()
+{
+    // A long report shows its first page at once, "von …" until its pages are counted, which goes on
+    // between the user's events; "Letzte Seite" before that shows the last page once it is known.
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 4000) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -(100 + i % 900), date('1990-01-01', '+' || (i / 10) || ' days'), 'Posten ' || i, 0, 0 FROM n"),
+        {m_bar, m_essen});
+    const report::PreparedReport prepared = report::prepareReport(
+        QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar),
+        {QStringLiteral("Konto = \"Bargeld\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const report::ReportPages pages(prepared);
+    ReportPreview preview(pages, *m_printer, [](const QString&) { return QString(); });
+    preview.showPage(1);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von …"));
+    QVERIFY(preview.cmdNaechsteSeite->isEnabled() && preview.cmdLetzteSeite->isEnabled());
+    preview.cmdNaechsteSeite->click();
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 2 von …"));
+    preview.cmdLetzteSeite->click();
+    QCOMPARE(preview.currentPage(), 2); // not known yet
+
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(!preview.lblSeite->text().contains(u'…'));
+    const int count = pages.pageCount();
+    QVERIFY(count > 60);
+    QCOMPARE(preview.currentPage(), count);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite %1 von %1").arg(count));
+    QVERIFY(!preview.cmdNaechsteSeite->isEnabled() && !preview.cmdLetzteSeite->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_Home);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von %1").arg(count));
+}
+
 void tst_reportrender::negativeAmountsAreRed()
 {
     m_in.konto = QStringLiteral("Girokonto");
@@ -783,6 +823,29 @@ void tst_reportrender::unknownFormulaFieldIsRefused()
         QCOMPARE(error.number(), int(report::EngineError::FormulaField));
         QVERIFY2(error.text().contains(QStringLiteral("„Konto“ gibt es im Bericht „Konto.rpt“ nicht")), qPrintable(error.text()));
     }
+}
+
+void tst_reportrender::printingIntoALinkToTheLedgerIsRefused()
+{
+    // The printer writes its file (as the print dialog's "print into a file" sets it) onto a link to
+    // the ledger: refused, the ledger untouched.
+    const QString link = QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf"));
+    QVERIFY(QFile::link(m_ledger->path(), link));
+    const QByteArray ledger = zelvin::test::contentOf(m_ledger->path());
+    m_rpt->setReportFile(QDir(m_ledger->dir()).filePath(QStringLiteral("Rubrik.rpt")));
+    std::optional<FileNotWritten> refused;
+    try {
+        m_rpt->run();
+    } catch (const FileNotWritten& refusal) {
+        refused = refusal;
+    }
+    QVERIFY(refused);
+    QCOMPARE(refused->lines().value(0),
+             QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, die Datenbank, mit der das "
+                            "Programm gerade arbeitet.")
+                 .arg(link, m_ledger->path()));
+    QCOMPARE(zelvin::test::contentOf(m_ledger->path()), ledger);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void tst_reportrender::withoutPrinterTheReportIsSavedAsPdf()
