@@ -3,6 +3,7 @@
 #include "history/historychart.h"
 #include "history/monthlyhistory.h"
 #include "mainwindow/overview.h"
+#include "core/clock.h"
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
