@@ -2,6 +2,7 @@
 
 #include "bookings/balancebooking.h"
 #include "core/checkmark.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/names.h"
 #include "core/dates.h"
@@ -130,7 +131,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     FreezeOutcome outcome;
     const LargerPageCache cache(db);
     // The test and the writes in one transaction: what was tested is what is frozen.
-    Transaction transaction(db);
+    Transaction transaction(db, QStringLiteral("Saldenermittlung bis %1").arg(formatDate(freezeDate)));
     if (db.value(firstUnchecked, {upTo}).isValid()) {
         outcome.refusal = uncheckedRefusal(freezeDate);
         return outcome; // nothing written; the transaction ends unchanged

@@ -384,6 +384,12 @@ Unpacked unpackGeneration(const Generation& generation, const QString& password,
             return unpacked;
         }
     } else {
+        // A file cut short can still pass the engine's check when the pages it lost held no rows:
+        // the size its header declares is compared first, as the list of generations does.
+        if (const QString damaged = looksWhole(generation); !damaged.isEmpty()) {
+            unpacked.message = damaged;
+            return unpacked;
+        }
         const qint64 total = source.size();
         QByteArray piece;
         while (!(piece = source.read(1 << 20)).isEmpty()) {

@@ -35,6 +35,16 @@ CREATE TABLE Budget (
     Betrag   INTEGER
 );
 CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
+
+CREATE TABLE Aenderungsverlauf (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    Befehl           TEXT NOT NULL,
+    Zeitpunkt        TEXT NOT NULL,
+    Zeilen           INTEGER NOT NULL,
+    Aenderung        BLOB NOT NULL,
+    zurueckgenommen  INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 )sql"},
 };
 

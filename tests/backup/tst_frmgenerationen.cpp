@@ -168,7 +168,7 @@ void tst_frmgenerationen::damagedGenerationIsShownAndRefused()
     zezezu::frmGenerationen dialog(messages, s.app(), s.stick());
     QCOMPARE(dialog.lstSicherungen->topLevelItem(0)->text(3), QStringLiteral("beschädigt"));
     QTest::mouseClick(dialog.cmdWiederherstellen, Qt::LeftButton);
-    QVERIFY(messages.lastText().endsWith(QStringLiteral("Operation war nicht erfolgreich!")));
+    QVERIFY2(messages.lastText().endsWith(QStringLiteral("Operation war nicht erfolgreich!")), qPrintable(messages.lastText()));
     QCOMPARE(contentOf(s.ledger()), before);
     QCOMPARE(zelvin::test::filesIn(s.app()), QStringList{QStringLiteral("zelvin.mdb")});
 }
