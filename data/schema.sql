@@ -95,6 +95,158 @@ CREATE TABLE Aenderungsverlauf (
 );
 CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 
+-- The sums of the bookings per account, month ('YYYY-MM') and category, each kind of booking apart
+-- (Art 0: ordinary, 1: a transfer between own accounts, that is a booking with a counter-booking or of a
+-- standing order with a partner order, 2: a balance booking of freezing, as bookings/balancebooking.h
+-- tells it), income and expenses apart, and how many bookings they hold. The triggers below keep them in
+-- step with Buchung inside every write. A sum too large for the engine's integers (only a file with
+-- amounts no booking can have gets there) is NULL, never inexact, and its readers report the overflow.
+-- Read through bookings/monthlysums.h.
+CREATE TABLE Monatssumme (
+    KontoID   INTEGER NOT NULL,
+    Monat     TEXT NOT NULL,
+    RubrikID  INTEGER NOT NULL,
+    Art       INTEGER NOT NULL,
+    Einnahmen INTEGER,
+    Ausgaben  INTEGER,
+    Anzahl    INTEGER NOT NULL,
+    PRIMARY KEY (KontoID, Monat, RubrikID, Art)
+) WITHOUT ROWID;
+CREATE INDEX MonatssummeMonat ON Monatssumme (Monat);
+CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat);
+
+CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung BEGIN
+    INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
+    VALUES (coalesce(NEW.KontoID, 0), coalesce(substr(NEW.Datum, 1, 7), ''), coalesce(NEW.RubrikID, 0),
+        CASE WHEN NEW.RubrikID = 15 AND NEW.DauerbuchungID IS NULL THEN 2 WHEN coalesce(NEW.GegenbuchungID, 0) <> 0
+            OR NEW.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END,
+        max(coalesce(NEW.Betrag, 0), 0), min(coalesce(NEW.Betrag, 0), 0), 1)
+    ON CONFLICT DO UPDATE SET
+        Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
+        Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
+        Anzahl = Anzahl + excluded.Anzahl;
+END;
+
+CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung BEGIN
+    UPDATE Monatssumme SET Einnahmen = Einnahmen - max(coalesce(OLD.Betrag, 0), 0),
+        Ausgaben = Ausgaben - min(coalesce(OLD.Betrag, 0), 0), Anzahl = Anzahl - 1
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END;
+    DELETE FROM Monatssumme WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
+    -- A sum that was too large to hold may fit again.
+    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
+    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
+END;
+
+CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Betrag, Datum, DauerbuchungID, GegenbuchungID ON Buchung BEGIN
+    UPDATE Monatssumme SET Einnahmen = Einnahmen - max(coalesce(OLD.Betrag, 0), 0),
+        Ausgaben = Ausgaben - min(coalesce(OLD.Betrag, 0), 0), Anzahl = Anzahl - 1
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END;
+    DELETE FROM Monatssumme WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
+    -- A sum that was too large to hold may fit again.
+    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
+    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
+    INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
+    VALUES (coalesce(NEW.KontoID, 0), coalesce(substr(NEW.Datum, 1, 7), ''), coalesce(NEW.RubrikID, 0),
+        CASE WHEN NEW.RubrikID = 15 AND NEW.DauerbuchungID IS NULL THEN 2 WHEN coalesce(NEW.GegenbuchungID, 0) <> 0
+            OR NEW.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END,
+        max(coalesce(NEW.Betrag, 0), 0), min(coalesce(NEW.Betrag, 0), 0), 1)
+    ON CONFLICT DO UPDATE SET
+        Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
+        Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
+        Anzahl = Anzahl + excluded.Anzahl;
+END;
+
+-- A standing order's partner makes the bookings of the order transfers.
+CREATE TRIGGER MonatssummeDauerbuchungNeu AFTER INSERT ON Dauerbuchung WHEN NEW.GegenbuchungID <> 0 BEGIN
+    INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
+        SELECT k, m, r, 1, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
+    ON CONFLICT DO UPDATE SET
+        Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
+        Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
+        Anzahl = Anzahl + excluded.Anzahl;
+    UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
+        FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
+        WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = 0;
+    DELETE FROM Monatssumme WHERE Anzahl = 0;
+END;
+
+CREATE TRIGGER MonatssummeDauerbuchungWeg AFTER DELETE ON Dauerbuchung WHEN OLD.GegenbuchungID <> 0 BEGIN
+    INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
+        SELECT k, m, r, 0, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = OLD.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
+    ON CONFLICT DO UPDATE SET
+        Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
+        Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
+        Anzahl = Anzahl + excluded.Anzahl;
+    UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
+        FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = OLD.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
+        WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = 1;
+    DELETE FROM Monatssumme WHERE Anzahl = 0;
+END;
+
+CREATE TRIGGER MonatssummeDauerbuchungPartner AFTER UPDATE OF GegenbuchungID ON Dauerbuchung
+WHEN (OLD.GegenbuchungID <> 0) IS NOT (NEW.GegenbuchungID <> 0) BEGIN
+    INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
+        SELECT k, m, r, CASE WHEN NEW.GegenbuchungID <> 0 THEN 1 ELSE 0 END, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
+    ON CONFLICT DO UPDATE SET
+        Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
+        Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
+        Anzahl = Anzahl + excluded.Anzahl;
+    UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
+        FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+        FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
+        WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = CASE WHEN NEW.GegenbuchungID <> 0 THEN 0 ELSE 1 END;
+    DELETE FROM Monatssumme WHERE Anzahl = 0;
+END;
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

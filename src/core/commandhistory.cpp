@@ -17,9 +17,10 @@ namespace {
 
 // The ledger's own data, as commands write it.
 constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget"};
-// The history itself, and the engine's counters (AUTOINCREMENT never hands a number out twice, also
-// not after an undo).
-constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence"};
+// The history itself, the engine's counters (AUTOINCREMENT never hands a number out twice, also
+// not after an undo), and the monthly sums that triggers keep in step with Buchung (they run again when
+// an undo or redo writes the bookings back).
+constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence", "Monatssumme"};
 
 Error sessionFailure(int rc, const QString& what)
 {

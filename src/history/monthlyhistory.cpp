@@ -2,6 +2,7 @@
 
 #include "bookings/balancebooking.h"
 #include "bookings/frozenperiod.h"
+#include "bookings/monthlysums.h"
 #include "categories/budget.h"
 #include "core/currency.h"
 #include "core/database.h"
@@ -26,45 +27,22 @@ ResultPart notIncomeOrExpense(HistoryChoice::Kind kind)
 
 namespace {
 
-// The bookings of the choice in the period, as one term on Buchung that its index serves.
-ResultPart chosenBookings(const HistoryChoice& choice, const QDate& first, const QDate& last)
+// What the kept sums are read for.
+SumsChoice sumsChoice(const HistoryChoice& choice)
 {
-    const QVariantList period{isoDate(first), isoDate(lastOfMonth(last))};
-    const QString range = QStringLiteral("Buchung.Datum >= ? AND Buchung.Datum <= ?");
+    SumsChoice sums;
     switch (choice.kind) {
     case HistoryChoice::Kind::Account:
-        return {QStringLiteral("Buchung.KontoID = ? AND ") + range, QVariantList{choice.id} + period};
+        sums.account = choice.id;
+        sums.transfersCount = true;
+        break;
     case HistoryChoice::Kind::Category:
-        return {QStringLiteral("Buchung.RubrikID = ? AND ") + range, QVariantList{choice.id} + period};
+        sums.category = choice.id;
+        break;
     case HistoryChoice::Kind::AllAccounts:
         break;
     }
-    return {range, period};
-}
-
-// Per month ("1997-03"): income, expenses and the sum of every booking. The bookings are summed day
-// by day in the order of the index first, so that only the few thousand days are grouped into months.
-RecordSource monthlyFigures(const HistoryChoice& choice, const QDate& first, const QDate& last)
-{
-    const ResultPart excluded = notIncomeOrExpense(choice.kind);
-    const ResultPart chosen = chosenBookings(choice, first, last);
-    const QString sql =
-        QStringLiteral("SELECT substr(Tag, 1, 7) AS Monat, sum(Einnahmen), sum(Ausgaben), sum(Bewegung) FROM ("
-                       "SELECT Buchung.Datum AS Tag,"
-                       " sum(CASE WHEN Buchung.Betrag <= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END) AS Einnahmen,"
-                       " sum(CASE WHEN Buchung.Betrag >= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END) AS Ausgaben,"
-                       " sum(Buchung.Betrag) AS Bewegung"
-                       " FROM Buchung WHERE %2 GROUP BY Buchung.Datum"
-                       ") GROUP BY Monat ORDER BY Monat")
-            .arg(excluded.condition, chosen.condition);
-    return {sql, excluded.values + excluded.values + chosen.values};
-}
-
-// The account's balance before the first day (through BuchungKontoDatum alone).
-RecordSource balanceBefore(int account, const QDate& first)
-{
-    return {QStringLiteral("SELECT coalesce(sum(Betrag), 0) FROM Buchung WHERE KontoID = ? AND Datum < ?"),
-            {account, isoDate(first)}};
+    return sums;
 }
 
 // The freeze date that holds for the choice when the period from first on reaches into it: freezing
@@ -112,11 +90,9 @@ Cents MonthlyHistory::totalBudgetLeft() const
 
 QList<RecordSource> historyStatements(const HistoryChoice& choice, const QDate& from, const QDate& to)
 {
-    const QDate first = firstOfMonth(from);
-    const QDate last = firstOfMonth(to);
-    QList<RecordSource> statements{monthlyFigures(choice, first, last)};
+    QList<RecordSource> statements{monthlySumsStatement(sumsChoice(choice), from, to)};
     if (choice.kind == HistoryChoice::Kind::Account)
-        statements << balanceBefore(choice.id, first);
+        statements << balanceBeforeStatement(choice.id, from);
     return statements;
 }
 
@@ -137,23 +113,18 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
         history.months << month;
     }
 
-    const QList<RecordSource> statements = historyStatements(choice, first, last);
-    {
-        QSqlQuery query = db.run(statements[0].sql, statements[0].values);
-        while (query.next()) {
-            const QDate month = dateFromIso(query.value(0).toString() + QStringLiteral("-01"));
-            const int i = monthsBetween(first, month);
-            if (!month.isValid() || i < 0 || i >= count)
-                continue;
-            history.months[i].income = query.value(1).toLongLong();
-            history.months[i].expenses = query.value(2).toLongLong();
-            moved[i] = query.value(3).toLongLong();
-        }
+    for (const MonthSums& sums : monthlySums(db, sumsChoice(choice), first, last)) {
+        const int i = monthsBetween(first, sums.month);
+        if (i < 0 || i >= count)
+            continue;
+        history.months[i].income = sums.income;
+        history.months[i].expenses = sums.expenses;
+        moved[i] = sums.moved;
     }
 
     Cents balance = 0;
     if (choice.kind == HistoryChoice::Kind::Account)
-        balance = db.value(statements[1].sql, statements[1].values).toLongLong();
+        balance = balanceBefore(db, choice.id, first);
     for (int i = 0; i < count; ++i) {
         MonthFigures& m = history.months[i];
         balance = addAmounts(balance, moved[i]);

@@ -88,8 +88,9 @@ inline constexpr int maxHistoryMonths = 600;
 //  - a month is frozen as MonthFigures says, and its figures are those the file holds;
 //  - for an account, the balance at each month end: the balance before the period plus the running
 //    sum of every booking (transfers and balance bookings included).
-// One grouped query over the period (through BuchungDatum, BuchungKontoDatum or BuchungRubrikDatum),
-// for an account one sum of the bookings before it, and the freeze date. Every figure the chart, its
+// Read from the kept monthly sums (bookings/monthlysums.h), so its time grows with the months, not the
+// bookings: one grouped query over the period, for an account one sum of the months before it, and
+// the freeze date. Every figure the chart, its
 // table and its printed page show comes from here.
 MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, const QDate& from, const QDate& to);
 

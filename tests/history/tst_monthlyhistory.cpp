@@ -284,9 +284,10 @@ void tst_monthlyhistory::statementsUseTheIndexes_data()
 {
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("index");
-    QTest::newRow("all accounts") << "Alle" << "BuchungDatum";
-    QTest::newRow("account") << "Girokonto" << "BuchungKontoDatum";
-    QTest::newRow("category") << "Lebensmittel" << "BuchungRubrikDatum";
+    // The kept monthly sums, never the bookings themselves.
+    QTest::newRow("all accounts") << "Alle" << "USING INDEX MonatssummeMonat";
+    QTest::newRow("account") << "Girokonto" << "USING PRIMARY KEY (KontoID=?";
+    QTest::newRow("category") << "Lebensmittel" << "USING INDEX MonatssummeRubrik";
 }
 
 void tst_monthlyhistory::statementsUseTheIndexes()
@@ -302,9 +303,10 @@ void tst_monthlyhistory::statementsUseTheIndexes()
         while (plan.next())
             steps << plan.value(3).toString();
         const QString text = steps.join(u'\n');
-        QVERIFY2(text.contains(QStringLiteral("SEARCH Buchung USING ")) && text.contains(index),
+        QVERIFY2(text.contains(QStringLiteral("SEARCH Monatssumme USING ")) && text.contains(index),
                  qPrintable(statement.sql + u'\n' + text));
-        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN Buchung\\b"))), qPrintable(statement.sql + u'\n' + text));
+        QVERIFY2(!text.contains(QStringLiteral("Buchung")), qPrintable(statement.sql + u'\n' + text));
+        QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("SCAN Monatssumme\\b"))), qPrintable(statement.sql + u'\n' + text));
     }
 }
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/money.h"
+#include "core/recordsource.h"
+
+#include <QDate>
+#include <QList>
+
+#include <optional>
+
+namespace zelvin {
+
+class Database;
+
+// Which bookings the kept monthly sums (table Monatssumme, kept by the triggers of data/schema.sql)
+// are read for: an account, a category, both or neither (every booking of the file, those of deleted
+// accounts included).
+struct SumsChoice {
+    std::optional<int> account; // Konto.ID
+    std::optional<int> category; // Rubrik.ID
+    // Whether a transfer between own accounts (a booking with a counter-booking, or one of a standing
+    // order with a partner order) counts as income or expense: for one account it is money into or
+    // out of it; for all accounts together and for a category the money stays in the household.
+    bool transfersCount = false;
+};
+
+// The sums of one month. Balance bookings of freezing are never income or expense, they count in
+// `moved` only, as every booking does.
+struct MonthSums {
+    QDate month;        // its first day
+    Cents income = 0;   // the positive bookings that count
+    Cents expenses = 0; // the negative bookings that count (0 or less)
+    Cents moved = 0;    // the sum of every booking of the month
+};
+
+// The statement of monthlySums (for its plan): per month that holds bookings "YYYY-MM", income,
+// expenses, moved, and how many of its sums were too large to hold.
+RecordSource monthlySumsStatement(const SumsChoice& choice, const QDate& from, const QDate& to);
+
+// The months from the month of `from` to the month of `to` that hold bookings of the choice, in
+// order. Reads only the kept sums, so its time grows with the months, not the bookings. Throws
+// ownError(OwnError::Overflow) where a sum is beyond what the ledger can count.
+QList<MonthSums> monthlySums(const Database& db, const SumsChoice& choice, const QDate& from, const QDate& to);
+
+// The statement of balanceBefore (for its plan).
+RecordSource balanceBeforeStatement(int account, const QDate& month);
+
+// The account's balance before the first day of the month of `month`: the sum of all its bookings
+// before it, balance bookings and transfers included. Throws as monthlySums does.
+Cents balanceBefore(const Database& db, int account, const QDate& month);
+
+} // namespace zelvin
