@@ -101,6 +101,8 @@ CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 -- tells it), income and expenses apart, and how many bookings they hold. The triggers below keep them in
 -- step with Buchung inside every write. A sum too large for the engine's integers (only a file with
 -- amounts no booking can have gets there) is NULL, never inexact, and its readers report the overflow.
+-- Where the triggers sum many bookings at once, each amount is summed in two halves of 32 bits, so
+-- that no step of the engine's sum() overflows; total() tells beforehand whether the whole fits.
 -- Read through bookings/monthlysums.h.
 CREATE TABLE Monatssumme (
     KontoID   INTEGER NOT NULL,
@@ -137,14 +139,15 @@ CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung BEGIN
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
             OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
     -- A sum that was too large to hold may fit again.
-    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END
+    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END
         FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
             AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
             OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
-    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END
+    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END
         FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
             AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
@@ -162,21 +165,6 @@ CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Be
     DELETE FROM Monatssumme WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
             OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
-    -- A sum that was too large to hold may fit again.
-    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END
-        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
-            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
-            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
-    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
-        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
-    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END
-        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
-            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
-            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
-    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
-        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
     VALUES (coalesce(NEW.KontoID, 0), coalesce(substr(NEW.Datum, 1, 7), ''), coalesce(NEW.RubrikID, 0),
         CASE WHEN NEW.RubrikID = 15 AND NEW.DauerbuchungID IS NULL THEN 2 WHEN coalesce(NEW.GegenbuchungID, 0) <> 0
@@ -186,14 +174,31 @@ CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Be
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
         Ausgaben = CASE WHEN Ausgaben < -9223372036854775808 - excluded.Ausgaben THEN NULL ELSE Ausgaben + excluded.Ausgaben END,
         Anzahl = Anzahl + excluded.Anzahl;
+    -- A sum that was too large to hold may fit again (counted once the new values are in).
+    UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
+    UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END
+        FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
+            AND RubrikID = Monatssumme.RubrikID AND (CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2 WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0
+            OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
+    WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
+        AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
+            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
 END;
 
 -- A standing order's partner makes the bookings of the order transfers.
 CREATE TRIGGER MonatssummeDauerbuchungNeu AFTER INSERT ON Dauerbuchung WHEN NEW.GegenbuchungID <> 0 BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
         SELECT k, m, r, 1, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
     ON CONFLICT DO UPDATE SET
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
@@ -201,8 +206,9 @@ CREATE TRIGGER MonatssummeDauerbuchungNeu AFTER INSERT ON Dauerbuchung WHEN NEW.
         Anzahl = Anzahl + excluded.Anzahl;
     UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
         FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
         WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = 0;
     DELETE FROM Monatssumme WHERE Anzahl = 0;
@@ -211,8 +217,9 @@ END;
 CREATE TRIGGER MonatssummeDauerbuchungWeg AFTER DELETE ON Dauerbuchung WHEN OLD.GegenbuchungID <> 0 BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
         SELECT k, m, r, 0, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = OLD.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
     ON CONFLICT DO UPDATE SET
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
@@ -220,8 +227,9 @@ CREATE TRIGGER MonatssummeDauerbuchungWeg AFTER DELETE ON Dauerbuchung WHEN OLD.
         Anzahl = Anzahl + excluded.Anzahl;
     UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
         FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = OLD.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
         WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = 1;
     DELETE FROM Monatssumme WHERE Anzahl = 0;
@@ -231,8 +239,9 @@ CREATE TRIGGER MonatssummeDauerbuchungPartner AFTER UPDATE OF GegenbuchungID ON 
 WHEN (OLD.GegenbuchungID <> 0) IS NOT (NEW.GegenbuchungID <> 0) BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
         SELECT k, m, r, CASE WHEN NEW.GegenbuchungID <> 0 THEN 1 ELSE 0 END, e, a, n FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) WHERE true
     ON CONFLICT DO UPDATE SET
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
@@ -240,8 +249,9 @@ WHEN (OLD.GegenbuchungID <> 0) IS NOT (NEW.GegenbuchungID <> 0) BEGIN
         Anzahl = Anzahl + excluded.Anzahl;
     UPDATE Monatssumme SET Einnahmen = Einnahmen - g.e, Ausgaben = Ausgaben - g.a, Anzahl = Anzahl - g.n
         FROM (SELECT coalesce(KontoID, 0) AS k, coalesce(substr(Datum, 1, 7), '') AS m, coalesce(RubrikID, 0) AS r,
-            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e15 THEN CAST(total(max(coalesce(Betrag, 0), 0)) AS INTEGER) END AS e,
-            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e15 THEN CAST(total(min(coalesce(Betrag, 0), 0)) AS INTEGER) END AS a, count(*) AS n
+            CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END AS e,
+            CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
+            THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END AS a, count(*) AS n
         FROM Buchung WHERE DauerbuchungID = NEW.ID AND coalesce(GegenbuchungID, 0) = 0 GROUP BY k, m, r) AS g
         WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = CASE WHEN NEW.GegenbuchungID <> 0 THEN 0 ELSE 1 END;
     DELETE FROM Monatssumme WHERE Anzahl = 0;

@@ -13,6 +13,7 @@
 #include "standingorders/standingorder.h"
 #include "statement/takeover.h"
 #include "ledgersnapshot.h"
+#include "monthlysumscheck.h"
 #include "testledger.h"
 
 #include <QTest>
@@ -22,6 +23,7 @@
 using namespace zelvin;
 using zelvin::test::TestLedger;
 using zelvin::test::ledgerSnapshot;
+using zelvin::test::monthlySumsMismatches;
 
 namespace {
 
@@ -174,6 +176,8 @@ void tst_CommandHistory::undoAndRedoEveryCommand()
     command(f);
     const QStringList after = ledgerSnapshot(f.db());
     QVERIFY(after != before);
+    // The kept monthly sums follow every command, its undo and its redo, cent for cent.
+    QCOMPARE(monthlySumsMismatches(f.db()), QStringList());
     QCOMPARE(f.entries(), 1);
     QCOMPARE(commandToUndo(f.db())->command, name);
     QVERIFY(!commandToRedo(f.db()));
@@ -181,10 +185,12 @@ void tst_CommandHistory::undoAndRedoEveryCommand()
     QCOMPARE(undoCommand(f.db()), std::nullopt);
     QCOMPARE(ledgerSnapshot(f.db()), before);
     QVERIFY(!commandToUndo(f.db()));
+    QCOMPARE(monthlySumsMismatches(f.db()), QStringList());
     QCOMPARE(commandToRedo(f.db())->command, name);
 
     QCOMPARE(redoCommand(f.db()), std::nullopt);
     QCOMPARE(ledgerSnapshot(f.db()), after);
+    QCOMPARE(monthlySumsMismatches(f.db()), QStringList());
     QCOMPARE(commandToUndo(f.db())->command, name);
     QVERIFY(!f.db().inTransaction());
 }

@@ -1,5 +1,7 @@
 #include "crashharness.h"
 
+#include "monthlysumscheck.h"
+
 #include "core/database.h"
 #include "core/errors.h"
 #include "testledger.h"
@@ -253,6 +255,10 @@ QStringList ledgerInvariants(Database& db)
         db.value(QStringLiteral("SELECT coalesce(sum(Betrag), 0) FROM Buchung WHERE GegenbuchungID <> 0")).toLongLong();
     if (transfers != 0)
         broken << QStringLiteral("the transfers sum to %1 instead of 0").arg(transfers);
+
+    // The kept monthly sums agree with the bookings after every kill.
+    for (const QString& mismatch : test::monthlySumsMismatches(db))
+        broken << QStringLiteral("monthly sum differs: %1").arg(mismatch);
     return broken;
 }
 
