@@ -114,8 +114,9 @@ CREATE TABLE Monatssumme (
     Anzahl    INTEGER NOT NULL,
     PRIMARY KEY (KontoID, Monat, RubrikID, Art)
 ) WITHOUT ROWID;
-CREATE INDEX MonatssummeMonat ON Monatssumme (Monat);
-CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat);
+-- The chart of all accounts and of a category reads its months from these alone (covering).
+CREATE INDEX MonatssummeMonat ON Monatssumme (Monat, Art, Einnahmen, Ausgaben);
+CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat, Art, Einnahmen, Ausgaben);
 
 CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)

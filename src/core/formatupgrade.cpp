@@ -75,8 +75,9 @@ INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anz
             THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END, count(*)
     FROM Buchung WHERE true GROUP BY 1, 2, 3, 4;
 
-CREATE INDEX MonatssummeMonat ON Monatssumme (Monat);
-CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat);
+-- The chart of all accounts and of a category reads its months from these alone (covering).
+CREATE INDEX MonatssummeMonat ON Monatssumme (Monat, Art, Einnahmen, Ausgaben);
+CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat, Art, Einnahmen, Ausgaben);
 
 CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)

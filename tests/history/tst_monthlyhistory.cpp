@@ -285,9 +285,9 @@ void tst_monthlyhistory::statementsUseTheIndexes_data()
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<QString>("index");
     // The kept monthly sums, never the bookings themselves.
-    QTest::newRow("all accounts") << "Alle" << "USING INDEX MonatssummeMonat";
+    QTest::newRow("all accounts") << "Alle" << "USING COVERING INDEX MonatssummeMonat";
     QTest::newRow("account") << "Girokonto" << "USING PRIMARY KEY (KontoID=?";
-    QTest::newRow("category") << "Lebensmittel" << "USING INDEX MonatssummeRubrik";
+    QTest::newRow("category") << "Lebensmittel" << "USING COVERING INDEX MonatssummeRubrik";
 }
 
 void tst_monthlyhistory::statementsUseTheIndexes()
