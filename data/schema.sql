@@ -117,12 +117,19 @@ CREATE TABLE Monatssumme (
 -- The chart of all accounts and of a category reads its months from these alone (covering).
 CREATE INDEX MonatssummeMonat ON Monatssumme (Monat, Art, Einnahmen, Ausgaben);
 CREATE INDEX MonatssummeRubrik ON Monatssumme (RubrikID, Monat, Art, Einnahmen, Ausgaben);
+-- While it holds a row, the triggers of Buchung leave the sums alone: freezing deletes millions of
+-- bookings and puts their sums right itself, a statement per account (bookings/monthlysums.h). Only
+-- inside freezing's transaction does it hold a row; a file never keeps one.
+CREATE TABLE MonatssummeRuht (
+    Ruht INTEGER
+);
 
-CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung BEGIN
+CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung
+WHEN NOT EXISTS (SELECT 1 FROM MonatssummeRuht) BEGIN
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
     VALUES (coalesce(NEW.KontoID, 0), coalesce(substr(NEW.Datum, 1, 7), ''), coalesce(NEW.RubrikID, 0),
         CASE WHEN NEW.RubrikID = 15 AND NEW.DauerbuchungID IS NULL THEN 2 WHEN coalesce(NEW.GegenbuchungID, 0) <> 0
-            OR NEW.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END,
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = NEW.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END,
         max(coalesce(NEW.Betrag, 0), 0), min(coalesce(NEW.Betrag, 0), 0), 1)
     ON CONFLICT DO UPDATE SET
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
@@ -130,15 +137,16 @@ CREATE TRIGGER MonatssummeBuchungNeu AFTER INSERT ON Buchung BEGIN
         Anzahl = Anzahl + excluded.Anzahl;
 END;
 
-CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung BEGIN
+CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung
+WHEN NOT EXISTS (SELECT 1 FROM MonatssummeRuht) BEGIN
     UPDATE Monatssumme SET Einnahmen = Einnahmen - max(coalesce(OLD.Betrag, 0), 0),
         Ausgaben = Ausgaben - min(coalesce(OLD.Betrag, 0), 0), Anzahl = Anzahl - 1
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END;
     DELETE FROM Monatssumme WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
     -- A sum that was too large to hold may fit again.
     UPDATE Monatssumme SET Einnahmen = (SELECT CASE WHEN total(max(coalesce(Betrag, 0), 0)) < 9.0e18 THEN sum(max(coalesce(Betrag, 0), 0) >> 32) * 4294967296 + sum(max(coalesce(Betrag, 0), 0) & 4294967295) END
         FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
@@ -146,7 +154,7 @@ CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung BEGIN
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
     UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
             THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END
         FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
@@ -154,22 +162,23 @@ CREATE TRIGGER MonatssummeBuchungWeg AFTER DELETE ON Buchung BEGIN
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
 END;
 
-CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Betrag, Datum, DauerbuchungID, GegenbuchungID ON Buchung BEGIN
+CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Betrag, Datum, DauerbuchungID, GegenbuchungID ON Buchung
+WHEN NOT EXISTS (SELECT 1 FROM MonatssummeRuht) BEGIN
     UPDATE Monatssumme SET Einnahmen = Einnahmen - max(coalesce(OLD.Betrag, 0), 0),
         Ausgaben = Ausgaben - min(coalesce(OLD.Betrag, 0), 0), Anzahl = Anzahl - 1
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END;
     DELETE FROM Monatssumme WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Anzahl = 0;
     INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)
     VALUES (coalesce(NEW.KontoID, 0), coalesce(substr(NEW.Datum, 1, 7), ''), coalesce(NEW.RubrikID, 0),
         CASE WHEN NEW.RubrikID = 15 AND NEW.DauerbuchungID IS NULL THEN 2 WHEN coalesce(NEW.GegenbuchungID, 0) <> 0
-            OR NEW.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END,
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = NEW.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END,
         max(coalesce(NEW.Betrag, 0), 0), min(coalesce(NEW.Betrag, 0), 0), 1)
     ON CONFLICT DO UPDATE SET
         Einnahmen = CASE WHEN Einnahmen > 9223372036854775807 - excluded.Einnahmen THEN NULL ELSE Einnahmen + excluded.Einnahmen END,
@@ -182,7 +191,7 @@ CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Be
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Einnahmen IS NULL;
     UPDATE Monatssumme SET Ausgaben = (SELECT CASE WHEN total(min(coalesce(Betrag, 0), 0)) > -9.0e18
             THEN -(sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) >> 32) * 4294967296 + sum((CASE WHEN min(coalesce(Betrag, 0), 0) < 0 THEN -1 - min(coalesce(Betrag, 0), 0) ELSE 0 END) & 4294967295) + sum(min(coalesce(Betrag, 0), 0) < 0)) END
         FROM Buchung WHERE KontoID = Monatssumme.KontoID AND Datum >= Monatssumme.Monat AND Datum < Monatssumme.Monat || '~'
@@ -190,7 +199,7 @@ CREATE TRIGGER MonatssummeBuchungGeaendert AFTER UPDATE OF KontoID, RubrikID, Be
             OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END) = Monatssumme.Art)
     WHERE KontoID = coalesce(OLD.KontoID, 0) AND Monat = coalesce(substr(OLD.Datum, 1, 7), '')
         AND RubrikID = coalesce(OLD.RubrikID, 0) AND Art = CASE WHEN OLD.RubrikID = 15 AND OLD.DauerbuchungID IS NULL THEN 2 WHEN coalesce(OLD.GegenbuchungID, 0) <> 0
-            OR OLD.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
+            OR EXISTS (SELECT 1 FROM Dauerbuchung WHERE Dauerbuchung.ID = OLD.DauerbuchungID AND Dauerbuchung.GegenbuchungID <> 0) THEN 1 ELSE 0 END AND Ausgaben IS NULL;
 END;
 
 -- A standing order's partner makes the bookings of the order transfers.

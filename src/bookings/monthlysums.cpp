@@ -88,4 +88,35 @@ Cents balanceBefore(const Database& db, int account, const QDate& month)
     return held(query.value(0), query.value(1).toLongLong());
 }
 
+void pauseMonthlySums(const Database& db)
+{
+    db.run(QStringLiteral("INSERT INTO MonatssummeRuht (Ruht) VALUES (1)"));
+}
+
+void resumeMonthlySums(const Database& db)
+{
+    db.run(QStringLiteral("DELETE FROM MonatssummeRuht"));
+}
+
+void sumsFrozenUpTo(const Database& db, int account, const QDate& day)
+{
+    const QString month = monthKey(day);
+    db.run(QStringLiteral("DELETE FROM Monatssumme WHERE KontoID = ? AND Monat > '' AND Monat <= ?"), {account, month});
+    // The bookings of the month after the day, summed as the triggers sum them (data/schema.sql).
+    const QString positive = QStringLiteral("max(coalesce(Betrag, 0), 0)");
+    const QString negative = QStringLiteral("min(coalesce(Betrag, 0), 0)");
+    const QString rest = QStringLiteral("(CASE WHEN %1 < 0 THEN -1 - %1 ELSE 0 END)").arg(negative);
+    db.run(QStringLiteral("INSERT INTO Monatssumme (KontoID, Monat, RubrikID, Art, Einnahmen, Ausgaben, Anzahl)"
+                          " SELECT KontoID, substr(Datum, 1, 7), coalesce(RubrikID, 0),"
+                          " CASE WHEN Buchung.RubrikID = 15 AND Buchung.DauerbuchungID IS NULL THEN 2"
+                          " WHEN coalesce(Buchung.GegenbuchungID, 0) <> 0"
+                          " OR Buchung.DauerbuchungID IN (SELECT ID FROM Dauerbuchung WHERE GegenbuchungID <> 0) THEN 1 ELSE 0 END,"
+                          " CASE WHEN total(%1) < 9.0e18 THEN sum(%1 >> 32) * 4294967296 + sum(%1 & 4294967295) END,"
+                          " CASE WHEN total(%2) > -9.0e18 THEN -(sum(%3 >> 32) * 4294967296 + sum(%3 & 4294967295) + sum(%2 < 0)) END,"
+                          " count(*)"
+                          " FROM Buchung WHERE KontoID = ? AND Datum >= ? AND Datum < ? GROUP BY 1, 2, 3, 4")
+               .arg(positive, negative, rest),
+           {account, month, month + QStringLiteral("~")});
+}
+
 } // namespace zelvin

@@ -49,4 +49,13 @@ RecordSource balanceBeforeStatement(int account, const QDate& month);
 // before it, balance bookings and transfers included. Throws as monthlySums does.
 Cents balanceBefore(const Database& db, int account, const QDate& month);
 
+// Freezing keeps the sums itself: the triggers would run once for each of millions of deleted
+// bookings. Inside the freezing's transaction, pauseMonthlySums stops the triggers of Buchung from
+// touching the sums and resumeMonthlySums lets them again; in between, the account's bookings up to
+// `day` are deleted and sumsFrozenUpTo then drops the account's sums up to that day's month and counts
+// again what is left of that month.
+void pauseMonthlySums(const Database& db);
+void resumeMonthlySums(const Database& db);
+void sumsFrozenUpTo(const Database& db, int account, const QDate& day);
+
 } // namespace zelvin

@@ -1,6 +1,7 @@
 #include "freezing.h"
 
 #include "bookings/balancebooking.h"
+#include "bookings/monthlysums.h"
 #include "core/checkmark.h"
 #include "core/commandhistory.h"
 #include "core/database.h"
@@ -182,6 +183,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     qint64 done = 0;
     int step = firstDeleteStep;
     for (const AccountBalance& balance : balances) {
+        pauseMonthlySums(db);
         for (bool last = false; !last;) {
             QElapsedTimer clock;
             clock.start();
@@ -197,6 +199,8 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
                 return outcome; // the transaction is rolled back
             }
         }
+        resumeMonthlySums(db);
+        sumsFrozenUpTo(db, balance.account, freezeDate);
         db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark(), checkMark()});
     }
     transaction.commit();

@@ -20,7 +20,7 @@ constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchu
 // The history itself, the engine's counters (AUTOINCREMENT never hands a number out twice, also
 // not after an undo), and the monthly sums that triggers keep in step with Buchung (they run again when
 // an undo or redo writes the bookings back).
-constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence", "Monatssumme"};
+constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence", "Monatssumme", "MonatssummeRuht"};
 
 Error sessionFailure(int rc, const QString& what)
 {

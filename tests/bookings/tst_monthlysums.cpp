@@ -3,6 +3,8 @@
 // the readers instead of giving a wrong figure.
 
 #include "bookings/monthlysums.h"
+#include "closing/freezing.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/errors.h"
 #include "euro/changeover.h"
@@ -43,6 +45,8 @@ private slots:
     void formatUpgradeFillsThemFromTheBookings();
     void hugeAmountsAreReportedNotMiscounted();
     void balanceBeforeIsEveryEarlierBooking();
+    void freezingKeepsTheSumsItself_data();
+    void freezingKeepsTheSumsItself();
 };
 
 // Bookings written straight into the file in every way a command or an undo can write them: new
@@ -211,6 +215,57 @@ void tst_monthlysums::balanceBeforeIsEveryEarlierBooking()
     QCOMPARE(balanceBefore(l.db(), giro, QDate(1997, 1, 1)), 500000);
     QCOMPARE(balanceBefore(l.db(), giro, QDate(1997, 2, 14)), 500000 - 80001);
     QCOMPARE(balanceBefore(l.db(), giro, QDate(1997, 3, 1)), 500000 - 80008);
+}
+
+void tst_monthlysums::freezingKeepsTheSumsItself_data()
+{
+    QTest::addColumn<QDate>("freezeDate");
+    QTest::newRow("at a month's end") << QDate(1997, 3, 31);
+    QTest::newRow("inside a month") << QDate(1997, 3, 14);
+    QTest::newRow("a second time, later") << QDate(1997, 4, 20);
+}
+
+// Freezing deletes the bookings without the triggers and puts the sums right itself: afterwards, after
+// its undo and after its redo they equal the bookings' sums; a deleted account keeps its bookings.
+void tst_monthlysums::freezingKeepsTheSumsItself()
+{
+    QFETCH(QDate, freezeDate);
+    const QDateTime now(QDate(1997, 5, 31), QTime(12, 0));
+    TestLedger l(now);
+    const Database& db = l.db();
+    const int giro = l.addKonto(QStringLiteral("Giro"));
+    const int kasse = l.addKonto(QStringLiteral("Kasse"));
+    const int alt = l.addKonto(QStringLiteral("Altes Sparbuch"), QStringLiteral("1997-01-15"));
+    const int miete = l.addRubrik(QStringLiteral("Miete"));
+    const int umbuchung = l.addRubrik(QStringLiteral("Umbuchung"));
+    for (int i = 0; i < 150; ++i) {
+        const QDate day = QDate(1997, 1, 1).addDays(i);
+        l.addBuchung(i % 3 ? giro : kasse, miete, i % 4 ? -(100 + i) : 5000 + i, day, QStringLiteral("-"), true);
+        if (i % 10 == 0)
+            l.addBuchung(alt, miete, -7, day, QStringLiteral("-"), true);
+    }
+    db.run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
+                          " VALUES (?, ?, -2500, '1997-03-14', 'an die Kasse', 0, 0, 'ja'), (?, ?, 2500, '1997-03-14', 'an die Kasse', 0, 0, 'ja')"),
+           {giro, umbuchung, kasse, umbuchung});
+    db.run(QStringLiteral("UPDATE Buchung SET GegenbuchungID = ID + 1 WHERE Bemerkung = 'an die Kasse' AND Betrag < 0"));
+    db.run(QStringLiteral("UPDATE Buchung SET GegenbuchungID = ID - 1 WHERE Bemerkung = 'an die Kasse' AND Betrag > 0"));
+    if (freezeDate > QDate(1997, 4, 1))
+        QVERIFY(!freezeBalances(db, QDate(1997, 2, 10), now).refusal);
+    const qint64 giroBefore = balanceBefore(db, giro, QDate(1997, 6, 1));
+    QCOMPARE(monthlySumsMismatches(db), QStringList());
+
+    QVERIFY(!freezeBalances(db, freezeDate, now).refusal);
+    QCOMPARE(monthlySumsMismatches(db), QStringList());
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM MonatssummeRuht")).toInt(), 0);
+    QCOMPARE(balanceBefore(db, giro, QDate(1997, 6, 1)), giroBefore);
+    QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Monatssumme WHERE KontoID = ? AND Art = 2"), {giro}).toInt(), 1);
+    QCOMPARE(undoCommand(db), std::nullopt);
+    QCOMPARE(monthlySumsMismatches(db), QStringList());
+    QCOMPARE(redoCommand(db), std::nullopt);
+    QCOMPARE(monthlySumsMismatches(db), QStringList());
+    // After the freezing the triggers keep the sums again.
+    l.addBuchung(giro, miete, -333, freezeDate.addDays(1), QStringLiteral("-"), true);
+    QCOMPARE(monthlySumsMismatches(db), QStringList());
 }
 
 QTEST_GUILESS_MAIN(tst_monthlysums)
