@@ -6,7 +6,7 @@
 #include "core/errorreport.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/fields.h"
+#include "core/keyfilters.h"
 #include "core/widgets/helptopics.h"
 
 #include <QComboBox>
@@ -17,13 +17,30 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelvin {
 
 namespace {
 
-// The amount cells are edited in an amount field: the keys of the booking dialog's amount.
+// The amount cells are edited in a field that takes what the booking dialog's amount takes (its key
+// filter, for typed and pasted text alike). Not makeAmountField: its selecting the whole text when
+// the field gets the focus would select the first key typed into a cell, and the second would
+// replace it.
+class PlannedAmountValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (amountKeyFilter(c.unicode()) == 0)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
 class PlannedAmountDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -31,7 +48,8 @@ public:
     {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("txtBetrag"));
-        makeAmountField(field);
+        field->setValidator(new PlannedAmountValidator(field));
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return field;
     }
 };

@@ -26,7 +26,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -107,7 +107,7 @@ void frmRubriken::buildControls()
     chtRubriken = named(new QChartView(this), QStringLiteral("chtRubriken"));
     chtRubriken->setRenderHint(QPainter::Antialiasing);
     chtRubriken->setFocusPolicy(Qt::NoFocus);
-    chtRubriken->setMinimumHeight(240);
+    chtRubriken->setMinimumHeight(300);
     chtRubriken->setAccessibleName(QStringLiteral("Grafik"));
     lblHinweis = named(new QLabel(this), QStringLiteral("lblHinweis"));
     lblHinweis->setWordWrap(true);
@@ -281,15 +281,18 @@ void frmRubriken::drawChart()
     for (int i = shown - 1; i >= 0; --i) {
         const CategoryFigures& c = m_report.categories[i];
         *income << double(c.income) / 100.0;
-        *expenses << double(-c.expenses) / 100.0;
+        *expenses << double(c.expenses) / 100.0; // to the left of zero
         names << c.shown();
     }
-    auto* bars = new QHorizontalBarSeries;
+    // One bar per category: its income to the right of zero, its expenses to the left.
+    auto* bars = new QHorizontalStackedBarSeries;
+    bars->setBarWidth(0.7);
     bars->append(income);
     bars->append(expenses);
     chart->addSeries(bars);
     auto* axisY = new QBarCategoryAxis;
     axisY->append(names);
+    axisY->setTruncateLabels(false); // the names in full; the plot gives way to them
     chart->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisY);
     auto* axisX = new QValueAxis;
@@ -297,7 +300,7 @@ void frmRubriken::drawChart()
     axisX->setTitleText(m_report.currency);
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);
-    connect(bars, &QHorizontalBarSeries::clicked, this, [this, shown](int index) {
+    connect(bars, &QHorizontalStackedBarSeries::clicked, this, [this, shown](int index) {
         const int row = shown - 1 - index;
         dbgRubriken->setCurrentIndex(m_table->index(row, 0));
     });
@@ -319,6 +322,7 @@ void frmRubriken::listBookings(int row)
         step.required([&] {
             dtcBuchungen->setRecordSource(
                 categoryBookingsSource(m_report.from, m_report.to, category.id, m_report.choice.account));
+            dbgBuchungen->setColumnHidden(overviewIdColumn, true);
         });
         lblBuchungen->setText(QStringLiteral("Buchungen der Rubrik %1:").arg(category.shown()));
         dbgBuchungen->setAccessibleName(lblBuchungen->text());

@@ -23,7 +23,7 @@ class DataControl;
 class GridView;
 
 // "Rubriken auswerten": every category of a period (at first the current year up to today), of all
-// accounts or one, with its income, expenses, net and share, the largest first: as bars (the fifteen
+// accounts or one, with its income, expenses, net and share, the largest first: as bars (the ten
 // largest) and as the table below them. For all accounts the table also holds the budget of the
 // months the period touches and what is left of it (below zero, over the budget, in red). Choosing a category in the table (a click, or the arrow keys)
 // or clicking its bar lists its bookings of the period below. It only reads the ledger.
@@ -54,8 +54,8 @@ public:
     // The figures shown now, and what they are of ("Alle Konten", "Girokonto").
     const CategoryReport& report() const { return m_report; }
     QString chosen() const { return m_chosen; }
-    // The bars of the chart, in the order of the report (the fifteen largest categories).
-    static constexpr int barsShown = 15;
+    // The bars of the chart, in the order of the report (the ten largest categories).
+    static constexpr int barsShown = 10;
 
     // Lists the bookings of the report's category at that row (as a click on its bar does).
     void listBookings(int row);

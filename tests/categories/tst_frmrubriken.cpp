@@ -180,15 +180,12 @@ void tst_frmrubriken::barClickListsThatCategory()
     auto* bars = qobject_cast<QAbstractBarSeries*>(d.chtRubriken->chart()->series().value(0));
     QVERIFY(bars);
     QCOMPARE(bars->barSets().value(1)->count(), 4);
-    // The bars stand from the bottom up: "Miete" (the second row) is the third of four; its income
-    // bar is empty, so a click half way along its expense bar's length, a little above and a little
-    // below the middle of its place, meets only that bar.
+    // The bars stand from the bottom up: "Miete" (the second row) is the third of four; its expenses
+    // reach to the left of zero. A click half way along them:
     QTest::qWait(0);
     QChart* chart = d.chtRubriken->chart();
-    for (const double offset : {-0.12, 0.12}) {
-        const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(1200.0, 2.0 + offset), bars));
-        QTest::mouseClick(d.chtRubriken->viewport(), Qt::LeftButton, {}, d.chtRubriken->mapFromScene(scene));
-    }
+    const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(-1200.0, 2.0), bars));
+    QTest::mouseClick(d.chtRubriken->viewport(), Qt::LeftButton, {}, d.chtRubriken->mapFromScene(scene));
     QCOMPARE(d.dbgRubriken->currentIndex().row(), 1);
     QCOMPARE(bookingRows(d).size(), 2);
 }
