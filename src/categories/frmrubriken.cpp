@@ -34,6 +34,7 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
@@ -188,9 +189,43 @@ void frmRubriken::load()
         const QDate from(today.year(), 1, 1);
         txtVon->setText(formatDate(from));
         txtBis->setText(formatDate(today));
+        step.required([&] { startSumming({}, from, today, optAlleKonten->text().remove(u'&')); });
+    });
+}
+
+void frmRubriken::startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen)
+{
+    m_builder = std::make_unique<CategoryReportBuilder>(m_context.db, choice, from, to, m_context.clock.now());
+    m_summingFor = chosen;
+    sumOn();
+}
+
+void frmRubriken::sumOn()
+{
+    // A step dropped by a failure is not taken up again.
+    std::unique_ptr<CategoryReportBuilder> builder = std::move(m_builder);
+    if (!builder)
+        return;
+    ErrorReport report(m_context, QStringLiteral("cmdAnzeigen_Click (frmRubriken)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        bool complete = false;
+        step.required([&] { complete = builder->sumSome(QDeadlineTimer(stepMilliseconds)); });
+        if (!complete) {
+            lblHinweis->setText(QStringLiteral("Die Rubriken werden zusammengezählt ... (%1 von %2 Monaten)")
+                                    .arg(formatCount(builder->monthsSummed()), formatCount(builder->months())));
+            m_builder = std::move(builder);
+            QTimer::singleShot(0, this, &frmRubriken::sumOn);
+            return;
+        }
         CategoryReport figures;
-        step.required([&] { figures = categoryReportWithBudget(m_context.db, {}, from, today, m_context.clock.now()); });
-        step.independent([&] { showReport(figures, optAlleKonten->text().remove(u'&')); });
+        step.required([&] {
+            figures = builder->report();
+            // The budget is planned for all accounts together: beside one account's figures it
+            // would compare a part with the whole.
+            if (!figures.choice.account)
+                addBudget(m_context.db, figures, m_context.clock.now());
+        });
+        step.independent([&] { showReport(figures, m_summingFor); });
     });
 }
 
@@ -222,14 +257,7 @@ void frmRubriken::cmdAnzeigen_Click()
             return refuse(txtVon, *refusal);
         txtVon->setText(formatDate(*from));
         txtBis->setText(formatDate(*to));
-        CategoryReport figures;
-        // The budget is planned for all accounts together: beside one account's figures it would
-        // compare a part with the whole.
-        step.required([&] {
-            figures = choice.account ? categoryReport(m_context.db, choice, *from, *to, m_context.clock.now())
-                                     : categoryReportWithBudget(m_context.db, choice, *from, *to, m_context.clock.now());
-        });
-        step.independent([&] { showReport(figures, chosen); });
+        step.required([&] { startSumming(choice, *from, *to, chosen); });
     });
 }
 

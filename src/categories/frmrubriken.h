@@ -26,7 +26,8 @@ class GridView;
 // accounts or one, with its income, expenses, net and share, the largest first: as bars (the ten
 // largest) and as the table below them. For all accounts the table also holds the budget of the
 // months the period touches and what is left of it (below zero, over the budget, in red). Choosing a category in the table (a click, or the arrow keys)
-// or clicking its bar lists its bookings of the period below. It only reads the ledger.
+// or clicking its bar lists its bookings of the period below. The figures of a long period are summed
+// a month at a time between the user's events; the note says how far. It only reads the ledger.
 class frmRubriken : public QDialog {
     Q_OBJECT
 public:
@@ -57,6 +58,11 @@ public:
     // The bars of the chart, in the order of the report (the ten largest categories).
     static constexpr int barsShown = 10;
 
+    // Whether the figures asked for are still being summed (between the user's events, a month of
+    // the period at a time, stepMilliseconds at most in one go).
+    bool isSumming() const { return m_builder != nullptr; }
+    static constexpr int stepMilliseconds = 20;
+
     // Lists the bookings of the report's category at that row (as a click on its bar does).
     void listBookings(int row);
 
@@ -71,6 +77,8 @@ private:
     void cmdAnzeigen_Click();
     void cmdDrucken_Click();
     void cmdExportieren_Click();
+    void startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen);
+    void sumOn();
     void showReport(const CategoryReport& report, const QString& chosen);
     void drawChart();
     void changeEvent(QEvent* event) override;
@@ -80,6 +88,8 @@ private:
     QStandardItemModel* m_table = nullptr;
     CategoryReport m_report;
     QString m_chosen;
+    std::unique_ptr<CategoryReportBuilder> m_builder;
+    QString m_summingFor;
 };
 
 } // namespace zelvin
