@@ -65,7 +65,7 @@ frmBudget::frmBudget(Context& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmBudget"));
     setWindowTitle(QStringLiteral("Budget"));
-    setHelpTopic(this, HelpTopic::History);
+    setHelpTopic(this, HelpTopic::Budget);
     setSizeGripEnabled(true);
 
     lblJahr = named(new QLabel(QStringLiteral("&Jahr:"), this), QStringLiteral("lblJahr"));

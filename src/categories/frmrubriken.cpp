@@ -47,7 +47,7 @@ frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmRubriken"));
     setWindowTitle(QStringLiteral("Rubriken auswerten"));
-    setHelpTopic(this, HelpTopic::History);
+    setHelpTopic(this, HelpTopic::CategoryFigures);
     setSizeGripEnabled(true);
 
     askExportFile = [this](const QString& suggestion) {

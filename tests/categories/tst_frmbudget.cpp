@@ -1,5 +1,6 @@
 #include "categories/frmbudget.h"
 #include "categories/budget.h"
+#include "core/widgets/helptopics.h"
 #include "driving.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -96,6 +97,7 @@ void tst_frmbudget::everyMonthAndOneMonthTypedThenStored()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(d.shownYear(), 1997);
+    QCOMPARE(helpTopicOf(&d), HelpTopic::Budget);
     QCOMPARE(d.grdBudget->rowCount(), 2);
     QCOMPARE(tableRow(d, 0), QStringLiteral("Lebensmittel||||||||||||||0,00"));
     typeIntoCell(d, 0, frmBudget::everyMonthColumn, QStringLiteral("400"));

@@ -1,6 +1,7 @@
 #include "categories/frmrubriken.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/gridview.h"
+#include "core/widgets/helptopics.h"
 #include "bookings/posting.h"
 #include "driving.h"
 #include "testledger.h"
@@ -121,6 +122,7 @@ void tst_frmrubriken::opensOnTheCurrentYearWithEveryControlInTheTabRound()
     frmRubriken& d = *m_dialog;
     QCOMPARE(d.txtVon->text(), QStringLiteral("01.01.1997"));
     QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997"));
+    QCOMPARE(helpTopicOf(&d), HelpTopic::CategoryFigures);
     // All accounts: the transfer is neither; last year's salary is not in the period.
     QCOMPARE(tableRows(d), (QStringList{"Rubrik | Einnahmen (DM) | Ausgaben (DM) | Saldo (DM) | Anteil"}.mid(1)
                             + QStringList{"Gehalt | 2.850,55 | 0,00 | 2.850,55 | 99,3 %",
