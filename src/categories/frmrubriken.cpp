@@ -40,6 +40,12 @@
 
 namespace zelvin {
 
+namespace {
+
+constexpr int yearsOffered = 10; // the years before this one in the year list (and the next one)
+
+} // namespace
+
 frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                           | Qt::WindowCloseButtonHint),
@@ -59,7 +65,7 @@ frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
 
     buildControls();
     layOut();
-    setTabChain({optAlleKonten, optKonto, cboKonto, txtVon, txtBis, cmdAnzeigen, dbgRubriken, dbgBuchungen, cmdDrucken,
+    setTabChain({optAlleKonten, optKonto, cboKonto, cboMonat, cboJahr, txtVon, txtBis, cmdAnzeigen, dbgRubriken, dbgBuchungen, cmdDrucken,
                  cmdExportieren, cmdEnde});
 
     connect(cmdAnzeigen, &QPushButton::clicked, this, &frmRubriken::cmdAnzeigen_Click);
@@ -82,6 +88,19 @@ void frmRubriken::buildControls()
     cboKonto->setMinimumContentsLength(16);
     optAlleKonten->setChecked(true);
     connect(cboKonto, &QComboBox::activated, this, [this] { optKonto->setChecked(true); });
+
+    lblMonat = named(new QLabel(QStringLiteral("&Monat:"), this), QStringLiteral("lblMonat"));
+    lblJahr = named(new QLabel(QStringLiteral("&Jahr:"), this), QStringLiteral("lblJahr"));
+    cboMonat = named(new QComboBox(this), QStringLiteral("cboMonat"));
+    cboJahr = named(new QComboBox(this), QStringLiteral("cboJahr"));
+    lblMonat->setBuddy(cboMonat);
+    lblJahr->setBuddy(cboJahr);
+    cboMonat->setAccessibleName(QStringLiteral("Monat"));
+    cboJahr->setAccessibleName(QStringLiteral("Jahr"));
+    cboMonat->addItem(QStringLiteral("ganzes Jahr"));
+    cboMonat->addItems(germanMonthNames());
+    connect(cboMonat, &QComboBox::activated, this, &frmRubriken::periodChosen);
+    connect(cboJahr, &QComboBox::activated, this, &frmRubriken::periodChosen);
 
     lblVon = named(new QLabel(QStringLiteral("&Von:"), this), QStringLiteral("lblVon"));
     lblBis = named(new QLabel(QStringLiteral("B&is:"), this), QStringLiteral("lblBis"));
@@ -150,13 +169,19 @@ void frmRubriken::layOut()
     choice->addSpacing(12);
     choice->addWidget(optKonto);
     choice->addWidget(cboKonto, 1);
-    choice->addSpacing(12);
-    choice->addWidget(lblVon);
-    choice->addWidget(txtVon);
-    choice->addWidget(lblBis);
-    choice->addWidget(txtBis);
-    choice->addSpacing(12);
-    choice->addWidget(cmdAnzeigen);
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblMonat);
+    period->addWidget(cboMonat);
+    period->addWidget(lblJahr);
+    period->addWidget(cboJahr);
+    period->addSpacing(12);
+    period->addWidget(lblVon);
+    period->addWidget(txtVon);
+    period->addWidget(lblBis);
+    period->addWidget(txtBis);
+    period->addSpacing(12);
+    period->addWidget(cmdAnzeigen);
+    period->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDrucken);
     buttons->addWidget(cmdExportieren);
@@ -164,6 +189,7 @@ void frmRubriken::layOut()
     buttons->addWidget(cmdEnde);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
+    layout->addLayout(period);
     layout->addWidget(chtRubriken, 3);
     layout->addWidget(lblHinweis);
     layout->addWidget(dbgRubriken, 2);
@@ -186,11 +212,30 @@ void frmRubriken::load()
         });
         // The current year up to today.
         const QDate today = m_context.clock.today();
+        for (int year = today.year() - yearsOffered; year <= today.year() + 1; ++year)
+            cboJahr->addItem(QString::number(year), year);
+        cboJahr->setCurrentIndex(yearsOffered);
+        cboMonat->setCurrentIndex(0);
         const QDate from(today.year(), 1, 1);
         txtVon->setText(formatDate(from));
         txtBis->setText(formatDate(today));
         step.required([&] { startSumming({}, from, today, optAlleKonten->text().remove(u'&')); });
     });
+}
+
+void frmRubriken::periodChosen()
+{
+    const int year = cboJahr->currentData().toInt();
+    const int month = cboMonat->currentIndex(); // 0: the whole year
+    if (year <= 0 || month < 0)
+        return;
+    const QDate first(year, month == 0 ? 1 : month, 1);
+    QDate last = month == 0 ? QDate(year, 12, 31) : lastOfMonth(first);
+    const QDate today = m_context.clock.today();
+    if (first <= today && today < last)
+        last = today;
+    txtVon->setText(formatDate(first));
+    txtBis->setText(formatDate(last));
 }
 
 void frmRubriken::startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen)

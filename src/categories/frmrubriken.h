@@ -37,6 +37,10 @@ public:
     QRadioButton* optAlleKonten;
     QRadioButton* optKonto;
     QComboBox* cboKonto;
+    QLabel* lblMonat;
+    QComboBox* cboMonat; // "ganzes Jahr", then the twelve months
+    QLabel* lblJahr;
+    QComboBox* cboJahr;
     QLabel* lblVon;
     QLineEdit* txtVon;
     QLabel* lblBis;
@@ -77,6 +81,9 @@ private:
     void cmdAnzeigen_Click();
     void cmdDrucken_Click();
     void cmdExportieren_Click();
+    // A month (or the whole year) chosen in the lists: its first and last day into the fields, the
+    // last day not after today when the period has begun.
+    void periodChosen();
     void startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen);
     void sumOn();
     void showReport(const CategoryReport& report, const QString& chosen);

@@ -72,6 +72,7 @@ private slots:
     void accountAndPeriodByKeysAndBookingsOfAChosenCategory();
     void barClickListsThatCategory();
     void overBudgetInRed();
+    void monthAndYearChosenInTheLists();
     void badPeriodsAreRefused_data();
     void badPeriodsAreRefused();
     void exportWritesTheTable();
@@ -136,7 +137,7 @@ void tst_frmrubriken::opensOnTheCurrentYearWithEveryControlInTheTabRound()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.optAlleKonten);
-    ZELVIN_COMPARE_TAB_ORDER(d.optAlleKonten, (QStringList{"optAlleKonten", "cboKonto", "txtVon", "txtBis", "cmdAnzeigen",
+    ZELVIN_COMPARE_TAB_ORDER(d.optAlleKonten, (QStringList{"optAlleKonten", "cboKonto", "cboMonat", "cboJahr", "txtVon", "txtBis", "cmdAnzeigen",
                                                            "dbgRubriken", "dbgBuchungen", "cmdDrucken", "cmdExportieren",
                                                            "cmdEnde"}));
 }
@@ -210,6 +211,31 @@ void tst_frmrubriken::overBudgetInRed()
     choose(d.cboKonto, QStringLiteral("Girokonto"));
     QTest::mouseClick(d.cmdAnzeigen, Qt::LeftButton);
     QCOMPARE(model->columnCount(), 5);
+}
+
+// As in the report selection: a month or the whole year of a year, by keys; the period of the current
+// month or year ends today.
+void tst_frmrubriken::monthAndYearChosenInTheLists()
+{
+    frmRubriken& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.cboMonat->currentText(), QStringLiteral("ganzes Jahr"));
+    QCOMPARE(d.cboJahr->currentText(), QStringLiteral("1997"));
+    choose(d.cboMonat, QStringLiteral("März"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.03.1997"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.03.1997"));
+    choose(d.cboMonat, QStringLiteral("Mai")); // today is the 31st
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997"));
+    choose(d.cboJahr, QStringLiteral("1996"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.05.1996"));
+    choose(d.cboMonat, QStringLiteral("ganzes Jahr"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.01.1996"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.12.1996"));
+    QTest::keyClick(d.cboMonat, Qt::Key_Return); // the default button
+    QCOMPARE(tableRows(d), (QStringList{"Gehalt | 2.500,00 | 0,00 | 2.500,00 | 100,0 %", "Summe | 2.500,00 | 0,00 | 2.500,00 | "}));
+    choose(d.cboJahr, QStringLiteral("1997"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997")); // up to today
 }
 
 void tst_frmrubriken::badPeriodsAreRefused_data()
