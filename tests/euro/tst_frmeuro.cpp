@@ -42,6 +42,27 @@ void slowly(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_null(context);
 }
 
+// Gives every connection opened from now on the function slowly(), also the one the changeover
+// opens for itself.
+int registerSlowly(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    return sqlite3_create_function(db, "slowly", 0, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr);
+}
+
+// While it lives, every booking the changeover converts takes a moment (a trigger in the file).
+class SlowConversion {
+public:
+    explicit SlowConversion(Database& db)
+    {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerSlowly));
+        registerSlowly(db.handle(), nullptr, nullptr);
+        db.run(QStringLiteral("CREATE TRIGGER Langsam BEFORE UPDATE ON Buchung BEGIN SELECT slowly(); END"));
+    }
+    ~SlowConversion() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(registerSlowly)); }
+    SlowConversion(const SlowConversion&) = delete;
+    SlowConversion& operator=(const SlowConversion&) = delete;
+};
+
 } // namespace
 
 class tst_frmeuro : public QObject {
@@ -204,8 +225,7 @@ void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
             m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
         transaction.commit();
     }
-    QCOMPARE(sqlite3_create_function(db().handle(), "slowly", 0, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr), SQLITE_OK);
-    db().run(QStringLiteral("CREATE TEMP TRIGGER Langsam BEFORE UPDATE ON Buchung BEGIN SELECT slowly(); END"));
+    const SlowConversion slow(db());
     const QStringList before = amounts(db());
     makeDialog();
     m_ledger->messages().script({Answer::Yes});
