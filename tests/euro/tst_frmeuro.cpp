@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -78,6 +80,7 @@ private slots:
     void emptyLedgerIsAskedOtherwise();
     void tabGoesRound();
     void abbrechenInTheProgressLeavesTheDmLedger();
+    void windowHandlesItsEventsThroughoutTheChangeover();
     void mainWindowOffersItOnlyInADmLedger();
 
 private:
@@ -242,6 +245,45 @@ void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
     QCOMPARE(ledgerCurrency(db()), dmCurrency());
     QCOMPARE(QDir(m_ledger->dir()).entryList({QStringLiteral("zelvin-DM*")}, QDir::Files), QStringList());
     QVERIFY(m_dialog->isVisible());
+}
+
+void tst_frmeuro::windowHandlesItsEventsThroughoutTheChangeover()
+{
+    // Two stretches of bookings, each of which takes the engine over a second.
+    {
+        Transaction transaction(db());
+        for (int i = 0; i < 5000; ++i)
+            m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
+        transaction.commit();
+    }
+    const SlowConversion slow(db());
+    makeDialog();
+    m_ledger->messages().script({Answer::Yes});
+
+    // A timer of the window's thread: the longest time between two of its ticks is the longest the
+    // window was held, from the key press to the summary.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QElapsedTimer sinceTick;
+    qint64 longestMs = 0;
+    int ticks = 0;
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestMs = std::max(longestMs, sinceTick.restart());
+        ++ticks;
+    });
+    ticker.start();
+    sinceTick.start();
+    QTest::keyClick(m_dialog->txtDatum, Qt::Key_Return);
+    longestMs = std::max(longestMs, sinceTick.elapsed());
+
+    QCOMPARE(m_ledger->messages().shown.last().lines.value(0), QStringLiteral("Die Euro-Umstellung zum 01.01.2002 wurde durchgeführt."));
+    QCOMPARE(ledgerCurrency(db()), euroCurrency());
+    QCOMPARE(db().value(QStringLiteral("SELECT Betrag FROM Buchung ORDER BY ID LIMIT 1")).toLongLong(), -1); // -0,01 DM
+    QCOMPARE(db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE RubrikID = ? ORDER BY ID DESC LIMIT 1"), {m_haushalt}).toLongLong(),
+             -2556); // -50,00 DM
+    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    QVERIFY2(longestMs <= 50, qPrintable(QStringLiteral("the window was held for %1 ms").arg(longestMs)));
 }
 
 void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
