@@ -86,6 +86,8 @@ private slots:
 private:
     Database& db() { return m_ledger->db(); }
     void makeDialog();
+    // 5000 DM bookings of 2001 on the Girokonto: -0,01 DM, -0,02 DM, … -50,00 DM.
+    void addDmBookings();
     void typeDate(const QString& text);
 
     std::unique_ptr<TestLedger> m_ledger;
@@ -113,6 +115,14 @@ void tst_frmeuro::makeDialog()
     m_dialog->show();
     QApplication::setActiveWindow(m_dialog.get());
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+}
+
+void tst_frmeuro::addDmBookings()
+{
+    Transaction transaction(db());
+    for (int i = 0; i < 5000; ++i)
+        m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
+    transaction.commit();
 }
 
 void tst_frmeuro::typeDate(const QString& text)
@@ -222,12 +232,7 @@ void tst_frmeuro::tabGoesRound()
 
 void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
 {
-    {
-        Transaction transaction(db());
-        for (int i = 0; i < 5000; ++i)
-            m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
-        transaction.commit();
-    }
+    addDmBookings();
     const SlowConversion slow(db());
     const QStringList before = amounts(db());
     makeDialog();
@@ -250,12 +255,7 @@ void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
 void tst_frmeuro::windowHandlesItsEventsThroughoutTheChangeover()
 {
     // Two stretches of bookings, each of which takes the engine over a second.
-    {
-        Transaction transaction(db());
-        for (int i = 0; i < 5000; ++i)
-            m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
-        transaction.commit();
-    }
+    addDmBookings();
     const SlowConversion slow(db());
     makeDialog();
     m_ledger->messages().script({Answer::Yes});
