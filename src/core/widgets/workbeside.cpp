@@ -11,7 +11,9 @@ namespace zelvin {
 namespace {
 
 // How long the window's thread waits for the work at a time before it handles its events again.
-constexpr unsigned long waitMs = 20;
+// The window is held for this long and for whatever the thread is kept from running meanwhile (on a
+// busy machine that was up to 30 ms more), so that it stays well within 50 ms.
+constexpr unsigned long waitMs = 10;
 
 } // namespace
 

@@ -33,7 +33,7 @@ private:
 };
 
 // Runs work on a thread of its own and keeps the window's events going meanwhile: the window's
-// thread waits for it 20 ms at a time and in between shows how far it is (WorkProgress: after half a
+// thread waits for it 10 ms at a time and in between shows how far it is (WorkProgress: after half a
 // second, with "Abbrechen", which the work hears from tell()). label is said until the work tells
 // what it does. What the work throws is thrown again here, on the window's thread, once it has ended.
 // The work touches nothing of the window's thread: it opens its own connection to the ledger file,
