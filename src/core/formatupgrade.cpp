@@ -27,6 +27,24 @@ CREATE TABLE Merkmal (
     Wert TEXT
 );
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
+
+CREATE TABLE Budget (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    RubrikID INTEGER,
+    Monat    TEXT,
+    Betrag   INTEGER
+);
+CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
+
+CREATE TABLE Aenderungsverlauf (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    Befehl           TEXT NOT NULL,
+    Zeitpunkt        TEXT NOT NULL,
+    Zeilen           INTEGER NOT NULL,
+    Aenderung        BLOB NOT NULL,
+    zurueckgenommen  INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 )sql"},
 };
 

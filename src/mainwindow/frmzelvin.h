@@ -91,6 +91,8 @@ public:
     QAction* mnuEuroUmstellung;
     QAction* mnuHilfe;
     QAction* mnuInfo;
+    QAction* mnuRueckgaengig;
+    QAction* mnuWiederherstellen;
 
 public slots:
     void cmdAnzeigen_Click();
@@ -142,6 +144,10 @@ private:
     // Holds, or lets go on, what this window reads between the user's events: the totals summed on
     // and the count of the grid's result.
     void holdBackgroundReads(bool held);
+    // "Bearbeiten": the entries name the command to undo and to redo; undo or redo it and show the
+    // ledger afresh, or say why it was refused.
+    void showUndoCommands();
+    void undoOrRedo(bool undo);
     void openMasterData(const QString& mode);
     void openBooking();
     void openSearch();

@@ -99,7 +99,7 @@ void proposeCategories(const Database& db, Reconciliation& r)
     }
 
     for (MissingLine& missing : r.missingInLedger) {
-        if (missing.frozen)
+        if (missing.frozen || missing.outsidePeriod)
             continue;
         const QString key = counterpartyKey(missing.line);
         if (const auto m = fromMatches.constFind(key); !key.isEmpty() && m != fromMatches.cend())
@@ -110,6 +110,11 @@ void proposeCategories(const Database& db, Reconciliation& r)
 }
 
 } // namespace
+
+QString outsidePeriodText()
+{
+    return QStringLiteral("außerhalb des Zeitraums");
+}
 
 QString matchStateText(MatchState state)
 {
@@ -216,9 +221,11 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     const QList<LedgerBooking>& bookings = r.compared;
     const Matching matching = matchLines(lines, bookings);
 
+    // A line outside the period changes neither the period nor the bookings compared; it is marked.
+    const auto outside = [&](const StatementLine& line) { return line.date() < from || line.date() > to; };
     r.matched.reserve(matching.matched.size());
     for (const LineMatch& m : matching.matched) {
-        MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick};
+        MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick, outside(lines[m.line])};
         if (matched.booking.ticked)
             matched.state = MatchState::AlreadyTicked;
         else if (liesInFrozenPeriod(r.freezeDate, matched.line.date()) || liesInFrozenPeriod(r.freezeDate, matched.booking.date))
@@ -227,7 +234,8 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     }
     for (int l : matching.unmatchedLines) {
         const StatementLine& line = lines[l];
-        r.missingInLedger << MissingLine{line, liesInFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line)};
+        r.missingInLedger << MissingLine{line, liesInFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line),
+                                         outside(line)};
     }
     for (int b : matching.unmatchedBookings) {
         const LedgerBooking& booking = bookings[b];

@@ -26,10 +26,14 @@ enum class MatchState {
 // "wird gecheckt", "bereits gecheckt", "festgeschrieben": the state as the lists show it.
 QString matchStateText(MatchState state);
 
+// "außerhalb des Zeitraums": a line dated outside the period its statement states.
+QString outsidePeriodText();
+
 struct MatchedLine {
     StatementLine line;
     LedgerBooking booking;
     MatchState state = MatchState::ToTick;
+    bool outsidePeriod = false; // the line is dated outside the statement's period
 };
 
 // A statement line that no booking matched.
@@ -38,6 +42,9 @@ struct MissingLine {
     bool frozen = false;                  // dated in the frozen period: it cannot be booked
     std::optional<int> proposedCategory;  // the category of the last booking with the same counterparty
     QString remark;                       // what its booking's remark would be
+    // Dated outside the period the statement states: shown as such, proposed for no category (the
+    // bookings of its days were not compared).
+    bool outsidePeriod = false;
 };
 
 // A statement compared with the bookings of one account.

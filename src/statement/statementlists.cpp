@@ -20,7 +20,9 @@ QString lineCell(const StatementLine& line, int cell)
     default:
         break;
     }
-    return line.text;
+    // A text of thousands of characters is shown cut: the list stays quick to draw.
+    constexpr int shownCharacters = 300;
+    return line.text.size() > shownCharacters ? line.text.left(shownCharacters) + QStringLiteral(" …") : line.text;
 }
 
 } // namespace
@@ -54,7 +56,7 @@ QString MatchedLinesModel::text(const MatchedLine& m, const QModelIndex& index) 
     case Bemerkung:
         return m.booking.remark;
     case Stand:
-        return matchStateText(m.state);
+        return m.outsidePeriod ? matchStateText(m.state) + QStringLiteral(", ") + outsidePeriodText() : matchStateText(m.state);
     }
     return {};
 }
@@ -108,7 +110,7 @@ QString MissingLinesModel::text(const MissingLine& m, const QModelIndex& index) 
     case Rubrik:
         return m_names.value(m_category[index.row()]);
     case Stand:
-        return m.frozen ? matchStateText(MatchState::Frozen) : QString();
+        return m.frozen ? matchStateText(MatchState::Frozen) : m.outsidePeriod ? outsidePeriodText() : QString();
     }
     return {};
 }
