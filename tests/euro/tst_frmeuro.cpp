@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -82,6 +83,7 @@ private slots:
     void abbrechenInTheProgressLeavesTheDmLedger();
     void windowHandlesItsEventsThroughoutTheChangeover();
     void mainWindowOffersItOnlyInADmLedger();
+    void mainWindowCountsOnlyOnceTheDialogIsClosed();
 
 private:
     Database& db() { return m_ledger->db(); }
@@ -307,6 +309,27 @@ void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
     frmZelvin again(m_ledger->context());
     again.start();
     QVERIFY(!again.mnuEuroUmstellung->isVisible());
+}
+
+void tst_frmeuro::mainWindowCountsOnlyOnceTheDialogIsClosed()
+{
+    // The changeover writes through a connection of its own; a read of the main window's meanwhile
+    // would wait for its lock. So the grid's count, begun once the grid is painted, waits until the
+    // dialog is closed.
+    addDmBookings();
+    frmZelvin window(m_ledger->context());
+    window.start();
+    window.txtVon->setText(QStringLiteral("01.01.2001"));
+    window.txtBis->setText(QStringLiteral("31.12.2001"));
+    window.cmdAnzeigen->click();
+    int rowsWhileOpen = -1;
+    test::onNextModal([&](QWidget* modal) {
+        rowsWhileOpen = window.DBGrid1->model()->rowCount();
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdAbbrechen")), Qt::LeftButton);
+    });
+    window.mnuEuroUmstellung->trigger();
+    QVERIFY2(rowsWhileOpen > 0 && rowsWhileOpen < 5000, qPrintable(QString::number(rowsWhileOpen)));
+    QTRY_COMPARE(window.DBGrid1->model()->rowCount(), 5000);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmeuro)
