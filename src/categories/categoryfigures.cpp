@@ -42,7 +42,7 @@ RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, 
 
 namespace {
 
-int shareOf(Cents part, Cents whole)
+int categoryShareOf(Cents part, Cents whole)
 {
     if (whole == 0)
         return 0;
@@ -52,7 +52,7 @@ int shareOf(Cents part, Cents whole)
 }
 
 // The names of the categories, with whether they are live, in German name order.
-QList<CategoryFigures> namedInOrder(const Database& db, const QList<int>& ids, const QDateTime& now)
+QList<CategoryFigures> categoriesNamedInOrder(const Database& db, const QList<int>& ids, const QDateTime& now)
 {
     QList<CategoryFigures> named;
     if (ids.isEmpty())
@@ -125,7 +125,7 @@ CategoryReport CategoryReportBuilder::report() const
         if (it->income != 0 || it->expenses != 0)
             ids << it.key();
     }
-    for (CategoryFigures figures : namedInOrder(m_db, ids, m_now)) {
+    for (CategoryFigures figures : categoriesNamedInOrder(m_db, ids, m_now)) {
         const Sums sums = m_sums.value(figures.id);
         figures.income = sums.income;
         figures.expenses = sums.expenses;
@@ -134,8 +134,8 @@ CategoryReport CategoryReportBuilder::report() const
         report.categories << figures;
     }
     for (CategoryFigures& figures : report.categories) {
-        figures.shareTenths = figures.net() < 0 ? shareOf(figures.expenses, report.totalExpenses)
-                                                : shareOf(figures.income, report.totalIncome);
+        figures.shareTenths = figures.net() < 0 ? categoryShareOf(figures.expenses, report.totalExpenses)
+                                                : categoryShareOf(figures.income, report.totalIncome);
     }
     // The largest net first; a stable sort keeps the German name order among equal ones.
     std::stable_sort(report.categories.begin(), report.categories.end(), [](const CategoryFigures& a, const CategoryFigures& b) {
@@ -171,7 +171,7 @@ void addBudget(const Database& db, CategoryReport& report, const QDateTime& now)
         }
     }
     // The categories planned for but without bookings, by name.
-    for (CategoryFigures figures : namedInOrder(db, planned.keys(), now)) {
+    for (CategoryFigures figures : categoriesNamedInOrder(db, planned.keys(), now)) {
         figures.planned = planned.value(figures.id);
         report.categories << figures;
     }

@@ -54,7 +54,7 @@ public:
     }
 };
 
-constexpr int yearsOffered = 5; // before and after the current year
+constexpr int budgetYearsOffered = 5; // before and after the current year
 
 } // namespace
 
@@ -126,9 +126,9 @@ void frmBudget::load()
     report.run([&](HandlerSteps& step) {
         step.independent([this] { centreOnScreen(this); });
         const int year = m_context.clock.today().year();
-        for (int y = year - yearsOffered; y <= year + yearsOffered; ++y)
+        for (int y = year - budgetYearsOffered; y <= year + budgetYearsOffered; ++y)
             cboJahr->addItem(QString::number(y), y);
-        cboJahr->setCurrentIndex(yearsOffered);
+        cboJahr->setCurrentIndex(budgetYearsOffered);
         step.required([&] { showYear(year); });
         connect(cboJahr, &QComboBox::currentIndexChanged, this, [this] {
             ErrorReport change(m_context, QStringLiteral("cboJahr_Click (frmBudget)"), [this] { done(Rejected); });

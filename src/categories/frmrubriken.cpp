@@ -42,7 +42,7 @@ namespace zelvin {
 
 namespace {
 
-constexpr int yearsOffered = 10; // the years before this one in the year list (and the next one)
+constexpr int categoryYearsListed = 10; // the years before this one in the year list (and the next one)
 
 } // namespace
 
@@ -212,9 +212,9 @@ void frmRubriken::load()
         });
         // The current year up to today.
         const QDate today = m_context.clock.today();
-        for (int year = today.year() - yearsOffered; year <= today.year() + 1; ++year)
+        for (int year = today.year() - categoryYearsListed; year <= today.year() + 1; ++year)
             cboJahr->addItem(QString::number(year), year);
-        cboJahr->setCurrentIndex(yearsOffered);
+        cboJahr->setCurrentIndex(categoryYearsListed);
         cboMonat->setCurrentIndex(0);
         const QDate from(today.year(), 1, 1);
         txtVon->setText(formatDate(from));
