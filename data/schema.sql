@@ -72,6 +72,21 @@ CREATE TABLE Merkmal (
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
 -- 'Euroumstellung': the day a DM ledger changed to EUR, written only by the Euro changeover (src/euro/changeover.h).
 
+-- The words of the bookings' remarks, for the search by text (src/search/remarktext.h): every run of
+-- three characters of Buchung.Bemerkung, letter case folded, kept in step with Buchung by the three
+-- triggers inside the same transaction as every write.
+CREATE VIRTUAL TABLE BuchungText USING fts5(Bemerkung, content='Buchung', content_rowid='ID', tokenize='trigram');
+CREATE TRIGGER BuchungTextNeu AFTER INSERT ON Buchung BEGIN
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextWeg AFTER DELETE ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextNeuerText AFTER UPDATE OF ID, Bemerkung ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

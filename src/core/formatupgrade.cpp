@@ -27,6 +27,22 @@ CREATE TABLE Merkmal (
     Wert TEXT
 );
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
+
+-- The words of the bookings' remarks, for the search by text (src/search/remarktext.h): every run of
+-- three characters of Buchung.Bemerkung, letter case folded, kept in step with Buchung by the three
+-- triggers inside the same transaction as every write.
+CREATE VIRTUAL TABLE BuchungText USING fts5(Bemerkung, content='Buchung', content_rowid='ID', tokenize='trigram');
+CREATE TRIGGER BuchungTextNeu AFTER INSERT ON Buchung BEGIN
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextWeg AFTER DELETE ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextNeuerText AFTER UPDATE OF ID, Bemerkung ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+INSERT INTO BuchungText (BuchungText) VALUES ('rebuild');
 )sql"},
 };
 
