@@ -2,7 +2,7 @@
 
 ZELVIN_PACKAGES=(
   g++ cmake make ninja-build
-  qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev
+  qt6-base-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n libsqlite3-dev libsodium-dev pkg-config
   fonts-liberation2 sqlite3 poppler-utils libbenchmark-dev python3
   xvfb xauth xdotool x11-utils desktop-file-utils appstream
 )

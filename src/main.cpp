@@ -1,5 +1,6 @@
 // Das Mervandil: the household ledger.
 
+#include "backups/automaticbackup.h"
 #include "common/findfile.h"
 #include "common/german.h"
 #include "common/messageboxservice.h"
@@ -13,6 +14,7 @@
 #include "mainwindow/logo.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 
 #include <cstdlib>
@@ -32,6 +34,20 @@ int main(int argc, char* argv[])
     QString path = zelvin::findFileIgnoringCase(programDir, QString::fromLatin1(zelvin::ledgerFileName));
     if (path.isEmpty())
         path = QDir(programDir).filePath(QString::fromLatin1(zelvin::ledgerFileName));
+
+    // A restore chosen in "Sicherungen" takes the ledger's place before the ledger is opened.
+    if (const auto restored = zelvin::restorePending(programDir, path, QDateTime::currentDateTime())) {
+        if (restored->result == zelvin::generations::Result::Done) {
+            messages.show({{QStringLiteral("Die gewählte Sicherung wurde wiederhergestellt."),
+                            restored->kept.path.isEmpty()
+                                ? QString()
+                                : QStringLiteral("Die bisherigen Daten sind als Sicherung „%1“ aufbewahrt.").arg(restored->kept.path)},
+                           zelvin::MessageIcon::Information});
+        } else {
+            messages.show({{restored->message, QString(), QStringLiteral("Es wurde nichts wiederhergestellt.")},
+                           zelvin::MessageIcon::Exclamation});
+        }
+    }
 
     std::unique_ptr<zelvin::Database> db;
     try {

@@ -1,7 +1,7 @@
 #include "backupfiles.h"
 
 #include "filesystem.h"
-#include "ledgercheck.h"
+#include "common/ledgercheck.h"
 #include "common/findfile.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "filesystem.h"
-#include "problem.h"
+#include "common/problem.h"
 
 #include <QString>
 

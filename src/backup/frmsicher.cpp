@@ -2,6 +2,7 @@
 
 #include "backupfiles.h"
 #include "drives.h"
+#include "frmgenerationen.h"
 #include "frminfo.h"
 #include "pickers.h"
 #include "pictures.h"
@@ -106,6 +107,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     setTabOrder(dirAnwendung, optSichern);
     setTabOrder(optSichern, optLaden);
     setTabOrder(optLaden, Picture1);
+    setTabOrder(Picture1, cmdSicherungen);
 
     startPickersAt(startDir);
     // The size line says what the chosen copy needs: it follows both directories and the direction.
@@ -122,6 +124,7 @@ frmSicher::frmSicher(MessageService& messages, const QString& startDir, QWidget*
     connect(Picture1, &ClickablePicture::clicked, this, &frmSicher::Picture1_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmSicher::cmdOK_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &frmSicher::cmdEnde_Click);
+    connect(cmdSicherungen, &QPushButton::clicked, this, &frmSicher::cmdSicherungen_Click);
 
     adjustSize();
     zelvin::centreOnScreen(this);
@@ -221,8 +224,10 @@ QHBoxLayout* frmSicher::buildButtons()
 {
     cmdOK = named(new QPushButton(QStringLiteral("&OK"), this), QStringLiteral("cmdOK"));
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
+    // The generations the ledger writes by itself, beside the copy the tool makes.
+    cmdSicherungen = named(new QPushButton(QStringLiteral("&Sicherungen ..."), this), QStringLiteral("cmdSicherungen"));
     cmdOK->setDefault(true);
-    for (QPushButton* button : {cmdOK, cmdEnde})
+    for (QPushButton* button : {cmdOK, cmdEnde, cmdSicherungen})
         button->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
 
     auto* buttons = new QHBoxLayout;
@@ -231,6 +236,7 @@ QHBoxLayout* frmSicher::buildButtons()
     buttons->addSpacing(fontMetrics().averageCharWidth() * 4);
     buttons->addWidget(cmdEnde);
     buttons->addStretch();
+    buttons->addWidget(cmdSicherungen);
     return buttons;
 }
 
@@ -363,6 +369,13 @@ void frmSicher::Picture1_Click()
 {
     frmInfo info(this);
     info.exec();
+}
+
+void frmSicher::cmdSicherungen_Click()
+{
+    frmGenerationen dialog(m_messages, dirAnwendung->path(), dirSicher->path(), this);
+    dialog.exec();
+    showSize();
 }
 
 void frmSicher::keyPressEvent(QKeyEvent* event)

@@ -45,11 +45,13 @@ public:
     DirectoryPicker* dirAnwendung;
     QPushButton* cmdOK;
     QPushButton* cmdEnde;
+    QPushButton* cmdSicherungen;
 
 public slots:
     void cmdOK_Click();
     void cmdEnde_Click();
     void Picture1_Click();
+    void cmdSicherungen_Click();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

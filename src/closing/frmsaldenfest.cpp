@@ -12,6 +12,7 @@
 #include "core/widgets/gridcolumns.h"
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
+#include "backups/backupjobs.h"
 #include "core/widgets/workprogress.h"
 
 #include <QApplication>
@@ -24,18 +25,6 @@
 #include <QTableView>
 
 namespace zelvin {
-
-namespace {
-
-// The busy cursor for as long as a freezing works, also when it fails.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
-} // namespace
 
 frmSaldenFest::frmSaldenFest(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
@@ -163,6 +152,9 @@ void frmSaldenFest::cmdFestschreiben_Click()
             return;
         }
 
+        // Freezing replaces most of the ledger's bookings: a backup generation of it first.
+        if (!backUpBefore(m_context, this, QStringLiteral("der Saldenermittlung")))
+            return;
         FreezeOutcome outcome;
         step.required([&] {
             const BusyCursor busy;

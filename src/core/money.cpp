@@ -3,6 +3,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace zelvin {
 
@@ -146,6 +147,26 @@ QString formatAmount(Cents amount)
     const unsigned cents = magnitude % 100;
     return (amount < 0 ? QStringLiteral("-") : QString()) + grouped(magnitude / 100) + u','
         + QString::number(cents).rightJustified(2, u'0');
+}
+
+QString formatUngroupedAmount(Cents amount)
+{
+    // Written from the right into a buffer: lists of millions of amounts are written this way.
+    char16_t digits[32];
+    qsizetype at = std::size(digits);
+    unsigned long long magnitude = magnitudeOf(amount);
+    for (int i = 0; i < 2; ++i) {
+        digits[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    }
+    digits[--at] = u',';
+    do {
+        digits[--at] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    if (amount < 0)
+        digits[--at] = u'-';
+    return QString(reinterpret_cast<const QChar*>(digits + at), std::size(digits) - at);
 }
 
 QString formatCount(qint64 count)

@@ -44,6 +44,9 @@ std::optional<Cents> parseAmount(QStringView text, AmountStyle style = AmountSty
 // "1.234,56", "-12,50", "0,00": the form of labels, grids and reports.
 QString formatAmount(Cents amount);
 
+// "-1234,56", "0,00": the same without thousands points, as spreadsheet files take them.
+QString formatUngroupedAmount(Cents amount);
+
 // "3.753", "0": a whole number (pages, bookings) with the thousands points of the amounts.
 QString formatCount(qint64 count);
 

@@ -57,12 +57,12 @@ QString ProgramSettings::pathIn(const QString& programDir)
     return found.isEmpty() ? QDir(programDir).filePath(fileName()) : found;
 }
 
-QString ProgramSettings::keyOf(const char* group, const char* key, int entry)
+QString ProgramSettings::keyOf(const char* group, const char* key, const QStringList& entries)
 {
-    QString name = QLatin1String(key);
-    if (name.contains(QLatin1String("%1")))
-        name = name.arg(entry);
-    return QLatin1String(group) + u'/' + name;
+    QString name = QLatin1String(group) + u'/' + QLatin1String(key);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        name.replace(QStringLiteral("%%1").arg(i + 1), entries[i]);
+    return name;
 }
 
 QVariant ProgramSettings::stored_(const QString& key) const

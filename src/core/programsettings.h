@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -14,9 +15,10 @@ namespace zelvin {
 struct Context;
 
 // One value the program remembers between two runs: where it stands in zelvin.ini (its group and
-// key), its type, and what it is when the file has none or holds no value of that type. A key with
-// "%1" holds one value per entry ("Konto-%1/Datum": one per account). Each is declared once, in
-// namespace setting below.
+// key), its type, and what it is when the file has none or holds no value of that type. "%1", "%2"
+// in the group or key stand for the entries given at use: one value per account ("Konto-%1/Datum"),
+// per window ("%1" the window's group) or per grid of a window ("Spalten/%2"). Each is declared
+// once, in namespace setting below.
 template <typename T>
 struct SettingValue {
     const char* group;
@@ -57,18 +59,19 @@ public:
     // The largest file read; a real one holds a few kilobytes.
     static constexpr qint64 largestFile = 1024 * 1024;
 
-    template <typename T>
-    T value(const SettingValue<T>& setting, int entry = 0) const
+    // The setting's value (of the entries given, in the order of "%1", "%2").
+    template <typename T, typename... Entry>
+    T value(const SettingValue<T>& setting, const Entry&... entry) const
     {
-        QVariant stored = stored_(keyOf(setting.group, setting.key, entry));
+        QVariant stored = stored_(keyOf(setting.group, setting.key, {entryText(entry)...}));
         if (!stored.isValid() || !stored.convert(QMetaType::fromType<T>()))
             return setting.fallback;
         return stored.value<T>();
     }
-    template <typename T>
-    void setValue(const SettingValue<T>& setting, const T& value, int entry = 0)
+    template <typename T, typename... Entry>
+    void setValue(const SettingValue<T>& setting, const T& value, const Entry&... entry)
     {
-        store(keyOf(setting.group, setting.key, entry), QVariant::fromValue(value));
+        store(keyOf(setting.group, setting.key, {entryText(entry)...}), QVariant::fromValue(value));
     }
 
     // The group's value of key; fallback when the file has none.
@@ -82,7 +85,9 @@ public:
     QStringList problem() const { return m_problem; }
 
 private:
-    static QString keyOf(const char* group, const char* key, int entry);
+    static QString entryText(int entry) { return QString::number(entry); }
+    static QString entryText(const QString& entry) { return entry; }
+    static QString keyOf(const char* group, const char* key, const QStringList& entries);
     QVariant stored_(const QString& key) const;
     void store(const QString& key, const QVariant& value);
 
@@ -110,6 +115,11 @@ inline const SettingValue<int> csvDebit{"Kontoauszug", "Konto-%1/Soll", -1};
 inline const SettingValue<int> csvCredit{"Kontoauszug", "Konto-%1/Haben", -1};
 inline const SettingValue<int> csvText{"Kontoauszug", "Konto-%1/Text", -1};
 inline const SettingValue<int> csvCounterparty{"Kontoauszug", "Konto-%1/Name", -1};
+// Per window (%1: its group, "Hauptfenster"): where and how large it was left, whether maximised,
+// and per grid (%2: its objectName) the column widths the user chose (0: the grid's own).
+inline const SettingValue<QRect> windowFrame{"%1", "Fenster", QRect()};
+inline const SettingValue<bool> windowMaximised{"%1", "Maximiert", false};
+inline const SettingValue<QStringList> gridColumnWidths{"%1", "Spalten/%2", QStringList()};
 // The folder a file was last written to: an export of a list, the chart's picture, a PDF.
 inline const SettingValue<QString> exportFolder{"Export", "Ordner", QString()};
 inline const SettingValue<QString> pictureFolder{"Verlauf", "Bildordner", QString()};

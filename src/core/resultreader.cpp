@@ -270,9 +270,11 @@ private:
         sql += QStringLiteral(" ORDER BY %1%2, %3%2 LIMIT ? OFFSET ?").arg(result.sortKey, order, result.idKey);
         values << n << skip;
         SqlStatement statement(m_db, sql, values);
+        const int columns = statement.columns();
         while (statement.next()) {
             ResultRow row;
-            for (int column = 0; column < statement.columns(); ++column)
+            row.values.reserve(columns);
+            for (int column = 0; column < columns; ++column)
                 row.values << statement.value(column);
             row.sortValue = row.values.value(result.sortColumn);
             row.id = row.values.value(result.idColumn).toLongLong();

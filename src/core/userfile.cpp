@@ -111,11 +111,19 @@ bool saysAnyOf(const QString& systemText, std::initializer_list<int> codes)
     return false;
 }
 
+// The process's umask, read without changing it (setting it to read it would race with other threads).
 mode_t currentUmask()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return mask;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            bool ok = false;
+            const mode_t mask = mode_t(line.mid(6).trimmed().toUInt(&ok, 8));
+            if (line.startsWith("Umask:") && ok)
+                return mask;
+        }
+    }
+    return 022;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/errors.h"
 #include "core/keptcopy.h"
 #include "core/names.h"
 
@@ -56,24 +57,6 @@ QStringList refusal(const QString& first, const QString& second)
     return {first, second};
 }
 
-std::optional<QStringList> refuseDate(const Database& db, const QDate& date, const QDate& today)
-{
-    const QString day = formatDate(date);
-    if (date > today)
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt in der Zukunft.").arg(day),
-                       QStringLiteral("Bitte wählen Sie einen Tag bis heute (%1).").arg(formatDate(today)));
-    const QVariant first = db.value(firstBooking);
-    if (!first.isNull() && date < dateFromIso(first.toString()))
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt vor der ersten Buchung (%2).")
-                           .arg(day, formatStoredDate(first.toString())),
-                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
-    if (liesInFrozenPeriod(db, date))
-        return refusal(QStringLiteral("Der Umstellungstag %1 liegt im festgeschriebenen Zeitraum (bis %2).")
-                           .arg(day, formatDate(*latestFreezeDate(db))),
-                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
-    return std::nullopt;
-}
-
 // The ID of the live category of the rounding bookings, created when there is none.
 int changeoverCategory(const Database& db, const QDateTime& now)
 {
@@ -98,6 +81,24 @@ IdSpan span(const Database& db, const QString& sql)
 }
 
 } // namespace
+
+std::optional<QStringList> refuseChangeoverDay(const Database& db, const QDate& date, const QDate& today)
+{
+    const QString day = formatDate(date);
+    if (date > today)
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt in der Zukunft.").arg(day),
+                       QStringLiteral("Bitte wählen Sie einen Tag bis heute (%1).").arg(formatDate(today)));
+    const QVariant first = db.value(firstBooking);
+    if (!first.isNull() && date < dateFromIso(first.toString()))
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt vor der ersten Buchung (%2).")
+                           .arg(day, formatStoredDate(first.toString())),
+                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
+    if (liesInFrozenPeriod(db, date))
+        return refusal(QStringLiteral("Der Umstellungstag %1 liegt im festgeschriebenen Zeitraum (bis %2).")
+                           .arg(day, formatDate(*latestFreezeDate(db))),
+                       QStringLiteral("Bitte wählen Sie einen späteren Tag."));
+    return std::nullopt;
+}
 
 QString changeoverCategoryName()
 {
@@ -154,7 +155,7 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
         return outcome;
     }
     if (!db.value(firstBooking).isNull()) {
-        outcome.refusal = refuseDate(db, date, now.date());
+        outcome.refusal = refuseChangeoverDay(db, date, now.date());
         if (outcome.refusal)
             return outcome;
     }
@@ -208,8 +209,8 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
         QSqlQuery stretch = db.run(stretchSums, {from, to, upTo});
         while (stretch.next()) {
             AccountSums& account = sums[stretch.value(0).toInt()];
-            account.dm += stretch.value(1).toLongLong();
-            account.euro += stretch.value(2).toLongLong();
+            account.dm = addAmounts(account.dm, stretch.value(1).toLongLong());
+            account.euro = addAmounts(account.euro, stretch.value(2).toLongLong());
         }
         result.bookings += db.run(convertBookings, {from, to}).numRowsAffected();
         if (progress && !progress(converting, std::min(to, bookings.last + 1) - bookings.first, bookings.size())) {

@@ -31,6 +31,10 @@ QString convertedFromDmNote(const Database& db, const QDate& periodStart);
 // up to today when that is later.
 QDate defaultChangeoverDate(const Database& db, const QDate& today);
 
+// Why a changeover day is refused (the lines of the message): after today, before the first booking,
+// in the frozen period. Nothing for a day the changeover takes. changeToEuro tests it again.
+std::optional<QStringList> refuseChangeoverDay(const Database& db, const QDate& date, const QDate& today);
+
 // Told every few milliseconds: what is being done (German), how far (done of total). False cancels
 // the changeover: nothing of it stays.
 using ChangeoverProgress = std::function<bool(const QString& what, qint64 done, qint64 total)>;

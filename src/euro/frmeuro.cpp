@@ -1,5 +1,6 @@
 #include "frmeuro.h"
 
+#include "backups/backupjobs.h"
 #include "euro/changeover.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -12,23 +13,11 @@
 #include "core/widgets/helptopics.h"
 #include "core/widgets/workprogress.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 namespace zelvin {
-
-namespace {
-
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-} // namespace
 
 frmEuro::frmEuro(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
@@ -83,7 +72,18 @@ void frmEuro::cmdUmstellen_Click()
             return;
         }
         bool empty = false;
-        step.required([&] { empty = !m_context.db.value(QStringLiteral("SELECT 1 FROM Buchung LIMIT 1")).isValid(); });
+        std::optional<QStringList> refusal;
+        step.required([&] {
+            empty = !m_context.db.value(QStringLiteral("SELECT 1 FROM Buchung LIMIT 1")).isValid();
+            if (!empty)
+                refusal = refuseChangeoverDay(m_context.db, *date, m_context.clock.today());
+        });
+        // A day that cannot be taken is said before the question, not after it.
+        if (refusal) {
+            m_context.messages.notice(*refusal);
+            txtDatum->setFocus();
+            return;
+        }
         const QStringList question =
             empty ? QStringList{QStringLiteral("Das Haushaltsbuch enthält noch keine Buchungen."),
                                 QStringLiteral("Soll es ab jetzt in EUR geführt werden?")}
@@ -92,9 +92,12 @@ void frmEuro::cmdUmstellen_Click()
         if (m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo}) != Answer::Yes)
             return;
 
+        // The changeover rewrites every amount: a backup generation of the ledger first.
+        if (!empty && !backUpBefore(m_context, this, QStringLiteral("der Euro-Umstellung")))
+            return;
         ChangeoverOutcome outcome;
         step.required([&] {
-            const WaitCursor busy;
+            const BusyCursor busy;
             // Shown when the changeover takes longer than half a second; "Abbrechen" undoes all of it.
             WorkProgress progress(QStringLiteral("prgEuro"), windowTitle(), this);
             outcome = changeToEuro(m_context.db, *date, m_context.clock.now(), [&progress](const QString& what, qint64 done, qint64 total) {

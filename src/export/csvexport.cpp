@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QDeadlineTimer>
 
+#include <algorithm>
+
 namespace zelvin {
 
 namespace {
@@ -71,7 +73,8 @@ bool isShownDate(const QString& text)
 
 void appendCell(QString& line, const QString& cell)
 {
-    const bool quoted = cell.contains(u';') || cell.contains(u'"') || cell.contains(u'\r') || cell.contains(u'\n');
+    const bool quoted = std::any_of(cell.cbegin(), cell.cend(),
+                                    [](QChar c) { return c == u';' || c == u'"' || c == u'\r' || c == u'\n'; });
     if (!quoted) {
         line += cell;
         return;
@@ -96,7 +99,7 @@ QString csvCell(const QVariant& value, ColumnKind kind)
         bool isNumber = false;
         const qlonglong cents = value.toLongLong(&isNumber);
         if (isNumber)
-            return formatAmount(cents).remove(u'.');
+            return formatUngroupedAmount(cents);
         break;
     }
     case ColumnKind::Date: {
@@ -166,22 +169,22 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
     bytes += csvRecord(headings);
 
     qint64 written = 0;
-    QString line;
+    QString lines; // the rows not yet in bytes, turned into UTF-8 a window at a time
     while (!window.empty()) {
         if (!goOn(written))
             return ExportResult::Cancelled; // out leaves no file
+        lines.clear();
         for (const ResultRow& row : window) {
-            line.clear();
             for (int column = 0; column < columns; ++column) {
                 if (column > 0)
-                    line += u';';
-                appendCell(line, csvCell(row.values.value(column), kinds[column]));
+                    lines += u';';
+                appendCell(lines, csvCell(row.values.value(column), kinds[column]));
             }
-            line += QStringLiteral("\r\n");
-            bytes += line.toUtf8();
-            if (bytes.size() >= writeChunk)
-                writeOut(bytes);
+            lines += QStringLiteral("\r\n");
         }
+        bytes += lines.toUtf8();
+        if (bytes.size() >= writeChunk)
+            writeOut(bytes);
         written += qint64(window.size());
         const ResultRow last = std::move(window.back());
         window = reader->after(&last, int(written - 1), exportRowsPerStep);

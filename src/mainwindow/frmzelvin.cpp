@@ -1,5 +1,7 @@
 #include "frmzelvin.h"
 
+#include "backups/backupjobs.h"
+#include "backups/frmsicherungen.h"
 #include "bookings/frmbuchungen.h"
 #include "closing/frmsaldenfest.h"
 #include "core/clock.h"
@@ -337,6 +339,13 @@ void frmZelvin::buildMenus()
         frmEuro dialog(m_context, this);
         showDialog(dialog);
     });
+    service->addSeparator();
+    action(service, QStringLiteral("&Sicherungen ..."), QStringLiteral("mnuSicherungen"), [this] {
+        frmSicherungen dialog(m_context, this);
+        showDialog(dialog);
+        if (dialog.restoreChosen())
+            close();
+    });
 
     QMenu* hilfe = bar->addMenu(QStringLiteral("Hilfe"));
     hilfe->setObjectName(QStringLiteral("mnuHilfeMenue"));
@@ -394,6 +403,9 @@ void frmZelvin::unload()
 
 void frmZelvin::closeEvent(QCloseEvent* event)
 {
+    // Every end of the ledger writes a backup generation; a failure is said and the ledger closes.
+    if (!m_unloaded)
+        backUpAtEnd(m_context, this);
     unload();
     event->accept();
 }

@@ -80,7 +80,7 @@ void ReportControl::print(const report::PreparedReport& prepared)
     }
     if (needsFileName(*printer)) {
         // No printer on this system: the report can still be kept as a PDF file.
-        const QString suggestion = QDir::home().filePath(prepared.layout.title + QStringLiteral(".pdf"));
+        const QString suggestion = QDir::home().filePath(fileNameOf(prepared.layout.title) + QStringLiteral(".pdf"));
         const QString file = askPdfFile(suggestion);
         if (file.isEmpty())
             return;

@@ -3,6 +3,7 @@
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportoutput.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/filetowrite.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -231,7 +232,7 @@ void ReportPreview::print()
 
 void ReportPreview::saveAsPdf()
 {
-    const QString file = m_askPdfFile(QDir::home().filePath(m_pages.title() + QStringLiteral(".pdf")));
+    const QString file = m_askPdfFile(QDir::home().filePath(fileNameOf(m_pages.title()) + QStringLiteral(".pdf")));
     if (file.isEmpty())
         return;
     savePdf(m_pages, m_pages.title(), file, kept, this);

@@ -1,5 +1,6 @@
 #include "frmauszug.h"
 
+#include "backups/backupjobs.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/currency.h"
@@ -97,9 +98,11 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint
                           | Qt::CustomizeWindowHint),
       m_context(context), m_store(std::make_unique<CsvColumnStore>(context.programDir)),
-      m_matched(std::make_unique<MatchedLinesModel>()), m_missing(std::make_unique<MissingLinesModel>()),
-      m_unmatched(std::make_unique<UnmatchedBookingsModel>())
+      m_matched(new MatchedLinesModel), m_missing(new MissingLinesModel), m_unmatched(new UnmatchedBookingsModel)
 {
+    // The window owns its models, as every window of the program does.
+    for (QObject* model : std::initializer_list<QObject*>{m_matched, m_missing, m_unmatched})
+        model->setParent(this);
     setObjectName(QStringLiteral("frmAuszug"));
     setWindowTitle(QStringLiteral("Kontoauszug abgleichen"));
     setHelpTopic(this, HelpTopic::Statement);
@@ -228,13 +231,13 @@ void frmAuszug::buildLists()
     };
 
     dbgZugeordnet = listGrid(this, QStringLiteral("dbgZugeordnet"), QStringLiteral("Zugeordnet"));
-    dbgZugeordnet->setModel(m_matched.get());
+    dbgZugeordnet->setModel(m_matched);
     fitColumns(dbgZugeordnet, {ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark,
                                ColumnShows::Date, ColumnShows::Name, ColumnShows::Name});
     lblZugeordnet = caption(QStringLiteral("lblZugeordnet"), dbgZugeordnet);
 
     dbgFehlt = listGrid(this, QStringLiteral("dbgFehlt"), QStringLiteral("Fehlt im Haushaltsbuch"));
-    dbgFehlt->setModel(m_missing.get());
+    dbgFehlt->setModel(m_missing);
     fitColumns(dbgFehlt, {ColumnShows::Flag, ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark,
                           ColumnShows::Name, ColumnShows::Name});
     lblFehlt = caption(QStringLiteral("lblFehlt"), dbgFehlt);
@@ -253,7 +256,7 @@ void frmAuszug::buildLists()
     lineChoice->addStretch();
 
     dbgOhneZeile = listGrid(this, QStringLiteral("dbgOhneZeile"), QStringLiteral("Fehlt im Auszug"));
-    dbgOhneZeile->setModel(m_unmatched.get());
+    dbgOhneZeile->setModel(m_unmatched);
     fitColumns(dbgOhneZeile, {ColumnShows::Date, ColumnShows::Amount, ColumnShows::Name, ColumnShows::Remark});
     lblOhneZeile = caption(QStringLiteral("lblOhneZeile"), dbgOhneZeile);
 
@@ -266,7 +269,7 @@ void frmAuszug::buildLists()
     box->addWidget(dbgOhneZeile, 2);
 
     connect(dbgFehlt->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { showCurrentMissingLine(); });
-    connect(m_missing.get(), &QAbstractItemModel::dataChanged, this, [this] { showCurrentMissingLine(); });
+    connect(m_missing, &QAbstractItemModel::dataChanged, this, [this] { showCurrentMissingLine(); });
     connect(cboRubrik, &QComboBox::activated, this, [this] {
         const int row = dbgFehlt->currentIndex().row();
         const int category = m_liveCategories.key(cboRubrik->currentText(), -1);
@@ -275,7 +278,7 @@ void frmAuszug::buildLists()
     });
     connect(chkBuchen, &QCheckBox::clicked, this, [this](bool checked) { m_missing->setChosen(dbgFehlt->currentIndex().row(), checked); });
     // A line is booked in a category: without one it cannot be chosen, by the check box or in the list.
-    connect(m_missing.get(), &MissingLinesModel::choiceRefused, this, [this](int row) {
+    connect(m_missing, &MissingLinesModel::choiceRefused, this, [this](int row) {
         dbgFehlt->setCurrentIndex(m_missing->index(row, MissingLinesModel::Buchen));
         m_context.messages.notice(texts::chooseCategory());
         cboRubrik->setFocus();
@@ -562,6 +565,9 @@ bool frmAuszug::hasUntakenWork() const
     return !takeover.isEmpty();
 }
 
+// How many lines a take-over changes before a backup generation is written first.
+constexpr qsizetype largeTakeover = 100;
+
 void frmAuszug::cmdUebernehmen_Click()
 {
     if (!m_reconciliation) {
@@ -585,6 +591,10 @@ void frmAuszug::cmdUebernehmen_Click()
              << QStringLiteral("Wollen Sie den Kontoauszug so übernehmen?");
     const Answer answer = m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo});
     if (answer != Answer::Yes)
+        return;
+    // A large take-over changes much of the account: a backup generation of the ledger first.
+    if (takeover.tick.size() + takeover.book.size() > largeTakeover
+        && !backUpBefore(m_context, this, QStringLiteral("der Übernahme des Kontoauszugs")))
         return;
 
     ErrorReport report(m_context, routineTakeOver, [this] { done(Rejected); });

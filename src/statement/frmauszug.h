@@ -104,9 +104,9 @@ private:
 
     Context& m_context;
     std::unique_ptr<CsvColumnStore> m_store;
-    std::unique_ptr<MatchedLinesModel> m_matched;
-    std::unique_ptr<MissingLinesModel> m_missing;
-    std::unique_ptr<UnmatchedBookingsModel> m_unmatched;
+    MatchedLinesModel* m_matched; // the three owned by the window (Qt's parent)
+    MissingLinesModel* m_missing;
+    UnmatchedBookingsModel* m_unmatched;
     // The statement read and the account it was compared with; the comparison as it stands.
     std::optional<Statement> m_statement;
     int m_account = 0;

@@ -208,7 +208,9 @@ void tst_frmsicher::tabOrder_data()
     QTest::addColumn<QStringList>("expected");
     // Back up or restore is one stop, at the chosen one.
     const auto order = [](const QString& stop) {
-        return QStringList{"cmdOK", "cmdEnde", "dirSicher", "drvSicher", "drvAnwendung", "dirAnwendung", stop, "Picture1"};
+        // The generations the ledger wrote come last, after the seed's order.
+        return QStringList{"cmdOK", "cmdEnde", "dirSicher", "drvSicher", "drvAnwendung", "dirAnwendung", stop, "Picture1",
+                           "cmdSicherungen"};
     };
     QTest::newRow("back up") << "optSichern" << order(QStringLiteral("optSichern"));
     QTest::newRow("restore") << "optLaden" << order(QStringLiteral("optLaden"));

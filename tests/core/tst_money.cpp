@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using namespace zelvin;
 
 Q_DECLARE_METATYPE(std::optional<Cents>)
@@ -142,13 +144,16 @@ void tst_money::format_data()
     QTest::newRow("exactly one thousand") << Cents(100000) << "1.000,00";
     QTest::newRow("millions, negative") << Cents(-123456789012) << "-1.234.567.890,12";
     QTest::newRow("hundreds, no point") << Cents(99999) << "999,99";
+    QTest::newRow("the smallest there is") << std::numeric_limits<Cents>::min() << "-92.233.720.368.547.758,08";
 }
 
 void tst_money::format()
 {
+    // The same amount in spreadsheet files: without the thousands points.
     QFETCH(Cents, cents);
     QFETCH(QString, text);
     QCOMPARE(formatAmount(cents), text);
+    QCOMPARE(formatUngroupedAmount(cents), QString(text).remove(u'.'));
 }
 
 void tst_money::formatCount_data()

@@ -223,7 +223,8 @@ void tst_programsettings::existingFilesKeepTheirKeys()
     writeFile(QDir(programDir.path()).filePath(QStringLiteral("zelvin.ini")),
               "[Kontoauszug]\nOrdner=/home/anna/Ausz\xc3\xbcge\nKonto-3\\Spalten=Buchungstag, Text, Betrag\n"
               "Konto-3\\Datum=0\nKonto-3\\Betrag=2\nKonto-3\\Soll=-1\nKonto-3\\Haben=-1\nKonto-3\\Text=1\n"
-              "Konto-3\\Name=-1\n\n[Verlauf]\nGroesse=@Size(700 520)\n");
+              "Konto-3\\Name=-1\n\n[Verlauf]\nGroesse=@Size(700 520)\n"
+              "[Hauptfenster]\nFenster=@Rect(10 20 800 600)\nMaximiert=true\nSpalten\\DBGrid1=80, 0, 120\n");
     const ProgramSettings settings(programDir.path());
     QCOMPARE(settings.value(setting::statementFolder), QStringLiteral("/home/anna/Auszüge"));
     QCOMPARE(settings.value(setting::historyWindowSize), QSize(700, 520));
@@ -235,6 +236,12 @@ void tst_programsettings::existingFilesKeepTheirKeys()
     QCOMPARE(settings.value(setting::csvCredit, 3), -1);
     QCOMPARE(settings.value(setting::csvText, 3), 1);
     QCOMPARE(settings.value(setting::csvCounterparty, 3), -1);
+    const QString main = QStringLiteral("Hauptfenster");
+    QCOMPARE(settings.value(setting::windowFrame, main), QRect(10, 20, 800, 600));
+    QCOMPARE(settings.value(setting::windowMaximised, main), true);
+    QCOMPARE(settings.value(setting::gridColumnWidths, main, QStringLiteral("DBGrid1")),
+             (QStringList{QStringLiteral("80"), QStringLiteral("0"), QStringLiteral("120")}));
+    QCOMPARE(settings.value(setting::windowMaximised, QStringLiteral("Suchergebnis")), false);
 }
 
 QTEST_GUILESS_MAIN(tst_programsettings)

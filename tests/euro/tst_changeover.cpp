@@ -70,6 +70,8 @@ private slots:
     void cancelLeavesTheDmLedgerAsItWas_data();
     void cancelLeavesTheDmLedgerAsItWas();
     void failureLeavesTheDmLedgerAsItWas();
+    void balanceBeyondWhatTheLedgerHoldsChangesNothing_data();
+    void balanceBeyondWhatTheLedgerHoldsChangesNothing();
     void progressIsToldInStretches();
     void defaultDayIsTheEurosOrTheMonthAfterTheLastBooking_data();
     void defaultDayIsTheEurosOrTheMonthAfterTheLastBooking();
@@ -381,6 +383,29 @@ void tst_changeover::failureLeavesTheDmLedgerAsItWas()
     m_ledger->addBuchung(m_giro, m_haushalt, 1, QDate(2001, 6, 3));
     // The rounding booking is the last write before the currency: it fails.
     db().run(QStringLiteral("CREATE TEMP TRIGGER fail BEFORE INSERT ON Buchung BEGIN SELECT RAISE(ABORT, 'kaputt'); END"));
+    const QStringList before = amounts(db());
+    QVERIFY_THROWS_EXCEPTION(Error, changeToEuro(db(), changeoverDay, february2002));
+    QCOMPARE(amounts(db()), before);
+    QCOMPARE(ledgerCurrency(db()), dmCurrency());
+    QVERIFY(!db().inTransaction());
+    QVERIFY(!QFile::exists(m_ledger->dir() + QStringLiteral("/zelvin-DM.mdb")));
+}
+
+void tst_changeover::balanceBeyondWhatTheLedgerHoldsChangesNothing_data()
+{
+    QTest::addColumn<qint64>("secondId");
+    QTest::newRow("in one stretch: the engine's sum") << qint64(2);
+    QTest::newRow("in two stretches: the program's sum") << qint64(9000);
+}
+
+void tst_changeover::balanceBeyondWhatTheLedgerHoldsChangesNothing()
+{
+    QFETCH(qint64, secondId);
+    // Two incomes of the largest amount on one account: each converts, their balance cannot be held.
+    const auto insert = QStringLiteral("INSERT INTO Buchung (ID, KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID,"
+                                       " GegenbuchungID) VALUES (?, ?, ?, ?, '2001-05-01', '-', 0, 0)");
+    db().run(insert, {1, m_giro, m_haushalt, std::numeric_limits<qint64>::max()});
+    db().run(insert, {secondId, m_giro, m_haushalt, std::numeric_limits<qint64>::max()});
     const QStringList before = amounts(db());
     QVERIFY_THROWS_EXCEPTION(Error, changeToEuro(db(), changeoverDay, february2002));
     QCOMPARE(amounts(db()), before);

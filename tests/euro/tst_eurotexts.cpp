@@ -11,7 +11,9 @@
 #include "history/historytable.h"
 #include "history/monthlyhistory.h"
 #include "mainwindow/helpwindow.h"
+#include "pdftext.h"
 #include "printing/engine/preparedreport.h"
+#include "printing/reportcontrol.h"
 #include "printing/reportengine.h"
 #include "printing/reportjobs.h"
 #include "search/frmsuchen.h"
@@ -24,6 +26,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -56,6 +59,7 @@ private slots:
     void reportsBeforeTheChangeoverSayTheyWereConverted_data();
     void reportsBeforeTheChangeoverSayTheyWereConverted();
     void headingNoteOfTwoLinesGivesTwoHeadingLines();
+    void printedStatementOfAEuroLedger();
     void chartNamesTheLedgersCurrency_data();
     void chartNamesTheLedgersCurrency();
     void helpNamesTheLedgersCurrency_data();
@@ -220,6 +224,28 @@ void tst_eurotexts::headingNoteOfTwoLinesGivesTwoHeadingLines()
         QStringLiteral("Festgeschrieben bis 31.12.1999.\n") + convertedNote);
     QCOMPARE(prepared.heading.mid(prepared.heading.size() - 2),
              (QStringList{QStringLiteral("Festgeschrieben bis 31.12.1999."), convertedNote}));
+}
+
+void tst_eurotexts::printedStatementOfAEuroLedger()
+{
+    makeLedger(true);
+    const QString pdf = QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    ReportControl rpt(m_ledger->context(), &printer, nullptr);
+    PrintInputs in;
+    in.konto = QStringLiteral("Girokonto");
+    in.von = QStringLiteral("01.11.2001");
+    in.bis = QStringLiteral("31.12.2002");
+    AuszugDrucken(m_ledger->context(), rpt, in);
+    const QString text = test::pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Datum Rubrik Bemerkung Betrag (EUR)")), qPrintable(text));
+    QVERIFY2(text.contains(convertedNote), qPrintable(text));
+    QVERIFY(!text.contains(QStringLiteral("(DM)")));
+    // The DM rent of December as converted (1.200,42 DM are 613,77 EUR) and the EUR rent of June 2002.
+    QVERIFY2(text.contains(QStringLiteral("01.12.2001 Miete Miete -613,77")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("01.06.2002 Miete Miete -500,00")), qPrintable(text));
 }
 
 void tst_eurotexts::chartNamesTheLedgersCurrency_data()

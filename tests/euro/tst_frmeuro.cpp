@@ -169,6 +169,7 @@ void tst_frmeuro::refusedDayKeepsTheDialogOpen()
     typeDate(typed);
     m_ledger->messages().script({Answer::Yes});
     QTest::keyClick(m_dialog->txtDatum, Qt::Key_Return);
+    QCOMPARE(m_ledger->messages().shown.size(), 1); // no question before the refusal
     QCOMPARE(m_ledger->messages().shown.last().lines, lines);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(test::focusedControlName(), QStringLiteral("txtDatum"));

@@ -114,6 +114,7 @@ private slots:
     void aLinkIsReplacedItselfNeverWhatItPointsTo_data();
     void aLinkIsReplacedItselfNeverWhatItPointsTo();
     void aReadThatBreaksOffIsAFailureAndLeavesNoFile();
+    void aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn();
     void aNameThatCannotBeTakenAtTheEndIsAFailure();
     void anotherLedgerBooksDuringTheExport_data();
     void anotherLedgerBooksDuringTheExport();
@@ -690,6 +691,26 @@ void tst_csvexport::aReadThatBreaksOffIsAFailureAndLeavesNoFile()
     QVERIFY2(failed->number() > engineErrorBase, qPrintable(failed->text()));
     QCOMPARE(filesIn(m_folder), before);
     QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));
+}
+
+void tst_csvexport::aNewFileHasTheUsualPermissionsAReplacedOneKeepsItsOwn()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const auto permissions = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : mode_t(0);
+    };
+    const QString fresh = QDir(m_folder).filePath(QStringLiteral("Neu.csv"));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), fresh, kept()), ExportResult::Written);
+    QCOMPARE(permissions(fresh), mode_t(0666 & ~mask));
+    // A file kept private stays private when the export replaces it.
+    const QString own = QDir(m_folder).filePath(QStringLiteral("Privat.csv"));
+    test::writeFile(own, "alt");
+    QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner));
+    QCOMPARE(exportCsv(m_ledger->db(), list(Source::Account), own, kept()), ExportResult::Written);
+    QCOMPARE(permissions(own), mode_t(0600));
+    QVERIFY(contentOf(own).startsWith("\xEF\xBB\xBF"));
 }
 
 void tst_csvexport::aNameThatCannotBeTakenAtTheEndIsAFailure()

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -48,6 +49,7 @@ private slots:
     void completedPdfHoldsEveryPage();
     void writeFailureIsReportedOnceAndLeavesNoFile_data();
     void writeFailureIsReportedOnceAndLeavesNoFile();
+    void theProposedPdfKeepsTheWholeTitle();
 
 private:
     // The dialog with the overview of "Lebensmittel" over the five years chosen, as a user chooses it;
@@ -225,6 +227,21 @@ void tst_reportprogress::writeFailureIsReportedOnceAndLeavesNoFile()
     QVERIFY(m_ledger->exits.isEmpty());
     QCOMPARE(filesIn(m_folder), before);
     QCOMPARE(contentOf(pdf), older);
+}
+
+void tst_reportprogress::theProposedPdfKeepsTheWholeTitle()
+{
+    openDialog(QDir(m_folder).filePath(QStringLiteral("Lebensmittel.pdf")));
+    QString proposed;
+    static_cast<ReportControl&>(*m_dialog->rptDrucken).askPdfFile = [&](const QString& proposal) {
+        proposed = proposal;
+        return QString(); // cancelled
+    };
+    saveFromThePreview();
+    // "Übersicht Ausgaben/Einnahmen" is the name of one file in the home folder, not a folder and a file.
+    QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("Übersicht Ausgaben-Einnahmen.pdf"));
+    QCOMPARE(QFileInfo(proposed).absolutePath(), QDir::homePath());
+    QVERIFY(m_ledger->messages().shown.isEmpty());
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_reportprogress)

@@ -9,11 +9,13 @@
 #include "core/errors.h"
 #include "core/names.h"
 #include "pdftext.h"
+#include "files.h"
 #include "testledger.h"
 #include "testmain.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -24,6 +26,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
+
+#include <optional>
 
 using namespace zelvin;
 using zelvin::test::TestLedger;
@@ -70,6 +74,7 @@ private slots:
     void init();
     void cleanup();
     void statementOfAnAccount();
+    void printingIntoALinkToTheLedgerIsRefused();
     void statementStartsAndEndsWithTheBalance_data();
     void statementStartsAndEndsWithTheBalance();
     void openingBalanceHoweverTheSelectionIsWritten_data();
@@ -783,6 +788,29 @@ void tst_reportrender::unknownFormulaFieldIsRefused()
         QCOMPARE(error.number(), int(report::EngineError::FormulaField));
         QVERIFY2(error.text().contains(QStringLiteral("„Konto“ gibt es im Bericht „Konto.rpt“ nicht")), qPrintable(error.text()));
     }
+}
+
+void tst_reportrender::printingIntoALinkToTheLedgerIsRefused()
+{
+    // The printer writes its file (as the print dialog's "print into a file" sets it) onto a link to
+    // the ledger: refused, the ledger untouched.
+    const QString link = QDir(m_ledger->dir()).filePath(QStringLiteral("bericht.pdf"));
+    QVERIFY(QFile::link(m_ledger->path(), link));
+    const QByteArray ledger = zelvin::test::contentOf(m_ledger->path());
+    m_rpt->setReportFile(QDir(m_ledger->dir()).filePath(QStringLiteral("Rubrik.rpt")));
+    std::optional<FileNotWritten> refused;
+    try {
+        m_rpt->run();
+    } catch (const FileNotWritten& refusal) {
+        refused = refusal;
+    }
+    QVERIFY(refused);
+    QCOMPARE(refused->lines().value(0),
+             QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Sie verweist auf „%2“, die Datenbank, mit der das "
+                            "Programm gerade arbeitet.")
+                 .arg(link, m_ledger->path()));
+    QCOMPARE(zelvin::test::contentOf(m_ledger->path()), ledger);
+    QVERIFY(QFileInfo(link).isSymLink());
 }
 
 void tst_reportrender::withoutPrinterTheReportIsSavedAsPdf()

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -113,6 +114,7 @@ private slots:
     void frozenLineCanBeNeitherChosenNorBooked();
     void csvColumnsAreAssignedOnceForTheAccount();
     void csvColumnsDialogTabOrder();
+    void aSettingsFileThatCannotBeUsedIsSaidOnceNotAtEveryRead();
     void csvColumnsOfDateAndAmountsDiffer_data();
     void csvColumnsOfDateAndAmountsDiffer();
     void takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew();
@@ -425,6 +427,34 @@ void tst_frmauszug::csvColumnsAreAssignedOnceForTheAccount()
     const ModalWatch watch;
     readFile(QStringLiteral("Omas 'Sparbuch'"), csv);
     QCOMPARE(watch.seen, QStringList{"frmSpalten"});
+}
+
+void tst_frmauszug::aSettingsFileThatCannotBeUsedIsSaidOnceNotAtEveryRead()
+{
+    // A folder where zelvin.ini should be: no assignment of columns can be kept.
+    const QString ini = QDir(m_l->ledger.dir()).filePath(QStringLiteral("zelvin.ini"));
+    QVERIFY(QDir().mkpath(ini));
+    const QString csv = statementFixture(QStringLiteral("girokonto-mai.volksbank.csv"));
+    open();
+    for (int read = 0; read < 3; ++read) {
+        // Asked for the columns each time, since they cannot be kept.
+        bool asked = false;
+        zelvin::test::onNextModal([&](QWidget* modal) {
+            auto* columns = qobject_cast<frmSpalten*>(modal);
+            QVERIFY(columns);
+            asked = true;
+            QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+        });
+        readFile(QStringLiteral("Girokonto"), csv);
+        QVERIFY(asked);
+        QCOMPARE(rows(m_dialog->dbgZugeordnet).size(), 5);
+    }
+    // Said once in the run, not at every read.
+    QCOMPARE(m_l->ledger.messages().shown.size(), 1);
+    QCOMPARE(m_l->ledger.messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Einstellungen in „%1“ können nicht gelesen werden: Das ist keine gewöhnliche Datei.").arg(ini),
+                          QStringLiteral("Das Programm nimmt die üblichen Werte und merkt sich in diesem Lauf nichts.")}));
+    QVERIFY(QFileInfo(ini).isDir());
 }
 
 void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer_data()

@@ -52,6 +52,11 @@ void keepFolder(Context& context, const FileToWrite& what, const QString& file)
 
 } // namespace
 
+QString fileNameOf(QString title)
+{
+    return title.replace(u'/', u'-').replace(QChar(0), u'-');
+}
+
 KeptFiles keptFiles(const Context& context)
 {
     return {context.programDir, context.db.path()};

@@ -37,6 +37,10 @@ struct FileToWrite {
 // Empty when cancelled.
 QString askFileToWrite(Context& context, QWidget* parent, const FileToWrite& what);
 
+// A title as the name of a file proposed ("Übersicht Ausgaben/Einnahmen" →
+// "Übersicht Ausgaben-Einnahmen"): a '/' would make a folder of what stands before it.
+QString fileNameOf(QString title);
+
 // The files the program must not write over (core/userfile.h): the open ledger's, the program directory's.
 KeptFiles keptFiles(const Context& context);
 

@@ -22,6 +22,7 @@ enum class HelpTopic {
     History = 14,
     Statement = 15,
     Euro = 16,
+    Backups = 17,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);

@@ -65,14 +65,6 @@ private:
     std::vector<std::pair<QPointer<QWidget>, QRect>> m_places;
 };
 
-const auto placeKey = QStringLiteral("Fenster");
-const auto maximisedKey = QStringLiteral("Maximiert");
-
-QString columnsKey(const QTableView* grid)
-{
-    return QStringLiteral("Spalten/") + grid->objectName();
-}
-
 // What is remembered of a window.
 struct Place {
     QRect frame; // top left corner of the frame, size of the window
@@ -118,8 +110,8 @@ protected:
 private:
     void restore()
     {
-        const ProgramSettings settings(m_programDir, m_group);
-        if (const QRect saved = settings.value(placeKey).toRect(); saved.isValid() && !saved.isEmpty()) {
+        const ProgramSettings settings(m_programDir);
+        if (const QRect saved = settings.value(setting::windowFrame, m_group); saved.isValid() && !saved.isEmpty()) {
             QSize size = saved.size().expandedTo(m_window->minimumSize());
             if (const QScreen* screen = m_window->screen())
                 size = size.boundedTo(screen->availableGeometry().size()).expandedTo(m_window->minimumSize());
@@ -129,11 +121,11 @@ private:
             else
                 centreOnScreen(m_window);
         }
-        if (settings.value(maximisedKey).toBool())
+        if (settings.value(setting::windowMaximised, m_group))
             m_window->setWindowState(m_window->windowState() | Qt::WindowMaximized);
         for (QTableView* grid : std::as_const(m_grids)) {
             QList<int> widths;
-            for (const QString& width : settings.value(columnsKey(grid)).toStringList())
+            for (const QString& width : settings.value(setting::gridColumnWidths, m_group, grid->objectName()))
                 widths << std::max(0, width.trimmed().toInt());
             if (!widths.isEmpty())
                 chooseColumnWidths(grid, widths);
@@ -157,16 +149,16 @@ private:
         const Place now = current();
         if (now == m_atStart)
             return;
-        ProgramSettings settings(m_programDir, m_group);
-        settings.setValue(placeKey, now.frame);
-        settings.setValue(maximisedKey, now.maximised);
+        ProgramSettings settings(m_programDir);
+        settings.setValue(setting::windowFrame, now.frame, m_group);
+        settings.setValue(setting::windowMaximised, now.maximised, m_group);
         for (qsizetype i = 0; i < m_grids.size(); ++i) {
             if (!m_grids[i])
                 continue;
             QStringList widths;
             for (const int width : now.columns[i])
                 widths << QString::number(width);
-            settings.setValue(columnsKey(m_grids[i]), widths);
+            settings.setValue(setting::gridColumnWidths, widths, m_group, m_grids[i]->objectName());
         }
         settings.save();
         m_atStart = now;

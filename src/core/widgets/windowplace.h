@@ -17,7 +17,8 @@ void growGridWithWindow(QWidget* client, QWidget* grid);
 
 // Remembers in zelvin.ini (ProgramSettings, the window's own group) where the user left a window,
 // how large, whether maximised, and the column widths the user gave its grids (chosenColumnWidths),
-// and gives them back the next time the window is made, also in a later run. Keys of the group:
+// and gives them back the next time the window is made, also in a later run. Keys of the group
+// (setting::windowFrame, windowMaximised, gridColumnWidths):
 //   "Fenster"  the window's place and size (QRect: top left corner of the frame, size of the window)
 //   "Maximiert" true while it was left maximised
 //   "Spalten/<grid's objectName>"  the widths the user chose, one per column, 0 where the grid fits

@@ -1,5 +1,6 @@
 #include "workprogress.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -64,6 +65,16 @@ bool WorkProgress::report(const QString& label, qint64 done, qint64 total)
     m_dialog.show(); // the first time after half a second; no change after that
     QCoreApplication::processEvents();
     return !m_dialog.wasCanceled();
+}
+
+BusyCursor::BusyCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+BusyCursor::~BusyCursor()
+{
+    QApplication::restoreOverrideCursor();
 }
 
 } // namespace zelvin

@@ -30,4 +30,13 @@ private:
     qint64 m_lastPainted = 0; // ms on m_clock
 };
 
+// The busy cursor for as long as long work runs (the object lives), also when the work fails.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
 } // namespace zelvin
