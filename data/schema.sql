@@ -87,6 +87,20 @@ CREATE TRIGGER BuchungTextNeuerText AFTER UPDATE OF ID, Bemerkung ON Buchung BEG
     INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
 END;
 
+-- Zuordnungsregeln (src/rules/rules.h): a text looked for in a statement line's counterparty or purpose,
+-- optionally an account and a range of the signed amount, giving a category and a remark. The rules
+-- are tried in the order of Position, which the user sets; the first that matches wins.
+CREATE TABLE Regel (
+    ID        INTEGER PRIMARY KEY AUTOINCREMENT,
+    Position  INTEGER NOT NULL, -- 1 is tried first
+    Suchtext  TEXT NOT NULL CHECK (trim(Suchtext, char(32, 9, 10, 13)) <> ''),
+    KontoID   INTEGER,          -- empty: a line of any account
+    BetragVon INTEGER,          -- cents, inclusive; empty: no lower bound
+    BetragBis INTEGER,          -- cents, inclusive; empty: no upper bound
+    RubrikID  INTEGER NOT NULL CHECK (RubrikID <> 15),
+    Bemerkung TEXT              -- the remark to book; empty: the line's own
+);
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

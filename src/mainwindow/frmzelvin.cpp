@@ -33,6 +33,7 @@
 #include "statement/frmauszug.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
+#include "rules/frmregeln.h"
 
 #include <QAction>
 #include <QApplication>
@@ -337,6 +338,11 @@ void frmZelvin::buildMenus()
     // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
     mnuEuroUmstellung = action(service, QStringLiteral("&Euro-Umstellung ..."), QStringLiteral("mnuEuroUmstellung"), [this] {
         frmEuro dialog(m_context, this);
+        showDialog(dialog);
+    });
+    // The rules that propose categories for the lines of a bank statement.
+    action(service, QStringLiteral("&Zuordnungsregeln ..."), QStringLiteral("mnuZuordnungsregeln"), [this] {
+        frmRegeln dialog(m_context, this);
         showDialog(dialog);
     });
     service->addSeparator();
