@@ -207,12 +207,12 @@ void tst_frmauszug::controlsTabOrderAndHelp()
     QCOMPARE(helpTopicOf(&d), HelpTopic::Statement);
     QCOMPARE(int(HelpTopic::Statement), 15);
     QStringList captions;
-    for (QPushButton* b : {d.cmdDurchsuchen, d.cmdEinlesen, d.cmdSpalten, d.cmdUebernehmen, d.cmdEnde}) {
+    for (QPushButton* b : {d.cmdDurchsuchen, d.cmdEinlesen, d.cmdSpalten, d.cmdRegel, d.cmdUebernehmen, d.cmdEnde}) {
         captions << b->objectName() + u':' + b->text();
         QVERIFY(!b->isDefault() && !b->autoDefault());
     }
     QCOMPARE(captions, (QStringList{"cmdDurchsuchen:D&urchsuchen ...", "cmdEinlesen:Ein&lesen", "cmdSpalten:S&palten zuordnen ...",
-                                    "cmdÜbernehmen:&Übernehmen", "cmdEnde:&Ende"}));
+                                    "cmdRegel:Regel anle&gen ...", "cmdÜbernehmen:&Übernehmen", "cmdEnde:&Ende"}));
     QCOMPARE(d.chkBuchen->text(), QStringLiteral("Zeile &buchen"));
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet"));
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch"));
@@ -225,8 +225,8 @@ void tst_frmauszug::controlsTabOrderAndHelp()
                                                       "dbgZugeordnet", "dbgFehlt", "dbgOhneZeile", "cmdÜbernehmen", "cmdEnde"}));
     readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
     ZELVIN_COMPARE_TAB_ORDER(d.cboKonto, (QStringList{"cboKonto", "txtDatei", "cmdDurchsuchen", "cmdEinlesen", "cmdSpalten",
-                                                      "dbgZugeordnet", "dbgFehlt", "cboRubrik", "chkBuchen", "dbgOhneZeile",
-                                                      "cmdÜbernehmen", "cmdEnde"}));
+                                                      "dbgZugeordnet", "dbgFehlt", "cboRubrik", "chkBuchen", "cmdRegel",
+                                                      "dbgOhneZeile", "cmdÜbernehmen", "cmdEnde"}));
 }
 
 void tst_frmauszug::readsComparesAndTakesOver()
@@ -260,7 +260,7 @@ void tst_frmauszug::readsComparesAndTakesOver()
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch: 1 Zeile"));
     // Proposed from the Stadtwerke's booking in April, and chosen for booking with it.
     QCOMPARE(rows(d.dbgFehlt),
-             QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "});
+             QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"});
     QCOMPARE(d.cboRubrik->currentText(), QStringLiteral("Nebenkosten"));
     QVERIFY(d.chkBuchen->isChecked());
     QCOMPARE(d.lblOhneZeile->text(), QStringLiteral("Fehlt im &Auszug: 1 Buchung"));
