@@ -51,7 +51,7 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
             conditions << ResultPart{QStringLiteral("Buchung.Betrag >= ?"), {*criteria.minAmount}};
         if (criteria.maxAmount)
             conditions << ResultPart{QStringLiteral("Buchung.Betrag <= ?"), {*criteria.maxAmount}};
-        if (const std::optional<ResultPart> text = remarkTextCondition(criteria.text))
+        if (const std::optional<ResultPart> text = remarkTextCondition(db, criteria.text))
             conditions << *text;
         return {allOf(conditions)};
     };

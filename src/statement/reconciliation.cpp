@@ -141,7 +141,7 @@ void proposeByPurpose(const Database& db, Reconciliation& r)
             continue;
         auto category = known.constFind(words);
         if (category == known.cend()) {
-            const std::optional<ResultPart> text = remarkTextCondition(words);
+            const std::optional<ResultPart> text = remarkTextCondition(db, words);
             const ResultPart ordinary = allButBalanceBookings();
             const QVariant found = db.value(QStringLiteral("SELECT RubrikID FROM Buchung WHERE ") + text->condition
                                                 + QStringLiteral(" AND KontoID = ? AND RubrikID <> ? AND ") + ordinary.condition

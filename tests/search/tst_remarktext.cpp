@@ -16,6 +16,8 @@ using zelvin::test::TestLedger;
 namespace {
 
 // The remarks of the bookings a text search finds, in the order the result lists them.
+// Both ways of finding them give the same: through the index, and (as for a word found in many
+// bookings) every remark in date order checked with LIKE, where the words are ASCII.
 QStringList foundBy(Database& db, const QString& text)
 {
     SearchCriteria criteria;
@@ -25,6 +27,18 @@ QStringList foundBy(Database& db, const QString& text)
     QStringList rows;
     while (q.next())
         rows << q.value(ColBemerkung).toString();
+
+    const std::optional<ResultPart> dense = remarkTextCondition(db, text, 1);
+    if (dense) {
+        QSqlQuery d = db.run(QStringLiteral("SELECT Bemerkung FROM Buchung WHERE RubrikID <> 15 AND ") + dense->condition
+                                 + QStringLiteral(" ORDER BY Datum, ID"),
+                             dense->values);
+        QStringList checked;
+        while (d.next())
+            checked << d.value(0).toString();
+        if (checked != rows)
+            return {QStringLiteral("read in date order: ") + checked.join(u'|'), QStringLiteral("from the index: ") + rows.join(u'|')};
+    }
     return rows;
 }
 
@@ -133,10 +147,11 @@ void tst_remarktext::findsWhatAPlainLikeFinds()
 
 void tst_remarktext::foldsTheCaseOfUmlautsToo()
 {
-    // Where LIKE knows only the letters A to Z, the index folds Ü and Ö as well.
+    // Where LIKE knows only the letters A to Z, the search folds Ü and Ö as well.
     QCOMPARE(foundBy(m_ledger->db(), QStringLiteral("überweisung öl-müller")),
              QStringList{QStringLiteral("Überweisung an Öl-Müller")});
     QCOMPARE(foundBy(m_ledger->db(), QStringLiteral("ÖL-MÜLLER")), QStringList{QStringLiteral("Überweisung an Öl-Müller")});
+    QCOMPARE(foundBy(m_ledger->db(), QStringLiteral("öL")), QStringList{QStringLiteral("Überweisung an Öl-Müller")}); // too short for the index
 }
 
 void tst_remarktext::hostileRemarksAreFoundAsWritten_data()
@@ -178,11 +193,11 @@ void tst_remarktext::indexFollowsEveryWriteAndItsRollback()
 
 void tst_remarktext::theWordsAreBoundValues()
 {
-    const auto part = remarkTextCondition(QStringLiteral("x'); DROP TABLE Buchung;-- ab"));
+    const auto part = remarkTextCondition(m_ledger->db(), QStringLiteral("x'); DROP TABLE Buchung;-- ab"));
     QVERIFY(part);
     QVERIFY(!part->condition.contains(QStringLiteral("DROP")));
     QCOMPARE(part->values.size(), 2);
-    QVERIFY(!remarkTextCondition(QStringLiteral(" \t ")));
+    QVERIFY(!remarkTextCondition(m_ledger->db(), QStringLiteral(" \t ")));
 }
 
 QTEST_GUILESS_MAIN(tst_remarktext)
