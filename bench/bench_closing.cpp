@@ -22,6 +22,7 @@
 #include "surplus/surplus.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -150,13 +151,31 @@ void freezeOnCopies(benchmark::State& state, Freeze freeze)
 
 void Freeze20Years_zelvin(benchmark::State& state)
 {
-    freezeOnCopies(state, [](const QString& path) {
+    // Also how long until the progress is first told, the longest time between two of its reports
+    // (the window is held that long at most) and the time after the last one (the commit).
+    double first = 0, longest = 0, commit = 0;
+    freezeOnCopies(state, [&](const QString& path) {
         const auto db = Database::open(path);
-        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [](qint64, qint64) { return true; });
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = -1;
+        const FreezeOutcome outcome = freezeBalances(*db, freezeDate, now, [&](qint64, qint64) {
+            const qint64 at = clock.nsecsElapsed();
+            if (last < 0)
+                first = std::max(first, at / 1e6);
+            else
+                longest = std::max(longest, (at - last) / 1e6);
+            last = at;
+            return true;
+        });
+        commit = std::max(commit, (clock.nsecsElapsed() - last) / 1e6);
         if (outcome.refusal)
             throw std::runtime_error("the freezing was refused");
         return outcome.result.replaced;
     });
+    state.counters["first_progress_ms"] = first;
+    state.counters["longest_step_ms"] = longest;
+    state.counters["commit_ms"] = commit;
 }
 
 // The floor with the page cache the program gives a freezing (256 MiB), and with SQLite's default.
@@ -197,9 +216,10 @@ void printPlans()
     const QStringList statements = freezingStatements();
     const QString upTo = isoDate(freezeDate);
     print("freezing: unchecked bookings", statements[0], {upTo});
-    print("freezing: sum of an account", statements[1], {1, upTo});
-    print("freezing: the end of a step", statements[2], {1, upTo, 4999});
-    print("freezing: delete of an account up to a day", statements[3], {1, upTo});
+    print("freezing: the first day of an account", statements[1], {1, upTo});
+    print("freezing: sum of a year of an account", statements[2], {1, QStringLiteral("1995-12-31"), QStringLiteral("1996-12-31")});
+    print("freezing: the end of a step", statements[3], {1, upTo, 4999});
+    print("freezing: delete of an account up to a day", statements[4], {1, upTo});
     const RecordSource freezeDateQuery = freezeDateSource();
     print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",

@@ -101,6 +101,29 @@ CREATE TABLE Regel (
     Bemerkung TEXT              -- the remark to book; empty: the line's own
 );
 
+-- The budget: the amount planned for a category in a month ('YYYY-MM'), whole cents that the user plans
+-- to spend (src/categories/budget.h); a month without a row has nothing planned.
+CREATE TABLE Budget (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    RubrikID INTEGER,
+    Monat    TEXT,
+    Betrag   INTEGER
+);
+CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
+
+-- The undo history (src/core/commandhistory.h): per command its name as the menu shows it, when it
+-- ran, how many rows it changed, the changes as a changeset of SQLite's session extension, and
+-- whether it is undone (1: redo brings it back).
+CREATE TABLE Aenderungsverlauf (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    Befehl           TEXT NOT NULL,
+    Zeitpunkt        TEXT NOT NULL,
+    Zeilen           INTEGER NOT NULL,
+    Aenderung        BLOB NOT NULL,
+    zurueckgenommen  INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

@@ -10,6 +10,7 @@
 #include "statement/statementerror.h"
 #include "statement/statementfile.h"
 #include "statement/statementlimits.h"
+#include "statement/statementparts.h"
 #include "statement/textdecoding.h"
 
 #include <QBuffer>
@@ -69,7 +70,7 @@ CsvColumns columnsOf(const CsvTable& table)
     return columns;
 }
 
-Statement readBytes(const QByteArray& bytes)
+Statement readBytes(const QByteArray& bytes, const QString& account = {})
 {
     const QString text = decodeStatementText(bytes);
     switch (statementFormatOf(QStringView(text).left(64 * 1024))) {
@@ -77,10 +78,10 @@ Statement readBytes(const QByteArray& bytes)
         QBuffer device;
         device.setData(bytes);
         device.open(QIODevice::ReadOnly);
-        return readCamt(device, path);
+        return readCamt(device, path, account);
     }
     case StatementFormat::Mt940:
-        return readMt940(text, path);
+        return readMt940(text, path, account);
     case StatementFormat::Csv:
         break;
     }
@@ -94,7 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        checkStatement(readBytes(bytes));
+        try {
+            checkStatement(readBytes(bytes));
+        } catch (const SeveralAccountsError& several) {
+            // As the user goes on: the last account of the file chosen.
+            require(several.accounts().size() >= 2, "several accounts that are fewer than two");
+            checkStatement(readBytes(bytes, several.accounts().constLast()));
+        }
     } catch (const StatementError& error) {
         require(!error.lines().isEmpty(), "a refusal without words");
     }

@@ -84,6 +84,7 @@ frmGenerationen::frmGenerationen(MessageService& messages, const QString& appDir
     connect(cmdWiederherstellen, &QPushButton::clicked, this, &frmGenerationen::cmdWiederherstellen_Click);
     connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     list();
+    adjustSize();
     zelvin::centreOnScreen(this);
 }
 

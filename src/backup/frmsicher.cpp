@@ -231,6 +231,8 @@ QHBoxLayout* frmSicher::buildButtons()
         button->setMinimumWidth(fontMetrics().averageCharWidth() * 16);
 
     auto* buttons = new QHBoxLayout;
+    // As wide as "Sicherungen ..." on the right, so that OK and Ende stay in the middle.
+    buttons->addSpacing(cmdSicherungen->sizeHint().expandedTo(cmdSicherungen->minimumSize()).width());
     buttons->addStretch();
     buttons->addWidget(cmdOK);
     buttons->addSpacing(fontMetrics().averageCharWidth() * 4);

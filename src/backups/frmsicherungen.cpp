@@ -147,6 +147,7 @@ frmSicherungen::frmSicherungen(Context& context, QWidget* parent)
     connect(cmdSchliessen, &QPushButton::clicked, this, &QDialog::accept);
     showPlace();
     listGenerations();
+    adjustSize();
     centreOnScreen(this);
 }
 

@@ -1,5 +1,6 @@
 #include "posting.h"
 
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/names.h"
@@ -19,11 +20,17 @@ qint64 appendRow(const Database& db, const Posting& posting, int account, Cents 
                               posting.standingOrder, counterBooking});
 }
 
+QString postingCommand(const Database& db, const Posting& posting)
+{
+    return bookingCommand(db, posting.withCounterBooking ? QStringLiteral("Umbuchung") : QStringLiteral("Buchung"),
+                          posting.amount, posting.account, posting.date);
+}
+
 } // namespace
 
 qint64 postBooking(const Database& db, const Posting& posting)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, db.inTransaction() ? QString() : postingCommand(db, posting));
     const qint64 booking = appendRow(db, posting, posting.account, posting.amount, 0);
     if (posting.withCounterBooking) {
         const qint64 counter = appendRow(db, posting, posting.counterAccount, -posting.amount, booking);
@@ -50,7 +57,7 @@ std::optional<EntryRefusal> postIfStillAllowed(const Database& db, const Posting
 {
     // The transaction takes the write lock first (BEGIN IMMEDIATE): from the checks to the commit no
     // other program can freeze a month or delete a name.
-    Transaction transaction(db);
+    Transaction transaction(db, postingCommand(db, posting));
     if (auto refusal = stillAllowed(db, posting, now))
         return refusal;
     postBooking(db, posting);

@@ -2,11 +2,15 @@
 
 #include "bookings/balancebooking.h"
 #include "core/checkmark.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/names.h"
 #include "core/dates.h"
 #include "core/errors.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <vector>
 
 namespace zelvin {
@@ -20,23 +24,30 @@ const auto liveAccountsBackwards =
 // Served by the partial index of the bookings not ticked off.
 const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.Datum <= ? AND %1 LIMIT 1").arg(uncheckedCondition());
 // The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
-const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum > ? AND Datum <= ?");
+const auto accountFirstDay = QStringLiteral("SELECT min(Datum) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+// Before any date.
+const auto beforeAnyDay = QStringLiteral("0000-00-00");
 const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 // An account's bookings are deleted a few days at a time, so that the progress is told (and a cancel
 // heard) every few milliseconds, also on the busiest account: each step ends with the day of the
-// step's last booking (none: the rest is one step).
+// step's last booking (none: the rest is one step). A step takes as many bookings as the step before
+// deleted in about stepMs (on a large file each deletion touches pages spread wide), within bounds.
 const auto stepEnd =
     QStringLiteral("SELECT Datum FROM Buchung WHERE KontoID = ? AND Datum <= ? ORDER BY Datum LIMIT 1 OFFSET ?");
 constexpr int deleteStep = 5000;
+constexpr int firstDeleteStep = 1000;
+constexpr int smallestDeleteStep = 100;
+constexpr qint64 stepMs = 20;
 const auto insertBalance = QStringLiteral(
     "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt)"
     " VALUES (?, ?, ?, ?, ?, NULL, NULL, ?)");
 
 // Freezing a large ledger rewrites most of its pages (the table and every index of Buchung). With
 // SQLite's small default page cache the changed pages are spilled to the file and read back again
-// and again before the commit; with room for them each page is written once. The cache takes only
-// what it needs and shrinks back afterwards.
-constexpr int freezingCacheKiB = 256 * 1024;
+// and again before the commit; with more room fewer are. The cache takes only what it needs and
+// shrinks back afterwards; it is kept well below the memory the program may take in all.
+constexpr int freezingCacheKiB = 64 * 1024;
 
 class LargerPageCache {
 public:
@@ -113,7 +124,7 @@ std::optional<FreezeRefusal> refuseFutureMonth(int year, int month, const QDate&
 
 QStringList freezingStatements()
 {
-    return {firstUnchecked, accountSum, stepEnd, deleteUpTo};
+    return {firstUnchecked, accountFirstDay, accountSum, stepEnd, deleteUpTo};
 }
 
 FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,
@@ -123,7 +134,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     FreezeOutcome outcome;
     const LargerPageCache cache(db);
     // The test and the writes in one transaction: what was tested is what is frozen.
-    Transaction transaction(db);
+    Transaction transaction(db, QStringLiteral("Saldenermittlung bis %1").arg(formatDate(freezeDate)));
     if (db.value(firstUnchecked, {upTo}).isValid()) {
         outcome.refusal = uncheckedRefusal(freezeDate);
         return outcome; // nothing written; the transaction ends unchanged
@@ -136,25 +147,51 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
             accounts.push_back(query.value(0).toInt());
     }
 
-    // First every sum, so that the progress can count the bookings.
+    // First every sum, so that the progress can count the bookings: an account's bookings a year at a
+    // time, the progress told after each year (as still counting), so that the window answers while
+    // millions of bookings are summed.
     std::vector<AccountBalance> balances;
     qint64 total = 0;
     for (const int account : accounts) {
-        QSqlQuery query = db.run(accountSum, {account, upTo});
-        query.next();
-        const qint64 bookings = query.value(0).toLongLong();
-        if (bookings == 0)
+        const QVariant first = db.value(accountFirstDay, {account, upTo});
+        if (!first.isValid() || first.isNull())
+            continue; // no booking up to the freeze date
+        AccountBalance balance{account, 0, 0};
+        QString after = beforeAnyDay;
+        for (int year = std::min(first.toString().left(4).toInt(), freezeDate.year());; ++year) {
+            const bool last = year >= freezeDate.year();
+            const QString through = last ? upTo : isoDate(QDate(year, 12, 31));
+            QSqlQuery query = db.run(accountSum, {account, after, through});
+            query.next();
+            balance.bookings += query.value(0).toLongLong();
+            balance.sum += query.value(1).toLongLong();
+            if (progress && !progress(0, -1)) {
+                outcome.cancelled = true;
+                return outcome; // nothing written yet; the transaction ends unchanged
+            }
+            if (last)
+                break;
+            after = through;
+        }
+        if (balance.bookings == 0)
             continue;
-        balances.push_back({account, bookings, query.value(1).toLongLong()});
-        total += bookings;
+        balances.push_back(balance);
+        total += balance.bookings;
     }
 
     qint64 done = 0;
+    int step = firstDeleteStep;
     for (const AccountBalance& balance : balances) {
         for (bool last = false; !last;) {
-            const QVariant day = db.value(stepEnd, {balance.account, upTo, deleteStep - 1});
+            QElapsedTimer clock;
+            clock.start();
+            const QVariant day = db.value(stepEnd, {balance.account, upTo, step - 1});
             last = !day.isValid();
-            done += db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            const qint64 deleted = db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            done += deleted;
+            // The next step as many bookings as this one deleted in about stepMs.
+            if (const qint64 took = clock.nsecsElapsed() / 1000; deleted > 0 && took > 0)
+                step = int(std::clamp<qint64>(deleted * stepMs * 1000 / took, smallestDeleteStep, deleteStep));
             if (progress && !progress(done, total)) {
                 outcome.cancelled = true;
                 return outcome; // the transaction is rolled back

@@ -12,11 +12,15 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelvin::generations {
@@ -166,21 +170,6 @@ Checked checkCopy(const QString& path, Depth depth, const std::function<bool()>&
     const auto problem = [&](const QString& why) { return Checked{std::nullopt, why}; };
     if (opened != SQLITE_OK)
         return problem(QStringLiteral("Sie kann nicht gelesen werden (%1).").arg(QString::fromUtf8(sqlite3_errmsg(db.get()))));
-    // The check of a large file takes a while: it asks between its steps whether to go on.
-    bool cancelled = false;
-    std::pair<const std::function<bool()>*, bool*> asked{&keepGoing, &cancelled};
-    if (keepGoing) {
-        sqlite3_progress_handler(
-            db.get(), 10000,
-            [](void* data) {
-                auto* asking = static_cast<std::pair<const std::function<bool()>*, bool*>*>(data);
-                if (!(*asking->first)())
-                    *asking->second = true;
-                return *asking->second ? 1 : 0;
-            },
-            &asked);
-    }
-
     const auto rows = [&](const char* sql, const char* bind, QStringList& values) {
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr) != SQLITE_OK)
@@ -196,8 +185,29 @@ Checked checkCopy(const QString& path, Depth depth, const std::function<bool()>&
         return rc == SQLITE_DONE;
     };
 
+    // The engine's check of a large file runs long inside single steps of its own: a watcher asks every
+    // 20 ms whether to go on and, told to stop, interrupts it (sqlite3_interrupt may be called from
+    // any thread). keepGoing is asked by the watcher alone while the check runs.
+    std::atomic<bool> cancelled{false};
+    std::atomic<bool> checked{false};
+    std::thread watcher;
+    if (keepGoing) {
+        watcher = std::thread([&] {
+            while (!checked) {
+                if (!keepGoing()) {
+                    cancelled = true;
+                    sqlite3_interrupt(db.get());
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+    }
     QStringList findings;
     const bool checkedAll = rows(depth == Depth::Full ? "PRAGMA integrity_check(5)" : "PRAGMA quick_check(5)", nullptr, findings);
+    checked = true;
+    if (watcher.joinable())
+        watcher.join();
     if (cancelled)
         return Checked{std::nullopt, QStringLiteral("Abgebrochen."), true};
     if (!checkedAll)
@@ -374,6 +384,12 @@ Unpacked unpackGeneration(const Generation& generation, const QString& password,
             return unpacked;
         }
     } else {
+        // A file cut short can still pass the engine's check when the pages it lost held no rows:
+        // the size its header declares is compared first, as the list of generations does.
+        if (const QString damaged = looksWhole(generation); !damaged.isEmpty()) {
+            unpacked.message = damaged;
+            return unpacked;
+        }
         const qint64 total = source.size();
         QByteArray piece;
         while (!(piece = source.read(1 << 20)).isEmpty()) {
@@ -460,6 +476,10 @@ Swapped swapInGeneration(const QString& unpackedPath, const QString& ledgerPath,
         }
         swapped.kept = kept.generation;
     }
+    // The restored ledger may be read and written by whom the ledger it replaces could.
+    struct stat replaced {};
+    if (lockFd >= 0 && ::fstat(lockFd, &replaced) == 0)
+        ::chmod(QFile::encodeName(unpackedPath).constData(), replaced.st_mode & 07777);
     const bool renamed = ::rename(QFile::encodeName(unpackedPath).constData(), ledgerName.constData()) == 0;
     const int error = errno;
     if (lockFd >= 0)

@@ -44,7 +44,8 @@ Checked checkCopy(const QString& path, Depth depth, const std::function<bool()>&
 // read all of it.)
 QString looksWhole(const Generation& generation);
 
-// Asked between the steps of a long job: done of total (pages or bytes); false cancels.
+// Asked between the steps of a long job: done of total (pages or bytes); false cancels. During the
+// check of a copy it is asked from a watcher thread (never at the same time as from the job's own).
 using Progress = std::function<bool(qint64 done, qint64 total)>;
 
 enum class Result { Done, Cancelled, Failed };

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include "checkmark.h"
+#include "commandhistory.h"
 #include "errors.h"
 #include "formatupgrade.h"
 #include "germancollation.h"
@@ -438,8 +439,10 @@ void Database::ensureNoTransaction() const
         rollBackEverything();
 }
 
-Transaction::Transaction(const Database& db) : m_db(db), m_level(db.m_transactionDepth + 1)
+Transaction::Transaction(const Database& db, const QString& command) : m_db(db), m_level(db.m_transactionDepth + 1)
 {
+    if (m_level == 1 && !command.isEmpty())
+        m_recording = std::make_unique<CommandRecording>(db, command);
     // The outermost level takes the write lock at once (waiting up to the busy timeout), so that a
     // command never finds the file locked half-way; inner levels are savepoints.
     m_db.run(m_level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT level%1").arg(m_level));
@@ -448,6 +451,7 @@ Transaction::Transaction(const Database& db) : m_db(db), m_level(db.m_transactio
 
 Transaction::~Transaction()
 {
+    m_recording.reset();
     if (!m_open)
         return;
     m_open = false;
@@ -475,6 +479,10 @@ void Transaction::commit()
         m_db.run(QStringLiteral("RELEASE level%1").arg(m_level));
     } else {
         try {
+            if (m_recording) {
+                m_recording->store();
+                m_recording.reset();
+            }
             m_db.run(QStringLiteral("COMMIT"));
         } catch (const Error&) {
             // A COMMIT that failed (busy, full, I/O) leaves the transaction open: end it for certain,

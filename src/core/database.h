@@ -15,6 +15,7 @@ struct sqlite3;
 
 namespace zelvin {
 
+class CommandRecording;
 class Error;
 
 // The ledger file could not be opened; message() says in German which file and what is wrong.
@@ -111,9 +112,14 @@ private:
 // transaction (BEGIN IMMEDIATE ... COMMIT); when its COMMIT fails (busy, disk full, I/O error) it is
 // rolled back at once and the error thrown, so the connection is back in autocommit mode after every
 // command, whatever happened.
+//
+// A command that the user may undo names itself where it opens its outermost transaction, as the
+// menu shows it ("Buchung 12,50 Kasse vom 03.05.1997"): what it changes is then recorded and stored
+// in the ledger's history with its commit (core/commandhistory.h). An inner level's name is not used:
+// the outermost command is what the user undoes.
 class Transaction {
 public:
-    explicit Transaction(const Database& db);
+    explicit Transaction(const Database& db, const QString& command = {});
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -124,6 +130,7 @@ private:
     const Database& m_db;
     int m_level;
     bool m_open = true;
+    std::unique_ptr<CommandRecording> m_recording;
 };
 
 } // namespace zelvin

@@ -57,6 +57,24 @@ CREATE TABLE Regel (
     RubrikID  INTEGER NOT NULL CHECK (RubrikID <> 15),
     Bemerkung TEXT              -- the remark to book; empty: the line's own
 );
+
+CREATE TABLE Budget (
+    ID       INTEGER PRIMARY KEY AUTOINCREMENT,
+    RubrikID INTEGER,
+    Monat    TEXT,
+    Betrag   INTEGER
+);
+CREATE UNIQUE INDEX BudgetRubrikMonat ON Budget (RubrikID, Monat);
+
+CREATE TABLE Aenderungsverlauf (
+    ID               INTEGER PRIMARY KEY AUTOINCREMENT,
+    Befehl           TEXT NOT NULL,
+    Zeitpunkt        TEXT NOT NULL,
+    Zeilen           INTEGER NOT NULL,
+    Aenderung        BLOB NOT NULL,
+    zurueckgenommen  INTEGER NOT NULL DEFAULT 0
+);
+CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 )sql"},
 };
 

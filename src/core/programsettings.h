@@ -115,11 +115,17 @@ inline const SettingValue<int> csvDebit{"Kontoauszug", "Konto-%1/Soll", -1};
 inline const SettingValue<int> csvCredit{"Kontoauszug", "Konto-%1/Haben", -1};
 inline const SettingValue<int> csvText{"Kontoauszug", "Konto-%1/Text", -1};
 inline const SettingValue<int> csvCounterparty{"Kontoauszug", "Konto-%1/Name", -1};
+inline const SettingValue<int> csvSign{"Kontoauszug", "Konto-%1/Vorzeichen", -1}; // the column of S/H
+inline const SettingValue<int> csvPayer{"Kontoauszug", "Konto-%1/Zahler", -1};     // the payer's, apart from the payee's
 // Per window (%1: its group, "Hauptfenster"): where and how large it was left, whether maximised,
 // and per grid (%2: its objectName) the column widths the user chose (0: the grid's own).
 inline const SettingValue<QRect> windowFrame{"%1", "Fenster", QRect()};
 inline const SettingValue<bool> windowMaximised{"%1", "Maximiert", false};
 inline const SettingValue<QStringList> gridColumnWidths{"%1", "Spalten/%2", QStringList()};
+// The folder of the ledger's backup generations (empty: "Sicherungen" in the program directory) and
+// the key they are written with ("Sicherungen", src/backups/automaticbackup).
+inline const SettingValue<QString> backupFolder{"Sicherungen", "Ordner", QString()};
+inline const SettingValue<QString> backupKey{"Sicherungen", "Schluessel", QString()};
 // The folder a file was last written to: an export of a list, the chart's picture, a PDF.
 inline const SettingValue<QString> exportFolder{"Export", "Ordner", QString()};
 inline const SettingValue<QString> pictureFolder{"Verlauf", "Bildordner", QString()};

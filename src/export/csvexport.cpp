@@ -16,8 +16,9 @@ namespace zelvin {
 
 namespace {
 
-// How long the count for the progress may take between two windows of rows.
-constexpr int countStepMilliseconds = 2;
+// How long the count for the progress may take between two windows of rows (the window is held no
+// longer than a window and this; ten million rows are counted in about the first fifty windows).
+constexpr int countStepMilliseconds = 8;
 // What is written to the file at a time.
 constexpr qsizetype writeChunk = 64 * 1024;
 
@@ -194,6 +195,27 @@ ExportResult exportCsv(const Database& db, const ShownList& list, const QString&
         total = written;
     if (!goOn(written))
         return ExportResult::Cancelled;
+    out.commit();
+    return ExportResult::Written;
+}
+
+ExportResult exportCsv(const HeldList& list, const QString& file, const KeptFiles& kept)
+{
+    if (list.rows.isEmpty())
+        return ExportResult::NothingToWrite;
+    UserFile out(file, kept);
+    QByteArray bytes("\xEF\xBB\xBF"); // UTF-8 byte order mark
+    QStringList cells;
+    for (const QString& heading : list.headings)
+        cells << csvCell(heading, ColumnKind::Text);
+    bytes += csvRecord(cells);
+    for (const QVariantList& row : list.rows) {
+        cells.clear();
+        for (qsizetype column = 0; column < row.size(); ++column)
+            cells << csvCell(row[column], list.kinds.value(column, ColumnKind::Text));
+        bytes += csvRecord(cells);
+    }
+    out.write(bytes);
     out.commit();
     return ExportResult::Written;
 }

@@ -68,6 +68,15 @@ QByteArray csvRecord(const QStringList& cells);
 ExportResult exportCsv(const Database& db, const ShownList& list, const QString& file, const KeptFiles& kept,
                        const ExportProgress& progress = {});
 
+// A short list the program holds itself (the categories of a period, a few hundred rows), written as
+// exportCsv writes a list: the same file, cells and headings, whole or not at all.
+struct HeldList {
+    QStringList headings;
+    QList<ColumnKind> kinds;
+    QList<QVariantList> rows;
+};
+ExportResult exportCsv(const HeldList& list, const QString& file, const KeptFiles& kept);
+
 // How many rows are read at a time; the progress hears of each window.
 inline constexpr int exportRowsPerStep = 1000;
 

@@ -365,7 +365,7 @@ void frmVerlauf::cmdDrucken_Click()
                 m_printer = m_ownPrinter.get();
             }
             const HistoryPages pages(m_history, m_chosen, m_context.clock.now());
-            showPreview(pages, *m_printer, askPdfFile, keptFiles(m_context), this);
+            showPreview(pages, *m_printer, askPdfFile, m_context, this);
         });
     });
 }

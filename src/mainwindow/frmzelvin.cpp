@@ -7,6 +7,7 @@
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/currency.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
@@ -21,6 +22,8 @@
 #include "core/widgets/windowplace.h"
 #include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
+#include "categories/frmbudget.h"
+#include "categories/frmrubriken.h"
 #include "export/gridexport.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
@@ -300,6 +303,16 @@ void frmZelvin::buildMenus()
     datei->addSeparator();
     mnuBeenden = action(datei, QStringLiteral("B&eenden"), QStringLiteral("mnuBeenden"), [this] { close(); });
 
+    // Undo and redo of the last command that wrote (core/commandhistory.h); the entries name it.
+    QMenu* bearbeiten = bar->addMenu(QStringLiteral("Bearbeiten"));
+    bearbeiten->setObjectName(QStringLiteral("mnuBearbeiten"));
+    mnuRueckgaengig = action(bearbeiten, QStringLiteral("&Rückgängig"), QStringLiteral("mnuRueckgaengig"), [this] { undoOrRedo(true); });
+    mnuRueckgaengig->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuWiederherstellen = action(bearbeiten, QStringLiteral("&Wiederherstellen"), QStringLiteral("mnuWiederherstellen"),
+                                 [this] { undoOrRedo(false); });
+    mnuWiederherstellen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    connect(bearbeiten, &QMenu::aboutToShow, this, &frmZelvin::showUndoCommands);
+
     QMenu* bezeichnungen = bar->addMenu(QStringLiteral("Bezeichnungen"));
     bezeichnungen->setObjectName(QStringLiteral("mnuBezeichnungen"));
     mnuKontobez = action(bezeichnungen, QStringLiteral("&Kontobez. bearbeiten"), QStringLiteral("mnuKontobez"),
@@ -333,6 +346,14 @@ void frmZelvin::buildMenus()
                               [this] { openFreezing(); });
     action(service, QStringLiteral("&Verlauf ..."), QStringLiteral("mnuVerlauf"), [this] {
         frmVerlauf dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
+    action(service, QStringLiteral("&Rubriken auswerten ..."), QStringLiteral("mnuRubriken"), [this] {
+        frmRubriken dialog(m_context, &printer(), this);
+        showDialog(dialog);
+    });
+    action(service, QStringLiteral("&Budget ..."), QStringLiteral("mnuBudget"), [this] {
+        frmBudget dialog(m_context, this);
         showDialog(dialog);
     });
     // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
@@ -393,7 +414,38 @@ void frmZelvin::activate()
 {
     runShowingFailure(m_context, [this] { fillAccountAndCategoryLists(this, m_context); });
     runShowingFailure(m_context, [this] { mnuEuroUmstellung->setVisible(ledgerCurrency(m_context.db) == dmCurrency()); });
+    showUndoCommands();
     optAlleUmsaetze->setChecked(true);
+}
+
+void frmZelvin::showUndoCommands()
+{
+    // A second ledger on the file may have written meanwhile: the entries are read afresh each time.
+    if (m_unloaded)
+        return;
+    runShowingFailure(m_context, [this] {
+        const std::optional<UndoEntry> undo = commandToUndo(m_context.db);
+        mnuRueckgaengig->setText(undo ? QStringLiteral("&Rückgängig: %1").arg(undo->command) : QStringLiteral("&Rückgängig"));
+        mnuRueckgaengig->setEnabled(undo.has_value());
+        const std::optional<UndoEntry> redo = commandToRedo(m_context.db);
+        mnuWiederherstellen->setText(redo ? QStringLiteral("&Wiederherstellen: %1").arg(redo->command) : QStringLiteral("&Wiederherstellen"));
+        mnuWiederherstellen->setEnabled(redo.has_value());
+    });
+}
+
+void frmZelvin::undoOrRedo(bool undo)
+{
+    const GridPlace place = gridPlace();
+    std::optional<QString> refusal;
+    errorReport(undo ? "mnuRueckgaengig_Click" : "mnuWiederherstellen_Click").run([&](HandlerSteps& step) {
+        step.required([&] { refusal = undo ? undoCommand(m_context.db) : redoCommand(m_context.db); });
+    });
+    if (m_unloaded || m_context.ending)
+        return;
+    if (refusal)
+        m_context.messages.notice(*refusal);
+    activate();
+    showFreshView(place);
 }
 
 void frmZelvin::unload()

@@ -91,6 +91,8 @@ public:
     QAction* mnuEuroUmstellung;
     QAction* mnuHilfe;
     QAction* mnuInfo;
+    QAction* mnuRueckgaengig;
+    QAction* mnuWiederherstellen;
 
 public slots:
     void cmdAnzeigen_Click();
@@ -137,6 +139,10 @@ private:
     // Shows a dialog modally and then does what activation does; when the dialog wrote, the grid
     // and the totals are read afresh (showFreshView).
     void showDialog(QDialog& dialog);
+    // "Bearbeiten": the entries name the command to undo and to redo; undo or redo it and show the
+    // ledger afresh, or say why it was refused.
+    void showUndoCommands();
+    void undoOrRedo(bool undo);
     void openMasterData(const QString& mode);
     void openBooking();
     void openSearch();

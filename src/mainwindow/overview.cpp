@@ -98,6 +98,18 @@ RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mod
     return {{}, {}, keyed};
 }
 
+RecordSource categoryBookingsSource(const QDate& from, const QDate& to, int category, std::optional<int> account)
+{
+    const std::shared_ptr<KeyedResult> keyed = keyedOverview(from, to);
+    ResultPart part{QStringLiteral("Buchung.RubrikID = ?"), {category}};
+    if (account) {
+        part.condition += QStringLiteral(" AND Buchung.KontoID = ?");
+        part.values << *account;
+    }
+    keyed->parts = [part](const Database&) { return QList<ResultPart>{part}; };
+    return {{}, {}, keyed};
+}
+
 QList<ColumnKind> overviewColumns()
 {
     return {ColumnKind::Date, ColumnKind::Text, ColumnKind::Text, ColumnKind::Amount, ColumnKind::Text,

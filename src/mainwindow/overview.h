@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace zelvin {
 
@@ -27,6 +28,10 @@ enum class OverviewOrder { ByDate, ByAccountThenDate };
 // name; the order only matters for all bookings (the other views list by date).
 RecordSource overviewSource(const QDate& from, const QDate& to, OverviewMode mode, const QString& name = {},
                             OverviewOrder order = OverviewOrder::ByDate);
+
+// The bookings of one category (by its ID, also a deleted one) dated from..to, of all accounts or of
+// one, with the overview's columns, by date: what "Rubriken auswerten" lists for a category.
+RecordSource categoryBookingsSource(const QDate& from, const QDate& to, int category, std::optional<int> account = {});
 
 // The overview's column that holds the booking's ID.
 inline constexpr int overviewIdColumn = 5;

@@ -1,5 +1,6 @@
 #include "masterentries.h"
 
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/germancollation.h"
@@ -37,6 +38,16 @@ QString storedRemark(const QString& remark)
 
 MasterEntries::MasterEntries(const Database& db, MasterTable table) : m_db(db), m_table(table)
 {
+}
+
+QString MasterEntries::command(const char* word, const QString& name) const
+{
+    return QStringLiteral("%1 %2 „%3“").arg(QString::fromUtf8(word), tableName(m_table), name);
+}
+
+QString MasterEntries::nameOf(int id) const
+{
+    return m_db.value(sql("SELECT Bezeichnung FROM %1 WHERE ID = ?"), {id}).toString();
 }
 
 QString MasterEntries::sql(const char* text) const
@@ -94,7 +105,7 @@ std::optional<MasterEntry> MasterEntries::deletedEntry(const QString& name, cons
 
 std::optional<int> MasterEntries::create(const QString& name, const QString& remark, const QDateTime& now) const
 {
-    Transaction transaction(m_db);
+    Transaction transaction(m_db, command(m_table == MasterTable::Konto ? "Neues" : "Neue", name));
     if (isTaken(name, now))
         return std::nullopt;
     const int id = int(m_db.insert(sql("INSERT INTO %1 (Bezeichnung, Bemerkung, von, bis) VALUES (?, ?, ?, ?)"),
@@ -106,7 +117,7 @@ std::optional<int> MasterEntries::create(const QString& name, const QString& rem
 ChangeResult MasterEntries::change(const QString& editedName, const QString& name, const QString& remark,
                                    const QDateTime& now) const
 {
-    Transaction transaction(m_db);
+    Transaction transaction(m_db, command("Änderung", editedName));
     const auto edited = liveEntry(editedName, now);
     if (!edited)
         return ChangeResult::NoLongerLive;
@@ -119,12 +130,14 @@ ChangeResult MasterEntries::change(const QString& editedName, const QString& nam
 
 void MasterEntries::remove(int id, const QDate& today) const
 {
+    Transaction transaction(m_db, command("Löschen", nameOf(id)));
     m_db.run(sql("UPDATE %1 SET bis = ? WHERE ID = ?"), {isoDate(today), id});
+    transaction.commit();
 }
 
 bool MasterEntries::restore(int id, const QDateTime& now) const
 {
-    Transaction transaction(m_db);
+    Transaction transaction(m_db, command("Wiederherstellen", nameOf(id)));
     const QString name = m_db.value(sql("SELECT Bezeichnung FROM %1 WHERE ID = ?"), {id}).toString();
     if (isTaken(name, now, id))
         return false;

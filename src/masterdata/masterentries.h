@@ -73,6 +73,9 @@ public:
 
 private:
     QString sql(const char* text) const;
+    // The name of a command on an entry as the undo menu shows it: "Neues Konto „Kasse“".
+    QString command(const char* word, const QString& name) const;
+    QString nameOf(int id) const;
 
     const Database& m_db;
     MasterTable m_table;

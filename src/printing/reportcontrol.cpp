@@ -67,7 +67,7 @@ void ReportControl::preview(const report::PreparedReport& prepared)
         own = std::make_unique<QPrinter>(QPrinter::HighResolution);
         printer = own.get();
     }
-    showPreview(report::ReportPages(prepared), *printer, askPdfFile, keptFiles(m_context), m_parent);
+    showPreview(report::ReportPages(prepared), *printer, askPdfFile, m_context, m_parent);
 }
 
 void ReportControl::print(const report::PreparedReport& prepared)

@@ -3,6 +3,7 @@
 #include "printing/engine/formulas.h"
 #include "printing/reportengine.h"
 #include "bookings/frozenperiod.h"
+#include "categories/categoryfigures.h"
 #include "euro/changeover.h"
 #include "core/clock.h"
 #include "core/context.h"
@@ -164,6 +165,32 @@ void KontoDrucken(Context& context, ReportEngine& rpt)
 void RubrikDrucken(Context& context, ReportEngine& rpt)
 {
     rpt.setReportFile(layoutPath(context, "Rubrik.rpt"));
+    rpt.run();
+}
+
+void RubrikenDrucken(Context& context, ReportEngine& rpt, std::optional<int> account, const QDate& from, const QDate& to,
+                     const QString& chosen)
+{
+    rpt.setReportFile(layoutPath(context, "Rubriken.rpt"));
+    rpt.setFormula(0, formulaFieldSetting(QStringLiteral("Konto"), chosen));
+    rpt.setFormula(1, formulaFieldSetting(QStringLiteral("Von"), formatDate(from)));
+    rpt.setFormula(2, formulaFieldSetting(QStringLiteral("Bis"), formatDate(to)));
+    QString formula = QStringLiteral("{Buchung.Datum} >= %1 and {Buchung.Datum} <= %2").arg(formulaDate(from), formulaDate(to));
+    if (account)
+        formula.prepend(QStringLiteral("{Buchung.KontoID} = %1 and ").arg(*account));
+    else
+        formula += QStringLiteral(" and {Buchung.Umbuchung} = 0");
+    rpt.setSelectionFormula(formula);
+    CategoryReport shown;
+    shown.choice.account = account;
+    shown.frozenUntil = account ? accountReachesIntoFrozenPeriod(context.db, *account, from) : reachesIntoFrozenPeriod(context.db, from);
+    QStringList notes;
+    if (const QString note = categoryNote(shown); !note.isEmpty())
+        notes << note;
+    const QString converted = convertedFromDmNote(context.db, from);
+    if (!converted.isEmpty())
+        notes << converted;
+    rpt.setHeadingNote(notes.join(u' '));
     rpt.run();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
+
+#include <optional>
 
 namespace zelvin {
 
@@ -38,5 +41,13 @@ void ZusammenstellungDrucken(Context& context, ReportEngine& rpt, const PrintInp
 void DauerbuchungDrucken(Context& context, ReportEngine& rpt);
 void KontoDrucken(Context& context, ReportEngine& rpt);
 void RubrikDrucken(Context& context, ReportEngine& rpt);
+
+// "Rubriken auswerten" printed (Rubriken.rpt): the categories of the period from..to of one account
+// (its ID) or of all, with the figures of categories/categoryfigures: balance bookings never count,
+// and for all accounts transfers between own accounts neither. chosen is what the heading names
+// ("Alle Konten", "Girokonto"); a period that reaches into the frozen period gets the note of
+// categoryNote in its heading.
+void RubrikenDrucken(Context& context, ReportEngine& rpt, std::optional<int> account, const QDate& from, const QDate& to,
+                     const QString& chosen);
 
 } // namespace zelvin

@@ -2,6 +2,8 @@
 
 #include "printing/engine/reportrenderer.h"
 #include "printing/reportoutput.h"
+#include "common/messages.h"
+#include "core/context.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/filetowrite.h"
 
@@ -176,6 +178,15 @@ void ReportPreview::guarded(const std::function<void()>& action)
 {
     try {
         action();
+    } catch (const FileNotWritten& failure) {
+        // A PDF that cannot be written is said, and the window stays for another try.
+        if (!messages) {
+            if (onFailure)
+                onFailure(std::current_exception());
+            reject();
+            return;
+        }
+        messages->show({failure.lines(), MessageIcon::Exclamation, MessageButtons::Ok});
     } catch (...) {
         if (onFailure)
             onFailure(std::current_exception());
@@ -240,11 +251,12 @@ void ReportPreview::saveAsPdf()
 }
 
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
-                 const KeptFiles& kept, QWidget* parent)
+                 Context& context, QWidget* parent)
 {
     printer.setDocName(pages.title());
     ReportPreview dialog(pages, printer, std::move(askPdfFile), parent);
-    dialog.kept = kept;
+    dialog.kept = keptFiles(context);
+    dialog.messages = &context.messages;
     std::exception_ptr failure;
     dialog.onFailure = [&](std::exception_ptr error) { failure = error; };
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {

@@ -14,6 +14,9 @@ class QTimer;
 
 namespace zelvin {
 
+struct Context;
+class MessageService;
+
 namespace report {
 class PrintedPages;
 } // namespace report
@@ -54,6 +57,9 @@ public:
     std::function<void(std::exception_ptr)> onFailure;
     // The files a PDF saved from here must never take the place of (the ledger's, the program's).
     KeptFiles kept;
+    // Says a PDF that cannot be written (FileNotWritten) while the window stays; none: such a
+    // failure closes the window as every other does.
+    MessageService* messages = nullptr;
 
 protected:
     // Page Up / Page Down, Home and End page through the report.
@@ -80,8 +86,9 @@ private:
 
 // Shows the pages in the preview window, sized to the screen, until the user closes it; the printer
 // is the one its "Drucken ..." offers first. A failure while painting or printing is thrown once the
-// window is closed. kept: the files a PDF saved or printed from there must never take the place of.
+// window is closed; a PDF saved or printed into a file that cannot be written is said at once
+// (context's messages) and the window stays. The files of context (keptFiles) are never written over.
 void showPreview(const report::PrintedPages& pages, QPrinter& printer, std::function<QString(const QString&)> askPdfFile,
-                 const KeptFiles& kept, QWidget* parent);
+                 Context& context, QWidget* parent);
 
 } // namespace zelvin

@@ -2,6 +2,7 @@
 
 #include "bookings/frozenperiod.h"
 #include "core/checkmark.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/texts.h"
@@ -37,7 +38,8 @@ RowOutcome saveCorrection(const Database& db, const Correction& correction)
 
     // The transaction takes the write lock first (BEGIN IMMEDIATE): from the tests to the commit no
     // other ledger can delete the booking or freeze a month.
-    Transaction transaction(db);
+    Transaction transaction(db, storedBookingCommand(db, correction.tick ? QStringLiteral("Korrektur und Haken") : QStringLiteral("Korrektur"),
+                                                     correction.booking));
     const QVariant counterBooking =
         db.value(QStringLiteral("SELECT GegenbuchungID FROM Buchung WHERE ID = ?"), {correction.booking});
     if (!counterBooking.isValid())
@@ -53,7 +55,7 @@ RowOutcome saveCorrection(const Database& db, const Correction& correction)
 
 RowOutcome deleteBooking(const Database& db, qint64 booking)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, storedBookingCommand(db, QStringLiteral("Löschen"), booking));
     QSqlQuery row =
         db.run(QStringLiteral("SELECT Datum, DauerbuchungID, GegenbuchungID FROM Buchung WHERE ID = ?"), {booking});
     if (!row.next())

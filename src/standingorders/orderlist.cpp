@@ -1,5 +1,6 @@
 #include "orderlist.h"
 
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
@@ -140,8 +141,10 @@ std::optional<QString> storeStandingOrderCell(const Database& db, qint64 id, Ord
         return QStringLiteral("Das letzte Datum ändern Sie bitte mit \"Letztes Datum änd.\": dort werden die Buchungen mit geändert.");
     if (auto refusal = cellRefusal(db, column, text, now))
         return refusal;
+    Transaction transaction(db, QStringLiteral("Änderung Dauerbuchung Nr. %1").arg(id));
     db.run(QStringLiteral("UPDATE Dauerbuchung SET ") + fieldOf(column) + QStringLiteral(" = ? WHERE ID = ?"),
            {storedValue(column, text), id});
+    transaction.commit();
     return std::nullopt;
 }
 
@@ -162,7 +165,8 @@ qint64 appendStandingOrder(const Database& db, const NewOrderRow& row, const QDa
     QString remark = cellText(row, OrderColumn::Bemerkung);
     if (remark.isEmpty())
         remark = QStringLiteral("-");
-    return db.insert(
+    Transaction transaction(db, QStringLiteral("Neue Dauerbuchung %1 %2").arg(cellText(row, OrderColumn::Betrag), cellText(row, OrderColumn::Konto)));
+    const qint64 id = db.insert(
         QStringLiteral("INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung, "
                        "GegenbuchungID) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
         {*idForName(db, MasterTable::Konto, cellText(row, OrderColumn::Konto), now),
@@ -171,11 +175,13 @@ qint64 appendStandingOrder(const Database& db, const NewOrderRow& row, const QDa
          storedValue(OrderColumn::Erste, cellText(row, OrderColumn::Erste)),
          storedValue(OrderColumn::Letzte, cellText(row, OrderColumn::Letzte)), cellText(row, OrderColumn::Zahlweise),
          remark});
+    transaction.commit();
+    return id;
 }
 
 void deleteStandingOrder(const Database& db, qint64 id)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, QStringLiteral("Löschen Dauerbuchung Nr. %1").arg(id));
     db.run(QStringLiteral("UPDATE Dauerbuchung SET GegenbuchungID = 0 WHERE GegenbuchungID = ?"), {id});
     db.run(QStringLiteral("DELETE FROM Dauerbuchung WHERE ID = ?"), {id});
     transaction.commit();

@@ -2,8 +2,10 @@
 
 #include "bookings/frozenperiod.h"
 #include "bookings/posting.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
+#include "core/money.h"
 #include "core/errors.h"
 #include "standingorders/occurrences.h"
 
@@ -12,6 +14,21 @@
 namespace zelvin {
 
 namespace {
+
+QString standingOrderCommand(const Database& db, const NewStandingOrder& order)
+{
+    return bookingCommand(db, QStringLiteral("Dauerbuchung"), order.amount, order.account, order.first);
+}
+
+// "Verkürzung Dauerbuchung 12,50 Kasse bis 31.12.1997"; without a date "Bemerkung Dauerbuchung 12,50 Kasse".
+QString orderChangeCommand(const Database& db, const QString& word, const StandingOrder& order, const QDate& newLast)
+{
+    const QString account = db.value(QStringLiteral("SELECT Bezeichnung FROM Konto WHERE ID = ?"), {order.account}).toString();
+    QString text = QStringLiteral("%1 Dauerbuchung %2 %3").arg(word, formatAmount(order.amount), account);
+    if (newLast.isValid())
+        text += QStringLiteral(" bis %1").arg(formatDate(newLast));
+    return text;
+}
 
 // The orders whose bookings a change of this order touches: itself and its partner, if any. An
 // absent partner (0) must never reach a DauerbuchungID condition: 0 marks the bookings made by hand.
@@ -80,7 +97,7 @@ SetUpOrders setUpStandingOrder(const Database& db, const NewStandingOrder& order
     static const auto insert = QStringLiteral(
         "INSERT INTO Dauerbuchung (KontoID, RubrikID, Betrag, Erste, Letzte, Zahlweise, Bemerkung, GegenbuchungID)"
         " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-    Transaction transaction(db);
+    Transaction transaction(db, db.inTransaction() ? QString() : standingOrderCommand(db, order));
     SetUpOrders orders;
     orders.order = db.insert(insert, {order.account, order.category, order.amount, isoDate(order.first),
                                       isoDate(order.last), order.zahlweise, order.remark, 0});
@@ -98,7 +115,7 @@ SetUpOrders setUpStandingOrder(const Database& db, const NewStandingOrder& order
 
 std::optional<EntryRefusal> setUpIfStillAllowed(const Database& db, const NewStandingOrder& order, const QDateTime& now)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, standingOrderCommand(db, order));
     Posting first;
     first.account = order.account;
     first.category = order.category;
@@ -157,7 +174,7 @@ LastDateChange lastDateChange(const Database& db, const StandingOrder& order, co
 
 void shortenStandingOrder(const Database& db, const StandingOrder& order, const QDate& newLast)
 {
-    Transaction transaction(db);
+    Transaction transaction(db, orderChangeCommand(db, QStringLiteral("Verkürzung"), order, newLast));
     const QVariantList ids = ownAndPartner(order);
     db.run(laterBookingsDeletion(int(ids.size())), ids + QVariantList{isoDate(newLast)});
     setLast(db, order, newLast);
@@ -171,7 +188,7 @@ Extension extendStandingOrder(const Database& db, const StandingOrder& order, co
         return Extension{ExtensionOutcome::NoInterval, QDate(), QDate()};
     const QList<QDate> dates = extensionDates(order.last, newLast, *interval);
 
-    Transaction transaction(db);
+    Transaction transaction(db, orderChangeCommand(db, QStringLiteral("Verlängerung"), order, newLast));
     // Each series goes on after its own latest booking: when Letzte was set back without deleting the
     // bookings after it, those bookings must not be written a second time.
     const QList<QDate> own = after(dates, latestBooking(db, {order.id}));
@@ -206,7 +223,7 @@ void changeStandingOrderRemark(const Database& db, const StandingOrder& order, c
 {
     // An empty remark is stored as empty text, not as an empty field.
     const QVariantList ids = ownAndPartner(order);
-    Transaction transaction(db);
+    Transaction transaction(db, orderChangeCommand(db, QStringLiteral("Bemerkung"), order, QDate()));
     db.run(QStringLiteral("UPDATE Dauerbuchung SET Bemerkung = ? WHERE ID IN ") + idList(int(ids.size())),
            QVariantList{remark.isNull() ? QStringLiteral("") : remark} + ids);
     transaction.commit();

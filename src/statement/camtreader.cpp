@@ -158,6 +158,7 @@ private:
         if (!within(u"Stmt") || !m_part)
             return;
         if (at({u"BkToCstmrStmt", u"Stmt"})) {
+            m_part->periodStated = m_part->from.isValid() && m_part->to.isValid(); // by <FrToDt>
             // An opening balance is that of the period's first morning, a previous closing that of the day before.
             if (!m_part->from.isValid())
                 m_part->from = m_openingDay;

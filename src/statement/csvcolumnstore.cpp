@@ -10,7 +10,8 @@ namespace {
 QList<std::pair<const SettingValue<int>*, int*>> fields(CsvColumns& c)
 {
     return {{&setting::csvDate, &c.date},     {&setting::csvAmount, &c.amount}, {&setting::csvDebit, &c.debit},
-            {&setting::csvCredit, &c.credit}, {&setting::csvText, &c.text},     {&setting::csvCounterparty, &c.counterparty}};
+            {&setting::csvCredit, &c.credit}, {&setting::csvText, &c.text},     {&setting::csvCounterparty, &c.counterparty},
+            {&setting::csvSign, &c.sign},     {&setting::csvPayer, &c.payer}};
 }
 
 } // namespace

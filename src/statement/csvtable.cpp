@@ -1,11 +1,9 @@
 #include "csvtable.h"
 
-#include "core/dates.h"
-#include "statement/sepatext.h"
 #include "statement/statementerror.h"
-#include "statement/statementlimits.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -42,12 +40,14 @@ QList<CsvRecord> recordsOf(const QString& text, QChar separator, const QString& 
     bool wasQuoted = false;   // the field began with a quote: its blanks are kept
     int line = 1;
     int quoteLine = 0;
+    int fieldLine = 1;
     record.line = 1;
 
     const auto endField = [&] {
         record.fields << (wasQuoted ? field : field.trimmed());
         field.clear();
         wasQuoted = false;
+        fieldLine = line;
     };
     const auto endRecord = [&](int nextLine) {
         endField();
@@ -56,6 +56,13 @@ QList<CsvRecord> recordsOf(const QString& text, QChar separator, const QString& 
             records << record;
         record = CsvRecord{nextLine, {}};
     };
+    const auto add = [&](QChar c) {
+        if (field.size() >= maxCsvFieldCharacters) {
+            throw faultAtLine(path, fieldLine, QStringLiteral("Ein Feld ist länger als %1 Zeichen; so lange Texte schreibt keine Bank.")
+                                                   .arg(formatCount(maxCsvFieldCharacters)));
+        }
+        field += c;
+    };
 
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -63,7 +70,7 @@ QList<CsvRecord> recordsOf(const QString& text, QChar separator, const QString& 
         if (quoted) {
             if (c == u'"') {
                 if (i + 1 < size && text[i + 1] == u'"') {
-                    field += u'"';
+                    add(u'"');
                     ++i;
                 } else {
                     quoted = false;
@@ -71,7 +78,7 @@ QList<CsvRecord> recordsOf(const QString& text, QChar separator, const QString& 
             } else {
                 if (c == u'\n')
                     ++line;
-                field += c;
+                add(c);
             }
             continue;
         }
@@ -92,79 +99,128 @@ QList<CsvRecord> recordsOf(const QString& text, QChar separator, const QString& 
         } else if (c == u'\r') {
             // the carriage return of a Windows line end
         } else if (!wasQuoted) {
-            field += c;
+            add(c);
         }
     }
-    if (quoted)
-        throw faultAtLine(path, quoteLine, QStringLiteral("Ein Feld in Anführungszeichen wird nicht geschlossen."));
+    if (quoted) {
+        throw faultAtLine(path, quoteLine, QStringLiteral("Ein Feld in Anführungszeichen wird nicht geschlossen. "
+                                                          "Die Datei endet darin und ist unvollständig."));
+    }
     endRecord(line);
     return records;
 }
 
-bool isDataRecord(const CsvRecord& record)
+// Where a row's date stands: the first field that reads as a date, when another field reads as an
+// amount; -1 for a record that is no row.
+int dateFieldOfRow(const CsvRecord& record)
 {
     int dateField = -1;
     for (int i = 0; i < record.fields.size(); ++i) {
-        if (parseDate(record.fields[i])) {
+        if (csvDate(record.fields[i])) {
             dateField = i;
             break;
         }
     }
     if (dateField < 0)
-        return false;
+        return -1;
     for (int i = 0; i < record.fields.size(); ++i) {
-        if (i != dateField && !record.fields[i].isEmpty() && !parseDate(record.fields[i]) && csvAmount(record.fields[i]))
-            return true;
+        const QString& field = record.fields[i];
+        if (i != dateField && !field.isEmpty() && !csvDate(field) && looksLikeAmount(field))
+            return dateField;
     }
-    return false;
+    return -1;
 }
 
-QString normalised(const QString& heading)
+bool recordHasDate(const CsvRecord& record)
 {
-    QString folded = heading.toCaseFolded();
-    folded.remove(u' ');
-    folded.remove(u'-');
-    folded.remove(u'/');
-    return folded;
+    return std::any_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) { return csvDate(f).has_value(); });
+}
+
+// A heading: two fields or more that say something, none a date or an amount.
+bool looksLikeHeading(const CsvRecord& record)
+{
+    int named = 0;
+    for (const QString& field : record.fields) {
+        if (field.trimmed().isEmpty())
+            continue;
+        if (csvDate(field) || looksLikeAmount(field))
+            return false;
+        ++named;
+    }
+    return named >= 2;
+}
+
+QString csvLabelOf(const QString& field)
+{
+    QString label = field.simplified().toCaseFolded();
+    while (label.endsWith(u':') || label.endsWith(u'*'))
+        label.chop(1);
+    return label.trimmed();
+}
+
+BalanceKind csvLabelKind(const QString& field)
+{
+    static const QStringList opening{QStringLiteral("anfangssaldo"), QStringLiteral("alter kontostand"), QStringLiteral("alter saldo"),
+                                     QStringLiteral("saldo alt"), QStringLiteral("kontostand alt"), QStringLiteral("startsaldo"),
+                                     QStringLiteral("anfangsbestand"), QStringLiteral("saldovortrag"), QStringLiteral("opening balance")};
+    static const QStringList closing{QStringLiteral("endsaldo"), QStringLiteral("schlusssaldo"), QStringLiteral("neuer kontostand"),
+                                     QStringLiteral("neuer saldo"), QStringLiteral("saldo neu"), QStringLiteral("kontostand neu"),
+                                     QStringLiteral("kontostand"), QStringLiteral("aktueller kontostand"), QStringLiteral("saldo"),
+                                     QStringLiteral("endbestand"), QStringLiteral("closing balance")};
+    const QString label = csvLabelOf(field);
+    if (opening.contains(label))
+        return BalanceKind::Opening;
+    if (closing.contains(label))
+        return BalanceKind::Closing;
+    // "Kontostand vom 31.05.1997", "Saldo am 31.05.1997"
+    for (const QString& start : {QStringLiteral("kontostand vom "), QStringLiteral("kontostand am "), QStringLiteral("saldo vom "),
+                                 QStringLiteral("saldo am "), QStringLiteral("endsaldo vom "), QStringLiteral("endsaldo am ")}) {
+        if (label.startsWith(start) && !datesIn(label).isEmpty())
+            return BalanceKind::Closing;
+    }
+    return BalanceKind::None;
+}
+
+bool isCurrencyCode(const QString& field)
+{
+    const QString code = field.trimmed().toUpper();
+    return code == u"EUR" || code == u"DEM" || code == u"DM" || code == u"€";
 }
 
 } // namespace
 
-namespace {
-
-// A field of a CSV file as an amount, exactly as written (csvAmount).
-std::optional<TypedAmount> csvTypedAmount(QStringView field)
+BalanceKind balanceKindOf(const CsvRecord& record)
 {
-    QString text = field.trimmed().toString();
-    text.replace(QChar(0x2212), u'-'); // the minus sign of typeset numbers
-    for (const auto* currency : {u"EUR", u"DEM", u"DM", u"€"}) {
-        if (text.endsWith(QStringView(currency))) {
-            text.chop(QStringView(currency).size());
-            text = text.trimmed();
-            break;
+    // Every label names a balance with one of these words, in a few words ("Kontostand vom 31.05.1997:").
+    const bool named = std::any_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) {
+        return f.size() <= 40
+               && (f.contains(u"saldo", Qt::CaseInsensitive) || f.contains(u"kontostand", Qt::CaseInsensitive)
+                   || f.contains(u"bestand", Qt::CaseInsensitive) || f.contains(u"balance", Qt::CaseInsensitive));
+    });
+    if (!named)
+        return BalanceKind::None;
+    BalanceKind kind = BalanceKind::None;
+    bool amount = false;
+    for (const QString& field : record.fields) {
+        if (field.trimmed().isEmpty() || csvDate(field) || isCurrencyCode(field) || signMark(field) != 0)
+            continue;
+        if (looksLikeAmount(field)) {
+            amount = true;
+            continue;
         }
+        const BalanceKind named = csvLabelKind(field);
+        if (named == BalanceKind::None || kind != BalanceKind::None)
+            return BalanceKind::None; // a text beside the label: a booking, not a balance
+        kind = named;
     }
-    if (text.endsWith(u'-') && !text.startsWith(u'-') && !text.startsWith(u'+')) {
-        text.chop(1);
-        text.prepend(u'-');
-    }
-    text.remove(u' ');
-    return readAmount(text, AmountStyle::Signed);
-}
-
-} // namespace
-
-std::optional<Cents> csvAmount(QStringView field)
-{
-    const auto amount = csvTypedAmount(field);
-    return amount ? std::optional<Cents>(wholeCents(*amount)) : std::nullopt;
+    return amount ? kind : BalanceKind::None;
 }
 
 QStringList CsvTable::columnNames() const
 {
     QStringList names;
     for (int i = 0; i < columnCount; ++i) {
-        const QString heading = headerRow >= 0 ? records[headerRow].fields.value(i) : QString();
+        const QString heading = headerRow >= 0 ? records[headerRow].fields.value(i).trimmed() : QString();
         names << (heading.isEmpty() ? QStringLiteral("Spalte %1").arg(i + 1) : heading);
     }
     return names;
@@ -173,11 +229,23 @@ QStringList CsvTable::columnNames() const
 QList<const CsvRecord*> CsvTable::rows() const
 {
     QList<const CsvRecord*> rows;
-    for (qsizetype i = firstRow; i >= 0 && i < records.size(); ++i) {
-        if (records[i].fields.size() == columnCount)
+    for (qsizetype i = firstRow; i >= 0 && i <= lastRow && i < records.size(); ++i) {
+        if (records[i].fields.size() == columnCount && balanceKindOf(records[i]) == BalanceKind::None)
             rows << &records[i];
     }
     return rows;
+}
+
+QList<const CsvRecord*> CsvTable::around() const
+{
+    QList<const CsvRecord*> around;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const bool inTable = i >= firstRow && i <= lastRow;
+        if (i == headerRow || (inTable && balanceKindOf(records[i]) == BalanceKind::None))
+            continue;
+        around << &records[i];
+    }
+    return around;
 }
 
 CsvTable readCsvTable(const QString& text, const QString& path)
@@ -186,52 +254,88 @@ CsvTable readCsvTable(const QString& text, const QString& path)
     table.separator = separatorOf(text);
     table.records = recordsOf(text, table.separator, path);
 
-    // The number of fields of most rows that hold a date and an amount, among the first records: the
-    // particulars of the account stand above the table.
-    QHash<int, int> counts;
+    // The number of fields and the place of the date of most rows that hold a date and an amount,
+    // among the first records: the particulars of the account stand above the table, some of them
+    // padded to its width with a date elsewhere ("BLZ:";"12030000";;"Datum:";"31.05.1997";…).
     const qsizetype looked = qMin(table.records.size(), qsizetype(tableFoundWithin));
-    QList<bool> data(looked);
+    QHash<std::pair<int, int>, int> counts; // (fields, date field) → rows
     for (qsizetype i = 0; i < looked; ++i) {
-        data[i] = isDataRecord(table.records[i]);
-        if (data[i])
-            ++counts[int(table.records[i].fields.size())];
+        const int dateField = dateFieldOfRow(table.records[i]);
+        if (dateField >= 0)
+            ++counts[{int(table.records[i].fields.size()), dateField}];
     }
     if (counts.isEmpty()) {
         throw unreadableFile(path, QStringLiteral("Sie enthält weder CAMT.053 noch MT940 noch eine Tabelle mit Datum "
                                                   "und Betrag (CSV)."));
     }
-    int columns = 0;
+    std::pair<int, int> shape{0, 0};
     for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > counts.value(columns) || (it.value() == counts.value(columns) && it.key() > columns))
-            columns = it.key();
+        const int rows = it.value(), best = counts.value(shape);
+        if (rows > best || (rows == best && it.key().first > shape.first))
+            shape = it.key();
     }
+    const int columns = shape.first;
     table.columnCount = columns;
-    // The first row is the first record of that many fields with a date; a heading has none.
-    const auto hasDate = [](const CsvRecord& record) {
-        return std::any_of(record.fields.cbegin(), record.fields.cend(), [](const QString& f) { return parseDate(f).has_value(); });
+    const auto isRow = [&](const CsvRecord& record) {
+        return record.fields.size() == columns && dateFieldOfRow(record) == shape.second;
     };
     for (qsizetype i = 0; i < looked; ++i) {
-        if (table.records[i].fields.size() == columns && hasDate(table.records[i])) {
+        if (isRow(table.records[i])) {
             table.firstRow = int(i);
             break;
         }
     }
-    if (table.firstRow > 0 && table.records[table.firstRow - 1].fields.size() == columns && !hasDate(table.records[table.firstRow - 1]))
-        table.headerRow = table.firstRow - 1;
-    // Between its first and its last row the table has no record of another width: such a record is
-    // a row that a stray quote or separator broke, and leaving it out would lose a line unseen.
-    qsizetype last = table.firstRow;
-    for (qsizetype i = table.firstRow; i < table.records.size(); ++i) {
-        if (table.records[i].fields.size() == columns)
-            last = i;
+    // The heading is the nearest record above of the table's width that names its columns; rows
+    // without a date (a pending one) may stand between.
+    // A record of the width with a date where the rows have theirs is a row whose amount does not
+    // read: it stays in the table, to be refused with its line.
+    const int firstWithDate = table.firstRow;
+    for (int i = firstWithDate - 1; i >= 0 && table.records[i].fields.size() == columns; --i) {
+        if (looksLikeHeading(table.records[i])) {
+            table.headerRow = i;
+            table.firstRow = i + 1;
+            break;
+        }
+        if (csvDate(table.records[i].fields.value(shape.second)))
+            table.firstRow = i;
     }
-    for (qsizetype i = table.firstRow; i < last; ++i) {
+
+    // The last row is the last record of the table's shape; below it stand footers. Between the first
+    // and the last row the table has no record of another width: such a record is a row that a stray
+    // quote or separator broke, and leaving it out would lose a line unseen.
+    table.lastRow = table.firstRow;
+    for (qsizetype i = table.firstRow; i < table.records.size(); ++i) {
+        if (isRow(table.records[i]))
+            table.lastRow = int(i);
+    }
+    // Below it, a record of the width with a date where the rows have theirs is a row whose amount
+    // does not read, not a footer.
+    while (table.lastRow + 1 < table.records.size()) {
+        const CsvRecord& next = table.records[table.lastRow + 1];
+        if (next.fields.size() != columns || !csvDate(next.fields.value(shape.second)) || balanceKindOf(next) != BalanceKind::None)
+            break;
+        ++table.lastRow;
+    }
+    for (qsizetype i = table.firstRow; i < table.lastRow; ++i) {
         const CsvRecord& record = table.records[i];
-        if (record.fields.size() != columns) {
+        if (record.fields.size() != columns && balanceKindOf(record) == BalanceKind::None) {
             throw faultAtLine(path, record.line, QStringLiteral("Die Zeile hat %1 Spalten, die Tabelle %2.")
                                                      .arg(record.fields.size())
                                                      .arg(columns));
         }
+    }
+    // A file that ends inside its last row: the record is shorter than the table and begins as a
+    // row does (a date), or breaks off without the line end.
+    const CsvRecord& final = table.records.constLast();
+    const bool endsWithLineEnd = text.endsWith(u'\n');
+    static const QRegularExpression rowStart(QStringLiteral("^[\\d.,/+-]+$")); // the beginning of a date or an amount
+    const bool brokenOff = !endsWithLineEnd && (final.fields.size() > 1 || rowStart.match(final.fields.value(0)).hasMatch());
+    if (table.records.size() - 1 > table.lastRow && final.fields.size() < columns && balanceKindOf(final) == BalanceKind::None
+        && (recordHasDate(final) || brokenOff)) {
+        throw faultAtLine(path, final.line, QStringLiteral("Die Zeile hat %1 Spalten, die Tabelle %2: Die Datei endet mitten in "
+                                                           "dieser Zeile und ist unvollständig.")
+                                                .arg(final.fields.size())
+                                                .arg(columns));
     }
     return table;
 }
@@ -240,85 +344,6 @@ bool CsvColumns::isComplete(int columnCount) const
 {
     const auto inTable = [columnCount](int column) { return column >= 0 && column < columnCount; };
     return inTable(date) && (inTable(amount) || (inTable(debit) && inTable(credit)));
-}
-
-Statement csvStatement(const CsvTable& table, const CsvColumns& columns, const QString& path)
-{
-    Statement statement;
-    statement.format = StatementFormat::Csv;
-    const QStringList names = table.columnNames();
-    for (const CsvRecord* row : table.rows()) {
-        StatementLine line;
-        line.sourceLine = row->line;
-        const QString dateText = row->fields.value(columns.date);
-        const auto date = parseDate(dateText);
-        if (!date) {
-            throw faultAtLine(path, row->line, QStringLiteral("„%1“ in der Spalte „%2“ ist kein Datum.")
-                                                   .arg(dateText, names.value(columns.date)));
-        }
-        line.bookingDate = *date;
-
-        const auto amountIn = [&](int column) {
-            const QString text = row->fields.value(column);
-            const auto amount = csvTypedAmount(text);
-            if (!amount) {
-                throw faultAtLine(path, row->line, QStringLiteral("„%1“ in der Spalte „%2“ ist kein Betrag.")
-                                                       .arg(text, names.value(column)));
-            }
-            return statementAmount(*amount, false, path, row->line, text);
-        };
-        if (columns.amount >= 0) {
-            line.amount = amountIn(columns.amount);
-        } else {
-            const bool hasDebit = !row->fields.value(columns.debit).isEmpty();
-            const bool hasCredit = !row->fields.value(columns.credit).isEmpty();
-            if (!hasDebit && !hasCredit) {
-                throw faultAtLine(path, row->line, QStringLiteral("Weder in „%1“ noch in „%2“ steht ein Betrag.")
-                                                       .arg(names.value(columns.debit), names.value(columns.credit)));
-            }
-            const Cents debit = hasDebit ? qAbs(amountIn(columns.debit)) : 0;
-            const Cents credit = hasCredit ? qAbs(amountIn(columns.credit)) : 0;
-            if (debit != 0 && credit != 0) {
-                throw faultAtLine(path, row->line, QStringLiteral("In „%1“ und in „%2“ steht je ein Betrag.")
-                                                       .arg(names.value(columns.debit), names.value(columns.credit)));
-            }
-            line.amount = credit - debit;
-        }
-        if (columns.text >= 0)
-            line.text = sepaPurpose(row->fields.value(columns.text)).simplified();
-        if (columns.counterparty >= 0)
-            line.counterparty = row->fields.value(columns.counterparty).simplified();
-        statement.lines << line;
-    }
-    completePeriod(statement);
-    return statement;
-}
-
-CsvColumns guessCsvColumns(const CsvTable& table)
-{
-    CsvColumns columns;
-    if (table.headerRow < 0)
-        return columns;
-    const QStringList names = table.columnNames();
-    const auto find = [&](std::initializer_list<const char16_t*> words) {
-        for (const char16_t* word : words) {
-            for (int i = 0; i < names.size(); ++i) {
-                if (normalised(names[i]).startsWith(QStringView(word)))
-                    return i;
-            }
-        }
-        return -1;
-    };
-    columns.date = find({u"buchungstag", u"buchungsdatum", u"datum", u"buchung"});
-    columns.amount = find({u"betrag", u"umsatz"});
-    if (columns.amount < 0) {
-        columns.debit = find({u"soll", u"belastung", u"ausgang"});
-        columns.credit = find({u"haben", u"gutschrift", u"eingang"});
-    }
-    columns.text = find({u"verwendungszweck", u"buchungstext", u"text", u"vorgang"});
-    columns.counterparty = find({u"beguenstigter", u"begünstigter", u"auftraggeber", u"empfänger", u"empfaenger",
-                                 u"zahlungspflichtiger", u"name"});
-    return columns;
 }
 
 } // namespace zelvin

@@ -593,7 +593,7 @@ void frmAuszug::cmdRegel_Click()
         const RuleMatcher matcher(allRules(m_context.db));
         QList<MissingLine>& lines = m_reconciliation->missingInLedger;
         for (int i = 0; i < int(lines.size()); ++i) {
-            const bool open = !lines[i].frozen && (m_missing->isProposal(i) || m_missing->category(i) < 0);
+            const bool open = !lines[i].frozen && !lines[i].outsidePeriod && (m_missing->isProposal(i) || m_missing->category(i) < 0);
             if (open && proposeByRule(matcher, m_account, lines[i]))
                 m_missing->propose(i, *lines[i].proposedCategory);
         }

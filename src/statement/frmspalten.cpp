@@ -26,6 +26,13 @@ QString noColumn()
     return QStringLiteral("(keine)");
 }
 
+// A field as the preview shows it: a long one cut.
+QString shownText(const QString& field)
+{
+    constexpr int previewCharacters = 80;
+    return field.size() > previewCharacters ? field.left(previewCharacters) + QStringLiteral(" …") : field;
+}
+
 } // namespace
 
 frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& fileName, const QString& account,
@@ -39,7 +46,8 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
 
     lblHinweis = wrappingLabel(this, QStringLiteral("lblHinweis"),
                                QStringLiteral("Die Datei „%1“ ist eine Tabelle (CSV). Bitte geben Sie an, in welcher Spalte das "
-                                              "Datum, der Betrag (oder Soll und Haben) und der Text jeder Zeile stehen. Die "
+                                              "Datum, der Betrag (steht er ohne Vorzeichen, mit der Spalte, die S oder H sagt; oder Soll und Haben) "
+                                              "und der Text jeder Zeile stehen. Die "
                                               "Zuordnung wird für das Konto „%2“ gemerkt.")
                                    .arg(fileName, account));
 
@@ -54,7 +62,7 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
     dbgVorschau->verticalHeader()->setDefaultSectionSize(dbgVorschau->fontMetrics().height() + 6);
     for (int r = 0; r < dbgVorschau->rowCount(); ++r) {
         for (int c = 0; c < m_columnCount; ++c)
-            dbgVorschau->setItem(r, c, new QTableWidgetItem(rows[r]->fields.value(c)));
+            dbgVorschau->setItem(r, c, new QTableWidgetItem(shownText(rows[r]->fields.value(c))));
     }
     dbgVorschau->resizeColumnsToContents();
     dbgVorschau->setMinimumHeight(dbgVorschau->horizontalHeader()->sizeHint().height()
@@ -74,10 +82,15 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
     };
     cboDatum = choice(QStringLiteral("cboDatum"), QStringLiteral("&Datum:"), preset.date);
     cboBetrag = choice(QStringLiteral("cboBetrag"), QStringLiteral("&Betrag:"), preset.amount);
+    cboVorzeichen = choice(QStringLiteral("cboVorzeichen"), QStringLiteral("mit &Vorzeichen (S/H):"), preset.sign);
     cboSoll = choice(QStringLiteral("cboSoll"), QStringLiteral("oder &Soll (Ausgaben):"), preset.debit);
     cboHaben = choice(QStringLiteral("cboHaben"), QStringLiteral("und &Haben (Einnahmen):"), preset.credit);
     cboText = choice(QStringLiteral("cboText"), QStringLiteral("&Text:"), preset.text);
     cboName = choice(QStringLiteral("cboName"), QStringLiteral("&Auftraggeber/Empfänger:"), preset.counterparty);
+    cboZahler = choice(QStringLiteral("cboZahler"), QStringLiteral("bei Eingängen &Zahlungspflichtiger:"), preset.payer);
+    cboVorzeichen->setToolTip(QStringLiteral("Die Spalte, die zu einem Betrag ohne Vorzeichen sagt, ob er Soll (S) oder Haben (H) ist"));
+    cboZahler->setToolTip(QStringLiteral("Nennt die Datei Zahlungspflichtigen und Zahlungsempfänger in eigenen Spalten: die Spalte "
+                                         "des Zahlungspflichtigen, der bei Eingängen der Auftraggeber ist"));
 
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("cmdOK"));
     cmdAbbrechen = named(new QPushButton(QStringLiteral("Abbrechen"), this), QStringLiteral("cmdAbbrechen"));
@@ -93,7 +106,7 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
     layout->addLayout(form);
     layout->addLayout(buttons);
 
-    setTabChain({cboDatum, cboBetrag, cboSoll, cboHaben, cboText, cboName, cmdOK, cmdAbbrechen});
+    setTabChain({cboDatum, cboBetrag, cboVorzeichen, cboSoll, cboHaben, cboText, cboName, cboZahler, cmdOK, cmdAbbrechen});
     connect(cmdOK, &QPushButton::clicked, this, &frmSpalten::cmdOK_Click);
     connect(cmdAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
 
@@ -105,9 +118,12 @@ frmSpalten::frmSpalten(Context& context, const CsvTable& table, const QString& f
 CsvColumns frmSpalten::columns() const
 {
     const auto column = [](const QComboBox* list) { return list->currentIndex() - 1; };
-    CsvColumns chosen{column(cboDatum), column(cboBetrag), column(cboSoll), column(cboHaben), column(cboText), column(cboName)};
+    CsvColumns chosen{column(cboDatum), column(cboBetrag),    column(cboSoll),       column(cboHaben),
+                      column(cboText),  column(cboName),      column(cboVorzeichen), column(cboZahler)};
     if (chosen.amount >= 0)
         chosen.debit = chosen.credit = -1;
+    else
+        chosen.sign = -1; // debit and credit carry their sign in their column
     return chosen;
 }
 
@@ -125,8 +141,11 @@ void frmSpalten::cmdOK_Click()
         return;
     }
     // A date or an amount read from a column that holds another of them would be read twice.
-    const QList<std::pair<int, QComboBox*>> figures{{chosen.date, cboDatum}, {chosen.amount, cboBetrag},
-                                                    {chosen.debit, cboSoll}, {chosen.credit, cboHaben}};
+    const QList<std::pair<int, QComboBox*>> figures{{chosen.date, cboDatum},
+                                                    {chosen.amount, cboBetrag},
+                                                    {chosen.sign, cboVorzeichen},
+                                                    {chosen.debit, cboSoll},
+                                                    {chosen.credit, cboHaben}};
     for (qsizetype i = 1; i < figures.size(); ++i) {
         for (qsizetype j = 0; j < i; ++j) {
             if (figures[i].first >= 0 && figures[i].first == figures[j].first) {

@@ -16,7 +16,9 @@ namespace zelvin {
 struct Context;
 
 // "Spalten zuordnen": the user says which columns of a bank's CSV file hold the date, the amount
-// (or debit and credit), the text and the counterparty, looking at the file's first rows. The
+// (with the column of S/H beside an unsigned one, or debit and credit), the text and the
+// counterparty (and the payer's where a file names payer and payee apart), looking at the file's
+// first rows. The
 // statement dialog keeps the assignment for the account.
 class frmSpalten : public QDialog {
     Q_OBJECT
@@ -32,10 +34,12 @@ public:
     QTableWidget* dbgVorschau;
     QComboBox* cboDatum;
     QComboBox* cboBetrag;
+    QComboBox* cboVorzeichen;
     QComboBox* cboSoll;
     QComboBox* cboHaben;
     QComboBox* cboText;
     QComboBox* cboName;
+    QComboBox* cboZahler;
     QPushButton* cmdOK;
     QPushButton* cmdAbbrechen;
 

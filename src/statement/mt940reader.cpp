@@ -31,7 +31,7 @@ const QRegularExpression& tagPattern()
 // ("{5:…}") or the next message's header ("{1:…}{2:…}{4:").
 const QRegularExpression& messageEndPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(^-\}?(?=\{|$)|-\}(?=\{|$))"));
+    static const QRegularExpression pattern(QStringLiteral(R"(\G-\}?(?=\{|$)|-\}(?=\{|$))"));
     return pattern;
 }
 
@@ -47,36 +47,35 @@ QList<Field> fieldsOf(const QString& text)
     QList<Field> fields;
     const QStringList lines = text.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        QString line = withoutControls(lines[i]);
+        const QString line = withoutControls(lines[i]);
         const int number = int(i + 1);
         // A line may hold a message's end, its trailer, the next one's header and its first field:
-        // they are taken off its front one after the other.
-        while (!line.isEmpty()) {
-            if (line.startsWith(u'{')) {
+        // they are taken off its front one after the other (by position: a line of a million
+        // message ends is read in one pass).
+        qsizetype at = 0;
+        while (at < line.size()) {
+            if (line[at] == u'{') {
                 // The envelope of a SWIFT message ({1:…}{2:…}{4:) or its trailer ({5:…}).
-                const qsizetype block4 = line.indexOf(QStringLiteral("{4:"));
-                line = block4 < 0 ? QString() : line.mid(block4 + 3);
+                const qsizetype block4 = line.indexOf(QStringLiteral("{4:"), at);
+                at = block4 < 0 ? line.size() : block4 + 3;
                 continue;
             }
-            const auto end = messageEndPattern().match(line);
-            if (end.hasMatch() && end.capturedStart(0) == 0) {
+            const auto end = messageEndPattern().match(line, at);
+            if (end.hasMatch() && end.capturedStart(0) == at) {
                 fields << Field{QStringLiteral("-"), {}, number};
-                line = line.mid(end.capturedLength(0));
+                at = end.capturedEnd(0);
                 continue;
             }
             // A field whose line ends with the message's end ("…1104,50-}").
-            QString rest;
-            if (end.hasMatch()) {
-                rest = line.mid(end.capturedStart(0));
-                line.truncate(end.capturedStart(0));
-            }
-            const auto tag = tagPattern().match(line);
+            const qsizetype segmentEnd = end.hasMatch() ? end.capturedStart(0) : line.size();
+            const QString segment = line.mid(at, segmentEnd - at);
+            const auto tag = tagPattern().match(segment);
             if (tag.hasMatch()) {
-                fields << Field{tag.captured(1), {line.mid(tag.capturedLength(0))}, number};
+                fields << Field{tag.captured(1), {segment.mid(tag.capturedLength(0))}, number};
             } else if (!fields.isEmpty() && fields.last().tag != u"-") {
-                fields.last().content << line;
+                fields.last().content << segment;
             }
-            line = rest;
+            at = segmentEnd;
         }
     }
     return fields;

@@ -101,7 +101,7 @@ void proposeByCounterparty(const Database& db, Reconciliation& r)
     }
 
     for (MissingLine& missing : r.missingInLedger) {
-        if (missing.frozen || missing.proposedCategory)
+        if (missing.frozen || missing.outsidePeriod || missing.proposedCategory)
             continue;
         const QString key = counterpartyKey(missing.line);
         std::optional<int> category;
@@ -123,7 +123,7 @@ void proposeByRules(const Database& db, Reconciliation& r)
     if (rules.isEmpty())
         return;
     for (MissingLine& missing : r.missingInLedger) {
-        if (!missing.frozen)
+        if (!missing.frozen && !missing.outsidePeriod)
             proposeByRule(rules, r.account, missing);
     }
 }
@@ -134,7 +134,7 @@ void proposeByPurpose(const Database& db, Reconciliation& r)
 {
     QHash<QString, std::optional<int>> known;
     for (MissingLine& missing : r.missingInLedger) {
-        if (missing.frozen || missing.proposedCategory)
+        if (missing.frozen || missing.outsidePeriod || missing.proposedCategory)
             continue;
         const QString words = purposeWords(missing.line.text).join(u' ');
         if (words.isEmpty())
@@ -222,6 +222,11 @@ QHash<int, QString> bookableCategoryNames(const Database& db, const QDateTime& n
     QHash<int, QString> names = categoryNames(db, now);
     names.remove(balanceCategoryId);
     return names;
+}
+
+QString outsidePeriodText()
+{
+    return QStringLiteral("außerhalb des Zeitraums");
 }
 
 QString matchStateText(MatchState state)
@@ -329,9 +334,11 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     const QList<LedgerBooking>& bookings = r.compared;
     const Matching matching = matchLines(lines, bookings);
 
+    // A line outside the period changes neither the period nor the bookings compared; it is marked.
+    const auto outside = [&](const StatementLine& line) { return line.date() < from || line.date() > to; };
     r.matched.reserve(matching.matched.size());
     for (const LineMatch& m : matching.matched) {
-        MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick};
+        MatchedLine matched{lines[m.line], bookings[m.booking], MatchState::ToTick, outside(lines[m.line])};
         if (matched.booking.ticked)
             matched.state = MatchState::AlreadyTicked;
         else if (liesInFrozenPeriod(r.freezeDate, matched.line.date()) || liesInFrozenPeriod(r.freezeDate, matched.booking.date))
@@ -344,6 +351,7 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
         missing.line = line;
         missing.frozen = liesInFrozenPeriod(r.freezeDate, line.date());
         missing.remark = remarkForLine(line);
+        missing.outsidePeriod = outside(line);
         r.missingInLedger << missing;
     }
     for (int b : matching.unmatchedBookings) {

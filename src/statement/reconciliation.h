@@ -26,10 +26,14 @@ enum class MatchState {
 // "wird gecheckt", "bereits gecheckt", "festgeschrieben": the state as the lists show it.
 QString matchStateText(MatchState state);
 
+// "außerhalb des Zeitraums": a line dated outside the period its statement states.
+QString outsidePeriodText();
+
 struct MatchedLine {
     StatementLine line;
     LedgerBooking booking;
     MatchState state = MatchState::ToTick;
+    bool outsidePeriod = false; // the line is dated outside the statement's period
 };
 
 // Where the proposed category of a missing line comes from, in the order they are tried.
@@ -53,6 +57,9 @@ struct MissingLine {
     ProposalSource proposedBy = ProposalSource::None;
     QString proposingRule;                // the text of the rule that proposed it
     QString remark;                       // what its booking's remark would be (a rule's remark, else remarkForLine())
+    // Dated outside the period the statement states: shown as such, proposed for no category (the
+    // bookings of its days were not compared).
+    bool outsidePeriod = false;
 };
 
 class RuleMatcher;

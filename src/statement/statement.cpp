@@ -17,6 +17,8 @@ QString formatName(StatementFormat format)
 
 void completePeriod(Statement& statement)
 {
+    if (statement.periodStated && statement.from.isValid() && statement.to.isValid())
+        return;
     QDate first, last;
     for (const StatementLine& line : std::as_const(statement.lines)) {
         const QDate date = line.date();

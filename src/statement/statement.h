@@ -44,6 +44,7 @@ struct StatementPart {
     int accountLine = 0;                   // the line that names the account
     QString currency;                      // may be empty
     QDate from, to;                        // the period it states; may be empty
+    bool periodStated = false;             // from and to as the file states them (CAMT <FrToDt>)
     std::optional<StatedBalance> opening;
     std::optional<StatedBalance> closing;
     qsizetype firstLine = 0;               // its lines are lines[firstLine] to lines[firstLine + lineCount - 1]
@@ -55,6 +56,7 @@ struct Statement {
     StatementFormat format = StatementFormat::Csv;
     QString currency;                      // "EUR", "DEM"; empty when the file names none
     QDate from, to;                        // the period: stated by the file, else its first and last line
+    bool periodStated = false;             // from and to are as the file states them: no line widens them
     std::optional<StatedBalance> opening;  // the balance before the first line
     std::optional<StatedBalance> closing;  // the balance after the last line
     QList<StatementLine> lines;
@@ -64,8 +66,10 @@ struct Statement {
     QStringList notes;
 };
 
-// Fills a statement's period from its lines where the file stated none (from and to stay as
-// stated otherwise); a statement without lines and dates keeps an empty period.
+// Fills a statement's period from its lines where the file stated none; a stated period
+// (periodStated) stays as it is, also when a line lies outside it. A period taken from balances
+// and lines reaches from its first line to its last. A statement without lines and dates keeps an
+// empty period.
 void completePeriod(Statement& statement);
 
 } // namespace zelvin

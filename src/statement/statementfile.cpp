@@ -55,12 +55,12 @@ StatementFile openStatementFile(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw unreadableFile(path, file.errorString());
-    const QString head = decodeStatementText(file.read(headBytes));
+    const QString head = decodeStatementHead(file.read(headBytes));
     file.close();
 
     StatementFile opened{path, statementFormatOf(head), {}};
     if (opened.format == StatementFormat::Csv)
-        opened.csv = readCsvTable(decodeStatementText(readWhole(path)), path);
+        opened.csv = readCsvTable(decodeStatementText(readWhole(path), path), path);
     return opened;
 }
 
@@ -74,7 +74,7 @@ Statement readStatement(const StatementFile& file, const CsvColumns& columns, co
         return readCamt(device, file.path, account);
     }
     case StatementFormat::Mt940:
-        return readMt940(decodeStatementText(readWhole(file.path)), file.path, account);
+        return readMt940(decodeStatementText(readWhole(file.path), file.path), file.path, account);
     case StatementFormat::Csv:
         break;
     }

@@ -22,7 +22,9 @@ QString lineCell(const StatementLine& line, int cell)
     default:
         break;
     }
-    return line.text;
+    // A text of thousands of characters is shown cut: the list stays quick to draw.
+    constexpr int shownCharacters = 300;
+    return line.text.size() > shownCharacters ? line.text.left(shownCharacters) + QStringLiteral(" …") : line.text;
 }
 
 } // namespace
@@ -56,7 +58,7 @@ QString MatchedLinesModel::text(const MatchedLine& m, const QModelIndex& index) 
     case Bemerkung:
         return m.booking.remark;
     case Stand:
-        return matchStateText(m.state);
+        return m.outsidePeriod ? matchStateText(m.state) + QStringLiteral(", ") + outsidePeriodText() : matchStateText(m.state);
     }
     return {};
 }
@@ -121,6 +123,8 @@ QString MissingLinesModel::text(const MissingLine& m, const QModelIndex& index) 
     case Stand:
         if (m.frozen)
             return matchStateText(MatchState::Frozen);
+        if (m.outsidePeriod)
+            return outsidePeriodText();
         return isProposal(index.row()) ? proposalText(m.proposedBy) : QString();
     }
     return {};

@@ -40,6 +40,9 @@ QString leftOutNote(const QStringList& accounts, qsizetype lines)
         .arg(others.join(QStringLiteral(", ")), last, left);
 }
 
+// The most accounts a file may hold statements of: a household's handful, offered in a list to choose from.
+constexpr int mostAccountsOfAFile = 50;
+
 void keepAccount(Statement& statement, const QString& account, const QString& path)
 {
     QStringList accounts;
@@ -47,6 +50,11 @@ void keepAccount(Statement& statement, const QString& account, const QString& pa
     for (const StatementPart& part : std::as_const(statement.parts)) {
         if (part.account.isEmpty() || accounts.contains(part.account))
             continue;
+        if (accounts.size() == mostAccountsOfAFile) {
+            throw faultAtLine(path, part.accountLine, QStringLiteral("Die Datei enthält Auszüge von mehr als %1 Konten; "
+                                                                     "bitte lesen Sie je Konto eine eigene Datei ein.")
+                                                          .arg(mostAccountsOfAFile));
+        }
         accounts << part.account;
         if (accounts.size() == 2)
             second = &part;
@@ -115,6 +123,9 @@ void finishParts(Statement& statement, const QString& account, const QString& pa
         if (part.to.isValid() && (!statement.to.isValid() || part.to > statement.to))
             statement.to = part.to;
     }
+    // Stated by every statement of the file, the period is never widened by a line outside it.
+    statement.periodStated = !statement.parts.isEmpty()
+                             && std::all_of(statement.parts.cbegin(), statement.parts.cend(), [](const StatementPart& p) { return p.periodStated; });
     completePeriod(statement);
     // A closing balance dated before the opening one.
     if (statement.from.isValid() && statement.to.isValid() && statement.to < statement.from) {

@@ -2,6 +2,7 @@
 
 #include "bookings/frozenperiod.h"
 #include "core/checkmark.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "bookings/balancebooking.h"
@@ -198,7 +199,8 @@ TakeoverResult takeOver(const Database& db, const Takeover& takeover, const QDat
     TakeoverResult result;
     // The transaction takes the write lock first (BEGIN IMMEDIATE): from the checks to the commit no
     // other ledger can delete or book, freeze a month or delete a name.
-    Transaction transaction(db);
+    Transaction transaction(db, QStringLiteral("Übernahme Kontoauszug %1").arg(
+                                    db.value(QStringLiteral("SELECT Bezeichnung FROM Konto WHERE ID = ?"), {takeover.account}).toString()));
     const auto freezeDate = latestFreezeDate(db);
 
     const std::optional<TickRows> rows = rowsToTick(db, takeover, freezeDate);

@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -96,6 +97,7 @@ void tst_frmgenerationen::restoresAndKeepsTheLedgerAsItWas()
     Setting s;
     QCOMPARE(s.generation(monday).result, generations::Result::Done);
     s.book(5); // eight bookings now; the generation holds three
+    const QFile::Permissions permissions = QFileInfo(s.ledger()).permissions();
     test::RecordingMessages messages;
     messages.script({Answer::Yes});
     zezezu::frmGenerationen dialog(messages, s.app(), s.stick());
@@ -107,8 +109,9 @@ void tst_frmgenerationen::restoresAndKeepsTheLedgerAsItWas()
     const QList<generations::Generation> kept = generations::inFolder(QDir(s.app()).filePath(QStringLiteral("Sicherungen")));
     QCOMPARE(kept.size(), 1);
     QCOMPARE(generations::checkCopy(kept.first().path, generations::Depth::Full).contents->bookings, 8);
-    // Nothing else stands in the application directory.
+    // Nothing else stands in the application directory, and the ledger may be used as before.
     QCOMPARE(zelvin::test::filesIn(s.app()), QStringList{QStringLiteral("zelvin.mdb")});
+    QCOMPARE(QFileInfo(s.ledger()).permissions(), permissions);
 }
 
 void tst_frmgenerationen::refusedWhileTheLedgerIsOpen()
@@ -165,7 +168,7 @@ void tst_frmgenerationen::damagedGenerationIsShownAndRefused()
     zezezu::frmGenerationen dialog(messages, s.app(), s.stick());
     QCOMPARE(dialog.lstSicherungen->topLevelItem(0)->text(3), QStringLiteral("beschädigt"));
     QTest::mouseClick(dialog.cmdWiederherstellen, Qt::LeftButton);
-    QVERIFY(messages.lastText().endsWith(QStringLiteral("Operation war nicht erfolgreich!")));
+    QVERIFY2(messages.lastText().endsWith(QStringLiteral("Operation war nicht erfolgreich!")), qPrintable(messages.lastText()));
     QCOMPARE(contentOf(s.ledger()), before);
     QCOMPARE(zelvin::test::filesIn(s.app()), QStringList{QStringLiteral("zelvin.mdb")});
 }

@@ -16,6 +16,8 @@
 
 #include <sqlite3.h>
 
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -241,8 +243,11 @@ void tst_generations::copyIsConsistentWhileAnotherLedgerWrites()
         db.run(QStringLiteral("INSERT INTO Ballast VALUES (randomblob(16000))")); // a few MB: several steps
     auto other = Database::open(household.ledger.path());
     int transfers = 0;
+    const auto copying = std::this_thread::get_id(); // the check's questions come from a watcher of its own
     const Written written = writeGeneration(household.handle(), stick.path(), evening, std::nullopt, {},
                                             [&](qint64, qint64) {
+                                                if (std::this_thread::get_id() != copying)
+                                                    return true;
                                                 Transaction transaction(*other);
                                                 other->run(QStringLiteral("INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, "
                                                                           "GegenbuchungID) VALUES (1, 28, -500, '1997-05-02', 0)"));

@@ -435,12 +435,18 @@ void tst_csvexport::cancelLeavesNoFileAndKeepsTheOldOne()
     });
     QCOMPARE(result, ExportResult::Cancelled);
     QCOMPARE(heard.size(), cancelAt);
-    // The progress heard of the rows as they were written, of all there are.
+    // The progress heard of the rows as they were written, of all there are: the rows are counted in
+    // short steps beside the writing, so the first reports may not know them yet (-1), every later one
+    // does.
     const qint64 total = 5 * exportRowsPerStep + 10 + test::hostileTexts().size();
+    bool known = false;
     for (int i = 0; i < heard.size(); ++i) {
-        QCOMPARE(heard[i].second, total);
+        known = known || heard[i].second != -1;
+        QCOMPARE(heard[i].second, known ? total : -1);
         QCOMPARE(heard[i].first, std::min(qint64(i) * exportRowsPerStep, total));
     }
+    if (cancelAt == 7)
+        QVERIFY(known); // counted by the end
     QCOMPARE(filesIn(m_folder), before);
     if (existing)
         QCOMPARE(contentOf(file), QByteArray("die Liste vom letzten Monat\r\n"));

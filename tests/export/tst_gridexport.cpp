@@ -545,7 +545,8 @@ void tst_gridexport::cancelFromTheProgressLeavesTheOldFile()
     }
     QVERIFY2(watcher.seen.shown, qPrintable(contentOf(file).left(200)));
     QCOMPARE(watcher.seen.title, QStringLiteral("Anzeige exportieren"));
-    static const QRegularExpression label(QStringLiteral("^[0-9.]+ von 600\\.003 Zeilen geschrieben \\.\\.\\.$"));
+    // While the grid still counts its rows (a busy machine), the total is not named yet.
+    static const QRegularExpression label(QStringLiteral("^[0-9.]+ (von 600\\.003 )?Zeilen geschrieben \\.\\.\\.$"));
     QVERIFY2(label.match(watcher.seen.label).hasMatch(), qPrintable(watcher.seen.label));
     // Only the question whether to replace the file; the cancel is said by nothing.
     QCOMPARE(m_ledger->messages().shown.size(), 1);

@@ -141,6 +141,7 @@ private slots:
     void chartFollowsThePalette_data();
     void chartFollowsThePalette();
     void aPdfNamedWithoutEndingGetsIt();
+    void aPdfThatCannotBeWrittenIsSaidAndThePreviewStays();
     void keepsItsSizeForTheNextRun_data();
     void keepsItsSizeForTheNextRun();
     void mainWindowOpensItFromTheServiceMenu();
@@ -596,6 +597,35 @@ void tst_frmverlauf::aPdfNamedWithoutEndingGetsIt()
     QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{QStringLiteral("Verlauf Mai.pdf")});
     QVERIFY(zelvin::test::contentOf(dir.filePath(QStringLiteral("Verlauf Mai.pdf"))).startsWith("%PDF"));
     QCOMPARE(dialogName, QStringLiteral("dlgPdf"));
+}
+
+void tst_frmverlauf::aPdfThatCannotBeWrittenIsSaidAndThePreviewStays()
+{
+    frmVerlauf& d = *m_dialog;
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("Verlauf.pdf"));
+    d.askPdfFile = [&](const QString&) { return pdf; };
+    bool stayed = false;
+    int said = -1;
+    zelvin::test::onNextModal([&](QWidget* preview) {
+        {
+            zelvin::test::FullDisk full(2048); // far less than the PDF
+            QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdPdf")), Qt::LeftButton);
+        }
+        said = int(m_ledger->messages().shown.size());
+        stayed = preview->isVisible();
+        QTest::mouseClick(preview->findChild<QPushButton*>(QStringLiteral("cmdSchliessen")), Qt::LeftButton);
+    });
+    QTest::mouseClick(d.cmdDrucken, Qt::LeftButton);
+    // Said while the preview is open, which stays for another try; nothing else said, no file.
+    QCOMPARE(said, 1);
+    QVERIFY(stayed);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown[0].lines,
+             (QStringList{QStringLiteral("Die Datei „%1“ kann nicht geschrieben werden: Der Datenträger ist voll.").arg(pdf),
+                          QStringLiteral("Eine vorhandene Datei dieses Namens bleibt unverändert.")}));
+    QCOMPARE(zelvin::test::filesIn(dir.path()), QStringList{});
+    QVERIFY(m_ledger->exits.isEmpty());
 }
 
 void tst_frmverlauf::printsChartAndTableThroughThePreview()

@@ -1,3 +1,4 @@
+#include "bookings/posting.h"
 #include "core/database.h"
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/frmzelvin.h"
@@ -104,6 +105,8 @@ private slots:
     void f1OpensTheTopicOfTheActiveWindow_data();
     void f1OpensTheTopicOfTheActiveWindow();
     void endClosesTheDatabase();
+    void undoAndRedoFromTheEditMenu();
+    void undoRefusedAfterASecondLedgerChangedTheBooking();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -184,10 +187,11 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
         menus << top->text() + QStringLiteral(": ") + menuTexts(top->menu()).join(QStringLiteral("; "));
     QCOMPARE(menus, (QStringList{
                         QStringLiteral("Datei: &Drucken ...; &Anzeige exportieren ...; Druckerein&stellung; ---; B&eenden"),
+                        QStringLiteral("Bearbeiten: &Rückgängig; &Wiederherstellen"),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten; ---; "
                                        "&Kontoauszug abgleichen ..."),
-                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ...; &Euro-Umstellung ...; &Zuordnungsregeln ...; ---; &Sicherungen ..."),
+                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ...; &Rubriken auswerten ...; &Budget ...; &Euro-Umstellung ...; &Zuordnungsregeln ...; ---; &Sicherungen ..."),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
 }
@@ -860,4 +864,68 @@ void tst_frmzelvin::endClosesTheDatabase()
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmzelvin)
+
+namespace {
+
+// A booking of 12,50 on the cash box, as the booking dialog writes it.
+void postBread(TestLedger& ledger)
+{
+    Posting bread;
+    bread.amount = -1250;
+    bread.account = ledger.db().value(QStringLiteral("SELECT ID FROM Konto WHERE Bezeichnung = 'Bargeld'")).toInt();
+    bread.category = ledger.db().value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = 'Miete'")).toInt();
+    bread.date = QDate(1997, 5, 4);
+    bread.remark = QStringLiteral("Brot");
+    QVERIFY(!postIfStillAllowed(ledger.db(), bread, ledger.clock().now()));
+}
+
+} // namespace
+
+void tst_frmzelvin::undoAndRedoFromTheEditMenu()
+{
+    m_window->start();
+    QVERIFY(!m_window->mnuRueckgaengig->isEnabled());
+    postBread(*m_ledger);
+    m_window->activate(); // as after the booking dialog
+    m_window->cmdAnzeigen->click();
+    QVERIFY(gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
+    QCOMPARE(m_window->mnuRueckgaengig->text(), QStringLiteral("&Rückgängig: Buchung -12,50 Bargeld vom 04.05.1997"));
+    QCOMPARE(m_window->mnuRueckgaengig->shortcut(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(m_window->mnuWiederherstellen->shortcut(), QKeySequence(QStringLiteral("Ctrl+Y")));
+    QVERIFY(!m_window->mnuWiederherstellen->isEnabled());
+
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    m_window->DBGrid1->setFocus();
+    QTest::keyClick(m_window->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_ledger->countBuchungen(), 4);
+    QVERIFY(!gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
+    QVERIFY(!m_window->mnuRueckgaengig->isEnabled());
+    QCOMPARE(m_window->mnuWiederherstellen->text(), QStringLiteral("&Wiederherstellen: Buchung -12,50 Bargeld vom 04.05.1997"));
+
+    QTest::keyClick(m_window->DBGrid1, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_ledger->countBuchungen(), 5);
+    QVERIFY(gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
+    QCOMPARE(m_window->mnuRueckgaengig->text(), QStringLiteral("&Rückgängig: Buchung -12,50 Bargeld vom 04.05.1997"));
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+}
+
+void tst_frmzelvin::undoRefusedAfterASecondLedgerChangedTheBooking()
+{
+    m_window->start();
+    postBread(*m_ledger);
+    m_window->activate();
+    const qint64 bread = m_ledger->db().value(QStringLiteral("SELECT max(ID) FROM Buchung")).toLongLong();
+    {
+        const auto second = Database::open(m_ledger->path());
+        second->run(QStringLiteral("UPDATE Buchung SET Betrag = -1350 WHERE ID = ?"), {bread});
+    }
+    m_window->mnuRueckgaengig->trigger();
+    QCOMPARE(m_ledger->messages().lastText(),
+             QStringLiteral("„Buchung -12,50 Bargeld vom 04.05.1997“ lässt sich nicht rückgängig machen: die Buchung Nr. %1 "
+                            "wurde seitdem geändert. Es wurde nichts verändert.").arg(bread));
+    QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE ID = ?"), {bread}).toLongLong(), -1350);
+    QCOMPARE(m_ledger->countBuchungen(), 5);
+}
+
 #include "tst_frmzelvin.moc"

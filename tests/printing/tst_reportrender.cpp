@@ -97,6 +97,7 @@ private slots:
     void longReportRepeatsTheHeaderOnEveryPage();
     void pagesPaintedAloneMatchThePrintedPages();
     void previewPagesThroughAndSavesAsPdf();
+    void previewOfALongReportCountsItsPagesMeanwhile();
     void negativeAmountsAreRed();
     void remarksInAnyScriptPrintAsTyped_data();
     void remarksInAnyScriptPrintAsTyped();
@@ -660,6 +661,40 @@ void tst_reportrender::previewPagesThroughAndSavesAsPdf()
     const QString text = pdfText(saved);
     QCOMPARE(text.count(QStringLiteral("Datum Rubrik Bemerkung Betrag (DM)")), 3);
     QVERIFY(text.contains(QStringLiteral("Seite 3 von 3")));
+}
+
+void tst_reportrender::previewOfALongReportCountsItsPagesMeanwhile()
+{
+    // A long report shows its first page at once, "von …" until its pages are counted, which goes on
+    // between the user's events; "Letzte Seite" before that shows the last page once it is known.
+    m_ledger->db().run(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < 4000) "
+                       "INSERT INTO Buchung (KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID) "
+                       "SELECT ?, ?, -(100 + i % 900), date('1990-01-01', '+' || (i / 10) || ' days'), 'Posten ' || i, 0, 0 FROM n"),
+        {m_bar, m_essen});
+    const report::PreparedReport prepared = report::prepareReport(
+        QDir(m_ledger->dir()).filePath(QStringLiteral("Auszug.rpt")), QStringLiteral("{Buchung.KontoID} = %1").arg(m_bar),
+        {QStringLiteral("Konto = \"Bargeld\"")}, QDateTime(QDate(1997, 5, 31), QTime(12, 0)));
+    const report::ReportPages pages(prepared);
+    ReportPreview preview(pages, *m_printer, [](const QString&) { return QString(); });
+    preview.showPage(1);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von …"));
+    QVERIFY(preview.cmdNaechsteSeite->isEnabled() && preview.cmdLetzteSeite->isEnabled());
+    preview.cmdNaechsteSeite->click();
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 2 von …"));
+    preview.cmdLetzteSeite->click();
+    QCOMPARE(preview.currentPage(), 2); // not known yet
+
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QTRY_VERIFY(!preview.lblSeite->text().contains(u'…'));
+    const int count = pages.pageCount();
+    QVERIFY(count > 60);
+    QCOMPARE(preview.currentPage(), count);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite %1 von %1").arg(count));
+    QVERIFY(!preview.cmdNaechsteSeite->isEnabled() && !preview.cmdLetzteSeite->isEnabled());
+    QTest::keyClick(&preview, Qt::Key_Home);
+    QCOMPARE(preview.lblSeite->text(), QStringLiteral("Seite 1 von %1").arg(count));
 }
 
 void tst_reportrender::negativeAmountsAreRed()

@@ -1,3 +1,4 @@
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/keyedquery.h"
 #include "search/remarktext.h"
@@ -83,6 +84,7 @@ private slots:
     void hostileRemarksAreFoundAsWritten();
     void indexFollowsEveryWriteAndItsRollback();
     void theWordsAreBoundValues();
+    void indexFollowsUndoAndRedo();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -198,6 +200,26 @@ void tst_remarktext::theWordsAreBoundValues()
     QVERIFY(!part->condition.contains(QStringLiteral("DROP")));
     QCOMPARE(part->values.size(), 2);
     QVERIFY(!remarkTextCondition(m_ledger->db(), QStringLiteral(" \t ")));
+}
+
+void tst_remarktext::indexFollowsUndoAndRedo()
+{
+    // "Rückgängig" applies the command's changes to Buchung: the triggers take the index along.
+    Database& db = m_ledger->db();
+    {
+        CommandRecording recording(db, QStringLiteral("Buchung"));
+        Transaction transaction(db);
+        db.run(QStringLiteral("UPDATE Buchung SET Bemerkung = 'Kinobesuch' WHERE Bemerkung = 'Miete Mai'"));
+        recording.store();
+        transaction.commit();
+    }
+    QCOMPARE(foundBy(db, QStringLiteral("kino")), QStringList{QStringLiteral("Kinobesuch")});
+    QCOMPARE(undoCommand(db), std::optional<QString>());
+    QCOMPARE(foundBy(db, QStringLiteral("kino")), QStringList{});
+    QCOMPARE(foundBy(db, QStringLiteral("miete mai")), QStringList{QStringLiteral("Miete Mai")});
+    QCOMPARE(redoCommand(db), std::optional<QString>());
+    QCOMPARE(foundBy(db, QStringLiteral("kino")), QStringList{QStringLiteral("Kinobesuch")});
+    db.run(QStringLiteral("INSERT INTO BuchungText (BuchungText) VALUES ('integrity-check')"));
 }
 
 QTEST_GUILESS_MAIN(tst_remarktext)

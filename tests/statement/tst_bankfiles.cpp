@@ -17,42 +17,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "statementtexts.h"
+
 using namespace zelvin;
 
 namespace {
 
-QString fixture(const QString& name)
-{
-    return QStringLiteral(ZELVIN_STATEMENT_DATA "/") + name;
-}
-
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no fixture %s", qPrintable(name));
-    return file.readAll();
-}
+constexpr auto fixtureBytes = &zelvin::test::statementFixtureBytes;
+constexpr auto shown = &zelvin::test::shownLines;
+constexpr auto balance = &zelvin::test::shownBalance;
 
 QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
 {
     if (!bytes.contains(from))
         qFatal("the fixture holds no %s", from.constData());
     return bytes.replace(from, to);
-}
-
-// "02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai": a line as the user reads it.
-QStringList shown(const Statement& statement)
-{
-    QStringList lines;
-    for (const StatementLine& line : statement.lines)
-        lines << QStringLiteral("%1 %2 | %3 | %4").arg(formatDate(line.date()), formatAmount(line.amount), line.counterparty, line.text);
-    return lines;
-}
-
-QString balance(const std::optional<StatedBalance>& b)
-{
-    return b ? formatDate(b->date) + u' ' + formatAmount(b->amount) : QStringLiteral("keiner");
 }
 
 const QByteArray camtMay = "girokonto-mai.camt053.xml";
@@ -75,6 +54,8 @@ private slots:
     void refusesAnotherCurrency();
     void namesThePlaceOfAnEncodingFault();
     void refusesDeepNestingAtOnce();
+    void readsHostileFilesInOnePass_data();
+    void readsHostileFilesInOnePass();
     void readsTheSepaKeys_data();
     void readsTheSepaKeys();
 
@@ -387,6 +368,40 @@ void tst_bankfiles::refusesDeepNestingAtOnce()
                                                         "Bank einen Kontoauszug."));
     }
     QVERIFY2(clock.elapsed() < 2000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
+}
+
+void tst_bankfiles::readsHostileFilesInOnePass_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    // Eight megabytes on one line: four million message ends, each after the one before.
+    const QByteArray mt940 = fixtureBytes(mt940May);
+    QTest::newRow("mt940 line of message ends") << mt940 + QByteArray(8'000'000, '-').replace("--", "-}") + "\n:61:"
+                                                << "Zeile 17: Vor der Umsatzzeile :61: steht kein Anfangssaldo (:60F:).";
+    QTest::newRow("mt940 line of headers") << mt940 + QByteArray("{4:").repeated(2'500'000) + "\n:61:"
+                                           << "Zeile 17: Vor der Umsatzzeile :61: steht kein Anfangssaldo (:60F:).";
+    // Two hundred thousand statements, each of another account.
+    QByteArray camt = "<?xml version=\"1.0\"?><Document xmlns=\"urn:iso:std:iso:20022:tech:xsd:camt.053.001.02\"><BkToCstmrStmt>\n";
+    for (int i = 0; i < 200'000; ++i)
+        camt += "<Stmt><Acct><Id><Othr><Id>" + QByteArray::number(i) + "</Id></Othr></Id></Acct></Stmt>\n";
+    camt += "</BkToCstmrStmt></Document>\n";
+    QTest::newRow("camt of many accounts") << camt << "Zeile 52: Die Datei enthält Auszüge von mehr als 50 Konten";
+}
+
+void tst_bankfiles::readsHostileFilesInOnePass()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        read(content);
+        QFAIL("the file was read");
+    } catch (const StatementError& error) {
+        QVERIFY2(error.lines().value(1).startsWith(reason), qPrintable(error.lines().value(1)));
+    }
+    // Read piece by piece anew from each piece on, these take hours.
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QStringLiteral("%1 ms").arg(clock.elapsed())));
 }
 
 void tst_bankfiles::readsTheSepaKeys_data()

@@ -118,6 +118,10 @@ private slots:
     void csvColumnsOfDateAndAmountsDiffer_data();
     void csvColumnsOfDateAndAmountsDiffer();
     void takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew();
+    void signColumnIsAssignedAndNeverReadAsIncome();
+    void pendingRowsAreLeftOutAndSaid();
+    void deletedCategoryIsNotProposedForAMissingLine();
+    void lineOutsideThePeriodIsMarkedAndALongTextCut();
     void badFileIsRefusedAndNothingWritten();
     void engineFailureGoesToTheErrorReportAndNothingIsWritten();
     void asksForAccountAndFile();
@@ -471,8 +475,8 @@ void tst_frmauszug::csvColumnsDialogTabOrder()
     const StatementFile file = openStatementFile(statementFixture(QStringLiteral("girokonto-mai.volksbank.csv")));
     frmSpalten columns(m_l->ledger.context(), file.csv, QStringLiteral("auszug.csv"), QStringLiteral("Girokonto"), guessCsvColumns(file.csv));
     QVERIFY(columns.cmdOK->isDefault());
-    ZELVIN_COMPARE_TAB_ORDER(columns.cboDatum, (QStringList{"cboDatum", "cboBetrag", "cboSoll", "cboHaben", "cboText", "cboName",
-                                                            "cmdOK", "cmdAbbrechen"}));
+    ZELVIN_COMPARE_TAB_ORDER(columns.cboDatum, (QStringList{"cboDatum", "cboBetrag", "cboVorzeichen", "cboSoll", "cboHaben", "cboText",
+                                                            "cboName", "cboZahler", "cmdOK", "cmdAbbrechen"}));
 }
 
 void tst_frmauszug::csvColumnsOfDateAndAmountsDiffer()
@@ -518,6 +522,107 @@ void tst_frmauszug::takeoverByAnotherLedgerMeanwhileIsRefusedAndComparedAnew()
     // Compared anew: the line the other ledger booked is no longer missing.
     QVERIFY(rows(d.dbgFehlt).isEmpty());
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 6 Zeilen, davon 6 bereits gecheckt"));
+}
+
+void tst_frmauszug::signColumnIsAssignedAndNeverReadAsIncome()
+{
+    // A cooperative bank's file: unsigned amounts beside S/H in a column with a blank heading.
+    const QString csv = statementFixture(QStringLiteral("girokonto-mai.genobank-sh.csv"));
+    open();
+    frmAuszug& d = *m_dialog;
+    QString preset;
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        preset = columns->cboVorzeichen->currentText();
+        // The user takes the sign away: the file cannot be read as it stands.
+        chooseByKeys(columns->cboVorzeichen, QStringLiteral("(keine)"));
+        QTest::mouseClick(columns->cmdOK, Qt::LeftButton);
+    });
+    readFile(QStringLiteral("Girokonto"), csv);
+    QCOMPARE(preset, QStringLiteral("Spalte 13"));
+    const QStringList refusal = lastBox(m_l->ledger.messages()).lines;
+    QVERIFY2(refusal.value(1).startsWith(QStringLiteral("Kein Betrag der Spalte „Umsatz“ hat ein Vorzeichen")), qPrintable(refusal.join(u'\n')));
+    QVERIFY(rows(d.dbgFehlt).isEmpty());
+    QVERIFY(rows(d.dbgZugeordnet).isEmpty());
+
+    // Given the sign again under "Spalten zuordnen": the debits are debits, the one missing line
+    // is the Stadtwerke's payment, proposed from their booking of April.
+    zelvin::test::onNextModal([&](QWidget* modal) {
+        auto* columns = qobject_cast<frmSpalten*>(modal);
+        chooseByKeys(columns->cboVorzeichen, QStringLiteral("Spalte 13"));
+        QTest::keyClick(columns->cboVorzeichen, Qt::Key_Return);
+    });
+    QTest::mouseClick(d.cmdSpalten, Qt::LeftButton);
+    QCOMPARE(rows(d.dbgFehlt), QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"});
+    QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
+    QCOMPARE((QStringList{d.lblAnfangAuszug->text(), d.lblAnfangBuch->text(), d.lblEndeAuszug->text(), d.lblEndeBuch->text()}),
+             (QStringList{"955,00", "955,00", "2.579,10", "2.595,00"}));
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("01.05.1997 bis 31.05.1997"));
+}
+
+void tst_frmauszug::pendingRowsAreLeftOutAndSaid()
+{
+    open();
+    frmAuszug& d = *m_dialog;
+    zelvin::test::onNextModal([&](QWidget* modal) { QTest::mouseClick(qobject_cast<frmSpalten*>(modal)->cmdOK, Qt::LeftButton); });
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.sparkasse-mt940.csv")));
+    // Told after the comparison is shown; the two pending rows are in no list.
+    QCOMPARE(lastBox(m_l->ledger.messages()).lines,
+             QStringList{"2 vorgemerkte Umsätze sind von der Bank noch nicht gebucht; sie wurden ausgelassen."});
+    QCOMPARE(rows(d.dbgFehlt).size(), 1);
+    QCOMPARE(rows(d.dbgZugeordnet).size(), 5);
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("02.05.1997 bis 28.05.1997"));
+}
+
+void tst_frmauszug::deletedCategoryIsNotProposedForAMissingLine()
+{
+    // The Stadtwerke's April booking stands under "Nebenkosten", which has been deleted since: the
+    // line is proposed in no category and not chosen, and nothing is booked under the deleted one.
+    m_l->ledger.db().run(QStringLiteral("UPDATE Rubrik SET bis = '1997-05-01' WHERE ID = ?"), {m_l->nebenkosten});
+    open();
+    frmAuszug& d = *m_dialog;
+    readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
+    QCOMPARE(rows(d.dbgFehlt), QStringList{"[ ] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 |  | "});
+    QCOMPARE(d.cboRubrik->currentIndex(), -1);
+    QVERIFY(!d.chkBuchen->isChecked());
+    QCOMPARE(d.cboRubrik->findText(QStringLiteral("Nebenkosten")), -1);
+    QTest::mouseClick(d.cmdUebernehmen, Qt::LeftButton);
+    const auto& shown = m_l->ledger.messages().shown;
+    QCOMPARE(shown.value(shown.size() - 2).lines.value(2), QStringLiteral("0 Zeilen werden neu gebucht und gecheckt."));
+    QCOMPARE(m_l->ledger.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE RubrikID = ? AND Datum = '1997-05-28'"),
+                                    {m_l->nebenkosten}).toInt(),
+             0);
+}
+
+void tst_frmauszug::lineOutsideThePeriodIsMarkedAndALongTextCut()
+{
+    // A statement of 01.05.–31.05. with a late line of January whose text runs to 5,000 characters.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("mai.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Zeitraum;01.05.1997 - 31.05.1997\nBuchungstag;Empf\xc3\xa4nger;Verwendungszweck;Betrag\n"
+               "15.01.1997;Stadtwerke Musterstadt;Nachzahlung " + QByteArray(5000, 'x') + ";-3,00\n"
+               "28.05.1997;Stadtwerke Musterstadt;Abschlag Strom 05/97;-45,90\n");
+    file.close();
+    open();
+    frmAuszug& d = *m_dialog;
+    zelvin::test::onNextModal([&](QWidget* modal) { QTest::mouseClick(qobject_cast<frmSpalten*>(modal)->cmdOK, Qt::LeftButton); });
+    readFile(QStringLiteral("Girokonto"), path);
+    QCOMPARE(d.lblZeitraum->text(), QStringLiteral("01.05.1997 bis 31.05.1997"));
+    const QStringList missing = rows(d.dbgFehlt);
+    QCOMPARE(missing.size(), 2);
+    // Marked, and not chosen for booking (the May line is, in the Stadtwerke's category).
+    QVERIFY2(missing[0].startsWith(QStringLiteral("[ ] | 15.01.1997 | -3,00 | Stadtwerke Musterstadt | Nachzahlung xxx")), qPrintable(missing[0].left(80)));
+    QVERIFY2(missing[0].endsWith(QStringLiteral(" … |  | außerhalb des Zeitraums")), qPrintable(missing[0].right(80)));
+    QVERIFY(missing[0].size() < 400);
+    QCOMPARE(missing[1], QStringLiteral("[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"));
+    // The ledger's bookings missing on the statement are May's alone, and the opening balance is that of 30.04.
+    const QStringList onlyInLedger = rows(d.dbgOhneZeile);
+    QCOMPARE(onlyInLedger.size(), 5);
+    for (const QString& row : onlyInLedger)
+        QVERIFY2(row.mid(2, 9) == QStringLiteral(".05.1997 "), qPrintable(row));
+    QCOMPARE(d.lblAnfangBuch->text(), QStringLiteral("955,00"));
 }
 
 void tst_frmauszug::badFileIsRefusedAndNothingWritten()
@@ -654,15 +759,18 @@ void tst_frmauszug::fileOfSeveralAccountsReadsTheChosenOne()
     QVERIFY(m_l->ledger.messages().shown.isEmpty());
     QVERIFY(rows(d.dbgZugeordnet).isEmpty() && rows(d.dbgFehlt).isEmpty());
 
-    // Asked again, the user chooses the savings book's number with the keyboard and presses Enter.
-    zelvin::test::onNextModal([](QWidget* dialog) {
+    // Asked again, the user chooses the savings book's number with the keyboard (the list has the
+    // focus) and presses Enter.
+    bool listHadFocus = false;
+    zelvin::test::onNextModal([&listHadFocus](QWidget* dialog) {
         auto* list = dialog->findChild<QComboBox*>(QStringLiteral("cboKontoWahl"));
-        QCOMPARE(QApplication::focusWidget(), list);
+        listHadFocus = QTest::qWaitFor([list] { return QApplication::focusWidget() == list; }, 5000);
         chooseByKeys(list, QStringLiteral("10020030/0987654321"));
         QTest::keyClick(list, Qt::Key_Return);
     });
     chooseByKeys(d.cboKonto, QStringLiteral("Omas 'Sparbuch'"));
     QTest::mouseClick(d.cmdEinlesen, Qt::LeftButton);
+    QVERIFY(listHadFocus);
     QCOMPARE(lastBox(m_l->ledger.messages()).lines,
              QStringList{"Die Datei enthält auch Auszüge des Kontos 10020030/0123456; seine 2 Zeilen wurden nicht gelesen."});
     QCOMPARE(d.lblZeitraum->text(), QStringLiteral("26.04.1997 bis 31.05.1997"));

@@ -125,6 +125,8 @@ private slots:
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile_data();
     void nothingIsWrittenWhenTheLedgerChangedMeanwhile();
     void sameStatementTakenOverByTwoLedgersIsBookedOnce();
+    void lineBeforeTheStatedPeriodChangesNeitherPeriodNorComparison();
+    void unmatchedBookingsOfThePeriodsFirstAndLastDay();
     void everyTickIsCountedAndALostOneRefusesTheTakeover_data();
     void everyTickIsCountedAndALostOneRefusesTheTakeover();
     void failureLeavesTheLedgerAsItWas_data();
@@ -168,10 +170,11 @@ void tst_reconciliation::comparesTheMayStatement_data()
     // 30,00 of petrol the bank has not seen.
     QTest::newRow("camt") << "girokonto-mai.camt053.xml" << "ledger 955,00 / 2.595,00, difference 0,00 / -15,90"
                           << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
-    // CSV files state no balances; the period runs from the first line to the last.
-    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+    // The CSV files state a closing balance and no opening one; the Volksbank's the period 01.05.–31.05.,
+    // the DKB's none, so that it runs from the first line to the day of the closing balance.
+    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << "ledger 955,00 / 2.595,00, difference – / -15,90"
                                    << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
-    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << "ledger 275,00 / 2.595,00, difference – / –"
+    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << "ledger 275,00 / 2.595,00, difference – / -15,90"
                              << "28.05.1997 -45,90 Stadtwerke Musterstadt: Abschlag Strom 05/97 [Nebenkosten]";
 }
 
@@ -441,6 +444,58 @@ void tst_reconciliation::sameStatementTakenOverByTwoLedgersIsBookedOnce()
     const Reconciliation again = compare(QStringLiteral("girokonto-mai.camt053.xml"));
     QCOMPARE(again.missingInLedger.size(), 0);
     QVERIFY(takeoverOf(again, proposals(again)).isEmpty());
+}
+
+void tst_reconciliation::lineBeforeTheStatedPeriodChangesNeitherPeriodNorComparison()
+{
+    // The cooperative bank's statement of 01.05.–31.05. carries a fee of January the bank booked late;
+    // the ledger has an unticked booking of April.
+    m_l->ledger.addBuchung(m_l->giro, m_l->nebenkosten, -1200, QDate(1997, 4, 15), QStringLiteral("Schornsteinfeger"));
+    QByteArray bytes;
+    {
+        QFile file(statementFixture(QStringLiteral("girokonto-mai.genobank-sh.csv")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        bytes = file.readAll();
+    }
+    const QByteArray january = "\"15.01.1997\";\"15.01.1997\";\"Anna Beispiel\";\"Stadtwerke Musterstadt\";\"\";\"\";\"\";\"\";"
+                               "\"Nachzahlung Januar\";\"\";\"DEM\";\"3,00\";\"S\"\r\n";
+    bytes.insert(bytes.indexOf("\"20.05.1997\""), january);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("genobank.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+
+    const Reconciliation r = reconcile(m_l->ledger.db(), m_l->giro, readFixture(path));
+    // The period is the stated one; the opening balance is compared with the ledger's of 30.04.
+    // (which the April booking lowers), and the April booking is not missing on the statement.
+    QCOMPARE(formatDate(r.statement.from) + u' ' + formatDate(r.statement.to), QStringLiteral("01.05.1997 31.05.1997"));
+    QCOMPARE(balances(r), QStringLiteral("ledger 943,00 / 2.583,00, difference 12,00 / -3,90"));
+    QCOMPARE(onlyInLedger(r), QStringList{QStringLiteral("15.05.1997 -30,00 Tanken")});
+    // The January line is marked, and proposed for no category (the Stadtwerke's of May is): the
+    // bookings of its days were not compared, so that it may well be booked already.
+    QCOMPARE(r.missingInLedger.size(), 2);
+    QVERIFY(r.missingInLedger[0].outsidePeriod);
+    QCOMPARE(r.missingInLedger[0].line.date(), QDate(1997, 1, 15));
+    QVERIFY(!r.missingInLedger[0].proposedCategory);
+    QVERIFY(!r.missingInLedger[1].outsidePeriod);
+    QCOMPARE(r.missingInLedger[1].proposedCategory, m_l->nebenkosten);
+    QCOMPARE(r.comparedFrom, QDate(1997, 4, 24));
+}
+
+void tst_reconciliation::unmatchedBookingsOfThePeriodsFirstAndLastDay()
+{
+    // Unticked bookings on the period's first and last day that no line matched are missing on the
+    // statement; ticked ones, and those of the days around the period, are not.
+    TestLedger& l = m_l->ledger;
+    for (const QDate& day : {QDate(1997, 4, 30), QDate(1997, 5, 1), QDate(1997, 5, 31), QDate(1997, 6, 1)}) {
+        l.addBuchung(m_l->giro, m_l->lebensmittel, -777, day, QStringLiteral("offen %1").arg(formatDate(day)));
+        l.addBuchung(m_l->giro, m_l->lebensmittel, -888, day, QStringLiteral("gecheckt %1").arg(formatDate(day)), true);
+    }
+    const Reconciliation r = compare(QStringLiteral("girokonto-mai.camt053.xml"));
+    QCOMPARE(formatDate(r.statement.from) + u' ' + formatDate(r.statement.to), QStringLiteral("01.05.1997 31.05.1997"));
+    QCOMPARE(onlyInLedger(r), (QStringList{"01.05.1997 -7,77 offen 01.05.1997", "15.05.1997 -30,00 Tanken",
+                                           "31.05.1997 -7,77 offen 31.05.1997"}));
 }
 
 void tst_reconciliation::everyTickIsCountedAndALostOneRefusesTheTakeover_data()

@@ -7,12 +7,15 @@
 #include "statement/csvtable.h"
 #include "statement/statementerror.h"
 #include "statement/statementfile.h"
+#include "statement/statementparts.h"
 #include "statement/textdecoding.h"
 
 #include "files.h"
+#include "statementtexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QStringEncoder>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,32 +25,10 @@ using zelvin::test::filesIn;
 
 namespace {
 
-QString fixture(const QString& name)
-{
-    return QStringLiteral(ZELVIN_STATEMENT_DATA "/") + name;
-}
-
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-// "02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai": a line as the user reads it.
-QStringList shown(const Statement& statement)
-{
-    QStringList lines;
-    for (const StatementLine& line : statement.lines)
-        lines << QStringLiteral("%1 %2 | %3 | %4").arg(formatDate(line.date()), formatAmount(line.amount), line.counterparty, line.text);
-    return lines;
-}
-
-QString balance(const std::optional<StatedBalance>& b)
-{
-    return b ? formatDate(b->date) + u' ' + formatAmount(b->amount) : QStringLiteral("keiner");
-}
+constexpr auto fixture = &zelvin::test::statementFixture;
+constexpr auto fixtureBytes = &zelvin::test::statementFixtureBytes;
+constexpr auto shown = &zelvin::test::shownLines;
+constexpr auto balance = &zelvin::test::shownBalance;
 
 // The statement of a file, CSV files with the columns the guess gives.
 Statement read(const QString& path)
@@ -64,6 +45,28 @@ const QStringList mayLines{
     QStringLiteral("20.05.1997 2.500,00 | Arbeitgeber AG | Gehalt Mai"),
     QStringLiteral("28.05.1997 -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97"),
 };
+
+QStringList reversed(QStringList lines)
+{
+    std::reverse(lines.begin(), lines.end());
+    return lines;
+}
+
+// The lines without their counterparties, as a file without such a column gives them.
+QStringList withoutCounterparties(QStringList lines)
+{
+    for (QString& line : lines) {
+        const qsizetype from = line.indexOf(QStringLiteral(" | ")) + 3;
+        line.remove(from, line.indexOf(QStringLiteral(" | "), from) - from);
+    }
+    return lines;
+}
+
+QByteArray utf16WithMark(const QByteArray& utf8WithMark)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + encoder.encode(QString::fromUtf8(utf8WithMark.sliced(3)));
+}
 
 QStringList withTexts(QStringList lines, int row, const QString& text)
 {
@@ -97,6 +100,20 @@ private slots:
     void guessesCsvColumnsFromHeadings();
     void csvWithoutHeadingNamesItsColumns();
     void keepsTheColumnsPerAccount();
+    void readsTheBanksCsvFiles_data();
+    void readsTheBanksCsvFiles();
+    void guessesOnlyWhatAHeadingPlainlyNames_data();
+    void guessesOnlyWhatAHeadingPlainlyNames();
+    void refusesCsvFilesThatWouldReadWrong_data();
+    void refusesCsvFilesThatWouldReadWrong();
+    void csvCutInItsLastRowIsRefused_data();
+    void csvCutInItsLastRowIsRefused();
+    void hugeFieldIsRefusedAtOnce();
+    void tellsTheNumberFormFromTheColumn_data();
+    void tellsTheNumberFormFromTheColumn();
+    void csvWithBothBalancesChecksItsOwnFigures();
+    void refusesTextOfNoOneEncoding_data();
+    void refusesTextOfNoOneEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -138,14 +155,16 @@ void tst_statementfiles::readsEachFormat_data()
                                           QStringLiteral("30.04.1997 2,50 |  | Prämie Sparvertrag"),
                                           QStringLiteral("05.05.1997 100,00 | Anna Beispiel | Übertrag vom Girokonto auf das Sparbuch"),
                                           QStringLiteral("20.05.1997 -3,00 | Sparkasse Musterstadt | Kontoführung Mai")};
-    // Windows-1252, ";", particulars above the table, dd.mm.yy, debit and credit, a ";" and quotes in a text.
-    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 28.05.1997"
-                                   << "keiner" << "keiner"
+    // Windows-1252, ";", particulars above the table, dd.mm.yy, debit and credit, a ";" and quotes in a text;
+    // the period the particulars state, the closing balance below the table ("Endsaldo") on its last day.
+    QTest::newRow("csv volksbank") << "girokonto-mai.volksbank.csv" << int(StatementFormat::Csv) << "" << "01.05.1997 31.05.1997"
+                                   << "keiner" << "31.05.1997 2.579,10"
                                    << withTexts(withTexts(mayLines, 1, QStringLiteral("Übertrag; auf das Sparbuch")), 3,
                                                 QStringLiteral("Zeitung Abo \"Mai 1997\""));
-    // UTF-8 with its byte order mark, ",", signed amounts in quotes, a line break inside a text.
-    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 28.05.1997"
-                             << "keiner" << "keiner"
+    // UTF-8 with its byte order mark, ",", signed amounts in quotes, a line break inside a text; the
+    // closing balance above the table ("Kontostand vom 31.05.1997:") ends the period.
+    QTest::newRow("csv dkb") << "girokonto-mai.dkb.csv" << int(StatementFormat::Csv) << "" << "02.05.1997 31.05.1997"
+                             << "keiner" << "31.05.1997 2.579,10"
                              << withTexts(withTexts(mayLines, 1, QStringLiteral("Übertrag, auf das Sparbuch")), 3,
                                           QStringLiteral("Zeitung Abo, Mai 1997"));
 }
@@ -379,6 +398,10 @@ void tst_statementfiles::decodesTheBanksEncodings_data()
     QTest::newRow("utf-8 with mark") << QByteArray("\xef\xbb\xbfM\xc3\xbcller") << QStringLiteral("Müller");
     QTest::newRow("windows-1252") << QByteArray("M\xfcller \x80 \x84Gr\xfc\xdf\x93 \xc4rger") << QStringLiteral("Müller € „Grüß“ Ärger");
     QTest::newRow("ascii") << QByteArray("Miete Mai") << QStringLiteral("Miete Mai");
+    QTest::newRow("utf-16 le with mark") << QByteArray("\xff\xfeM\0\xfc\0l\0l\0e\0r\0", 14) << QStringLiteral("Müller");
+    QTest::newRow("utf-16 be with mark") << QByteArray("\xfe\xff\0M\0\xfc\0l\0l\0e\0r", 14) << QStringLiteral("Müller");
+    // "ß“" are in Windows-1252 the bytes of a UTF-8 character no bank writes: still Windows-1252.
+    QTest::newRow("windows-1252 that looks like utf-8") << QByteArray("Gr\xfc\xdf\x93") << QStringLiteral("Grüß“");
 }
 
 void tst_statementfiles::decodesTheBanksEncodings()
@@ -476,6 +499,276 @@ void tst_statementfiles::keepsTheColumnsPerAccount()
 
     QVERIFY(store.keepFolder(QStringLiteral("/home/anna/Auszüge")));
     QCOMPARE(CsvColumnStore(programDir.path()).lastFolder(), QStringLiteral("/home/anna/Auszüge"));
+}
+
+void tst_statementfiles::readsTheBanksCsvFiles_data()
+{
+    // The May statement of the current account as German and other banks export it; each file is
+    // read with the columns its headings give.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("closing");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("notes");
+    const QString onePending = QStringLiteral("1 vorgemerkter Umsatz ist von der Bank noch nicht gebucht; er wurde ausgelassen.");
+    const QString camtMay = QStringLiteral("01.05.1997 31.05.1997");
+
+    // The savings banks' "Info" column: a pending row is no line, and the user is told.
+    QTest::newRow("sparkasse camt-csv") << fixtureBytes(QStringLiteral("girokonto-mai.sparkasse-camt.csv")) << "02.05.1997 28.05.1997" << "keiner"
+                                        << "keiner" << reversed(mayLines) << QStringList{onePending};
+    QTest::newRow("sparkasse mt940-csv")
+        << fixtureBytes(QStringLiteral("girokonto-mai.sparkasse-mt940.csv")) << "02.05.1997 28.05.1997" << "keiner" << "keiner" << mayLines
+        << QStringList{"2 vorgemerkte Umsätze sind von der Bank noch nicht gebucht; sie wurden ausgelassen."};
+    // DKB: "Status", payer and payee apart (the counterparty of a payment is its payee, of the salary
+    // its payer), amounts without decimals, the balance above the table.
+    QTest::newRow("dkb with status") << fixtureBytes(QStringLiteral("girokonto-mai.dkb-status.csv")) << "02.05.1997 31.05.1997" << "keiner"
+                                     << "31.05.1997 2.579,10" << reversed(mayLines) << QStringList{onePending};
+    // A cooperative bank: unsigned amounts and S/H, particulars padded to the table's width, the
+    // period above, the opening and closing balance as rows at the end.
+    QTest::newRow("genobank with S/H") << fixtureBytes(QStringLiteral("girokonto-mai.genobank-sh.csv")) << camtMay << "30.04.1997 955,00"
+                                       << "31.05.1997 2.579,10" << mayLines << QStringList{};
+    QTest::newRow("ing") << fixtureBytes(QStringLiteral("girokonto-mai.ing.csv")) << camtMay << "keiner" << "31.05.1997 2.579,10" << reversed(mayLines)
+                         << QStringList{};
+    // comdirect: "offen" for the day of a pending row, old and new balance above and below.
+    QTest::newRow("comdirect") << fixtureBytes(QStringLiteral("girokonto-mai.comdirect.csv")) << camtMay << "30.04.1997 955,00" << "31.05.1997 2.579,10"
+                               << reversed(mayLines) << QStringList{onePending};
+    // ISO dates and a decimal point, told from the values; an account-number column is no name.
+    QTest::newRow("fintech") << fixtureBytes(QStringLiteral("girokonto-mai.fintech-iso.csv")) << "02.05.1997 28.05.1997" << "keiner" << "keiner"
+                             << mayLines << QStringList{};
+    // The card's number is neither the amount nor a name; the footer below is no booking.
+    QTest::newRow("credit card") << fixtureBytes(QStringLiteral("girokonto-mai.kreditkarte.csv")) << camtMay << "keiner" << "31.05.1997 2.579,10"
+                                 << withoutCounterparties(mayLines)
+                                 << QStringList{"Zeile 12 unter der Tabelle ist keine Buchung; sie wurde ausgelassen."};
+    // A bank's balance below the table, of the table's width, is its closing balance, not a line.
+    const QByteArray dkb = fixtureBytes(QStringLiteral("girokonto-mai.dkb.csv"));
+    const QStringList dkbLines = withTexts(withTexts(mayLines, 1, QStringLiteral("Übertrag, auf das Sparbuch")), 3,
+                                           QStringLiteral("Zeitung Abo, Mai 1997"));
+    QTest::newRow("footer with the balance") << QByteArray(dkb).replace("Kontostand vom 31.05.1997:", "Kontonummer:")
+                                                    + "Kontostand,31.05.1997,,,\"2.579,10\"\r\n"
+                                             << "02.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << dkbLines << QStringList{};
+    // Nothing booked yet, the closing balance alone: the period is that balance's day (the fuzzer found it).
+    QTest::newRow("balance alone") << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n"
+                                                 "30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                                                 "31.05.1997;Endsaldo;2.579,10;\n")
+                                   << "31.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << QStringList{} << QStringList{onePending};
+    QTest::newRow("balances alone, the opening one undated")
+        << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                      ";Anfangssaldo;955,00;\n31.05.1997;Endsaldo;2.579,10;\n")
+        << "31.05.1997 31.05.1997" << "30.05.1997 955,00" << "31.05.1997 2.579,10" << QStringList{} << QStringList{onePending};
+    QTest::newRow("utf-16 with mark") << utf16WithMark(dkb) << "02.05.1997 31.05.1997" << "keiner" << "31.05.1997 2.579,10" << dkbLines
+                                      << QStringList{};
+}
+
+void tst_statementfiles::readsTheBanksCsvFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, period);
+    QFETCH(QString, opening);
+    QFETCH(QString, closing);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, notes);
+    const Statement statement = read(write(QStringLiteral("umsaetze.csv"), content));
+    QCOMPARE(int(statement.format), int(StatementFormat::Csv));
+    QCOMPARE(shown(statement), lines);
+    QCOMPARE(formatDate(statement.from) + u' ' + formatDate(statement.to), period);
+    QCOMPARE(balance(statement.opening), opening);
+    QCOMPARE(balance(statement.closing), closing);
+    QCOMPARE(statement.notes, notes);
+}
+
+void tst_statementfiles::guessesOnlyWhatAHeadingPlainlyNames_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QList<int>>("columns"); // date, amount, debit, credit, text, counterparty, sign, payer
+    QTest::newRow("sparkasse") << fixtureBytes(QStringLiteral("girokonto-mai.sparkasse-camt.csv")) << QList<int>{1, 14, -1, -1, 4, 11, -1, -1};
+    QTest::newRow("dkb payer and payee") << fixtureBytes(QStringLiteral("girokonto-mai.dkb-status.csv")) << QList<int>{0, 8, -1, -1, 5, 4, -1, 3};
+    // The account's owner stands in every row of "Auftraggeber/Zahlungsempfänger": the counterparty
+    // is the other column; the blank heading over S and H is the sign.
+    QTest::newRow("genobank") << fixtureBytes(QStringLiteral("girokonto-mai.genobank-sh.csv")) << QList<int>{0, 11, -1, -1, 8, 3, 12, -1};
+    QTest::newRow("credit card") << fixtureBytes(QStringLiteral("girokonto-mai.kreditkarte.csv")) << QList<int>{2, 5, -1, -1, 7, -1, -1, -1};
+    QTest::newRow("fintech") << fixtureBytes(QStringLiteral("girokonto-mai.fintech-iso.csv")) << QList<int>{0, 5, -1, -1, 4, 1, -1, -1};
+    // "Auftraggeberkonto" holds the account, not the name; an amount column of card numbers is none.
+    QTest::newRow("account numbers") << QByteArray("Buchungstag;Auftraggeberkonto;Verwendungszweck;Betrag\n"
+                                                   "02.05.1997;DE91100000000123456789;Miete Mai;-680,00\n"
+                                                   "05.05.1997;DE12100200300987654321;Sparbuch;-100,00\n")
+                                     << QList<int>{0, 3, -1, -1, 2, -1, -1, -1};
+    QTest::newRow("card numbers under Betrag") << QByteArray("Datum;Betrag;Umsatz;Beschreibung\n"
+                                                             "02.05.1997;4921 1234 5678 9012;-680,00;Miete\n"
+                                                             "05.05.1997;4921 1234 5678 9012;-100,00;Sparbuch\n")
+                                               << QList<int>{0, 2, -1, -1, 3, -1, -1, -1};
+}
+
+void tst_statementfiles::guessesOnlyWhatAHeadingPlainlyNames()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QList<int>, columns);
+    const StatementFile opened = openStatementFile(write(QStringLiteral("spalten.csv"), content));
+    const CsvColumns c = guessCsvColumns(opened.csv);
+    QCOMPARE((QList<int>{c.date, c.amount, c.debit, c.credit, c.text, c.counterparty, c.sign, c.payer}), columns);
+}
+
+void tst_statementfiles::refusesCsvFilesThatWouldReadWrong_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("reason");
+    const QByteArray volksbank = fixtureBytes(QStringLiteral("girokonto-mai.volksbank.csv"));
+    const QByteArray fintech = fixtureBytes(QStringLiteral("girokonto-mai.fintech-iso.csv"));
+    // Unsigned amounts and nothing that says which are debits: never read as income.
+    QTest::newRow("amounts without sign") << QByteArray("Buchungstag;Verwendungszweck;Betrag\n01.05.1997;Miete;680,00\n02.05.1997;Brot;3,50\n")
+                                          << "Kein Betrag der Spalte „Betrag“ hat ein Vorzeichen, und keine Spalte sagt, ob er Soll oder Haben ist";
+    QTest::newRow("S/H column spoilt") << QByteArray(fixtureBytes(QStringLiteral("girokonto-mai.genobank-sh.csv"))).replace("\"45,90\";\"S\"", "\"45,90\";\"?\"")
+                                       << "Kein Betrag der Spalte „Umsatz“ hat ein Vorzeichen";
+    QTest::newRow("soll and haben both") << QByteArray(volksbank).replace("\"680,00\";\"\"", "\"680,00\";\"680,00\"")
+                                         << "Zeile 6: In „Soll“ und in „Haben“ steht je ein Betrag.";
+    // The last row broke off after its last separator: its amount is missing, and it is no footer.
+    QTest::newRow("last row without its amount") << QByteArray(fintech).replace("\"-45.9\",\"\",\"\",\"\"\n", "\"\",\"\",\"\",\"\"")
+                                                 << "Zeile 7: „“ in der Spalte „Amount (DEM)“ ist kein Betrag.";
+    // No booked line, and a closing balance dated before the opening one (the fuzzer found it).
+    QTest::newRow("ends before it begins") << QByteArray("Buchungstag;Verwendungszweck;Betrag;Info\n"
+                                                         "30.05.1997;Bestellung;-19,99;Umsatz vorgemerkt\n"
+                                                         "01.06.1997;Anfangssaldo;2.579,10;\n"
+                                                         "31.05.1997;Endsaldo;2.579,10;\n")
+                                           << "Der Auszug endet (31.05.1997), bevor er beginnt (01.06.1997).";
+    // A decimal comma where the column's other values write a point.
+    QTest::newRow("comma among points") << QByteArray(fintech).replace("\"-45.9\"", "\"-45,9\"")
+                                        << "Zeile 7: „-45,9“ in der Spalte „Amount (DEM)“ schreibt die Dezimalstellen anders";
+    // In a column of decimal points, "1.234" would have three decimals: never read as 1,23.
+    QTest::newRow("three decimals after a point") << QByteArray(fintech).replace("\"-100.0\"", "\"1.234\"")
+                                                  << "Zeile 3: „1.234“ in der Spalte „Amount (DEM)“ hätte mit dem Dezimalpunkt";
+}
+
+void tst_statementfiles::refusesCsvFilesThatWouldReadWrong()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString path = write(QStringLiteral("falsch.csv"), content);
+    try {
+        const Statement statement = read(path);
+        QFAIL(qPrintable(QStringLiteral("read: ") + shown(statement).join(u'\n')));
+    } catch (const StatementError& error) {
+        QVERIFY2(error.lines().value(1).startsWith(reason), qPrintable(error.lines().value(1)));
+        QCOMPARE(error.lines().value(2), QStringLiteral("Im Haushaltsbuch wurde nichts verändert."));
+    }
+}
+
+void tst_statementfiles::csvCutInItsLastRowIsRefused_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("quoted fields") << "girokonto-mai.fintech-iso.csv";
+    QTest::newRow("plain fields") << "girokonto-mai.ing.csv";
+    QTest::newRow("a text over two lines") << "girokonto-mai.dkb.csv";
+}
+
+void tst_statementfiles::csvCutInItsLastRowIsRefused()
+{
+    // A download that broke off inside its last row, at any character before its last field: never
+    // read as a statement without that row. (Cut inside the last field, the row has all its fields
+    // and cannot be told from a whole one.)
+    QFETCH(QString, file);
+    QByteArray whole = fixtureBytes(file);
+    while (whole.endsWith('\n') || whole.endsWith('\r'))
+        whole.chop(1);
+    const qsizetype rowStart = whole.lastIndexOf(file.contains(u"dkb") ? "\n28.05.1997" : "\n") + 1;
+    const qsizetype lastField = whole.lastIndexOf(file.contains(u"ing") ? ";" : ",\"");
+    for (qsizetype kept = rowStart + 1; kept <= lastField; ++kept) {
+        const QString path = write(QStringLiteral("abgebrochen.csv"), whole.left(kept));
+        try {
+            const Statement statement = read(path);
+            QFAIL(qPrintable(QStringLiteral("cut after %1 bytes was read with %2 lines").arg(kept).arg(statement.lines.size())));
+        } catch (const StatementError& error) {
+            QVERIFY2(error.lines().value(1).contains(QStringLiteral("unvollständig")), qPrintable(error.lines().value(1)));
+        }
+    }
+    // The whole row without its line end is no cut.
+    QCOMPARE(read(write(QStringLiteral("ganz.csv"), whole)).lines.size(), 6);
+}
+
+void tst_statementfiles::hugeFieldIsRefusedAtOnce()
+{
+    // One field of 30 MB: refused with its line before it is read whole; one of 10,000 characters is read.
+    QByteArray bytes = "Buchungstag;Verwendungszweck;Betrag\n02.05.1997;Miete Mai;-680,00\n05.05.1997;";
+    const QString fits = write(QStringLiteral("lang.csv"), bytes + QByteArray(maxCsvFieldCharacters, 'x') + ";-100,00\n");
+    QCOMPARE(read(fits).lines.value(1).text.size(), maxCsvFieldCharacters);
+    const QString path = write(QStringLiteral("riesig.csv"), bytes + QByteArray(30 * 1024 * 1024, 'x') + ";-100,00\n");
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        read(path);
+        QFAIL("the field was read");
+    } catch (const StatementError& error) {
+        QCOMPARE(error.lines().value(1), QStringLiteral("Zeile 3: Ein Feld ist länger als 10.000 Zeichen; so lange Texte schreibt keine Bank."));
+    }
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void tst_statementfiles::tellsTheNumberFormFromTheColumn_data()
+{
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<int>("form");
+    QTest::addColumn<int>("contradiction");
+    QTest::addColumn<QList<qint64>>("cents"); // each value read in the form; -1 for none
+    const int comma = int(NumberForm::DecimalComma), point = int(NumberForm::DecimalPoint);
+    // German thousands alone say nothing and stay German: never 1,234.
+    QTest::newRow("thousands point alone") << QStringList{"1.234", "-2.500"} << comma << -1 << QList<qint64>{123400, -250000};
+    QTest::newRow("decimal comma") << QStringList{"1.234", "-59,99"} << comma << -1 << QList<qint64>{123400, -5999};
+    QTest::newRow("decimal point") << QStringList{"-59.99", "2500", "1,234.56"} << point << -1 << QList<qint64>{-5999, 250000, 123456};
+    QTest::newRow("point and a lone thousands") << QStringList{"-59.99", "1.234"} << point << -1 << QList<qint64>{-5999, -1};
+    QTest::newRow("comma thousands") << QStringList{"1,234,567"} << point << -1 << QList<qint64>{123456700};
+    QTest::newRow("both, the last decides") << QStringList{"1.234,5", "-7,00 DEM"} << comma << -1 << QList<qint64>{123450, -700};
+    QTest::newRow("contradicting") << QStringList{"-59,99", "12.50"} << comma << 1 << QList<qint64>{-5999, -1};
+}
+
+void tst_statementfiles::tellsTheNumberFormFromTheColumn()
+{
+    QFETCH(QStringList, values);
+    QFETCH(int, form);
+    QFETCH(int, contradiction);
+    QFETCH(QList<qint64>, cents);
+    const ColumnNumberForm found = numberFormOf(values);
+    QCOMPARE(int(found.form), form);
+    QCOMPARE(found.contradiction, contradiction);
+    for (qsizetype i = 0; i < values.size(); ++i)
+        QCOMPARE(csvAmount(values[i], found.form).value_or(-1), cents[i]);
+}
+
+void tst_statementfiles::csvWithBothBalancesChecksItsOwnFigures()
+{
+    // comdirect states the old and the new balance: the lines between add up; a rent the file
+    // misstates is said with the difference, before the ledger is compared.
+    const QByteArray comdirect = fixtureBytes(QStringLiteral("girokonto-mai.comdirect.csv"));
+    QCOMPARE(arithmeticFaults(read(write(QStringLiteral("ganz.csv"), comdirect))), QStringList{});
+    const QStringList faults = arithmeticFaults(read(write(QStringLiteral("falsch.csv"),
+                                                           QByteArray(comdirect).replace("\"-680,00\"", "\"-608,00\""))));
+    QCOMPARE(faults.size(), 1);
+    QVERIFY2(faults[0].contains(QStringLiteral("der Endsaldo ist aber 2.579,10 (Differenz -72,00)")), qPrintable(faults[0]));
+}
+
+void tst_statementfiles::refusesTextOfNoOneEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    // "Bäckerei" in UTF-8, "Müller" with a Latin-1 ü: read as Windows-1252 the first would be "BÃ¤ckerei".
+    QTest::newRow("utf-8 with a latin-1 byte") << QByteArray("Buchungstag;Text;Betrag\n02.05.1997;B\xc3\xa4" "ckerei;-2,50\n03.05.1997;M\xfcller;-1,00\n")
+                                               << "Zeile 3: Die Datei ist in UTF-8 geschrieben, das Byte 0xFC aber in einer anderen Kodierung";
+    QTest::newRow("marked utf-8 with a latin-1 byte") << QByteArray("\xef\xbb\xbf" "Buchungstag;Text;Betrag\n02.05.1997;M\xfcller;-1,00\n")
+                                                      << "Zeile 2: Die Datei ist als UTF-8 gekennzeichnet, das Byte 0xFC ist aber keines ihrer Zeichen.";
+    QTest::newRow("a byte windows-1252 lacks") << QByteArray("Buchungstag;Text;Betrag\n02.05.1997;M\xfcller\x81;-1,00\n")
+                                               << "Zeile 2: Das Byte 0x81 ist weder in UTF-8 noch in Windows-1252 ein Zeichen.";
+    QTest::newRow("utf-16 cut") << QByteArray("\xff\xfe" "B\0u\0c\0h\0X", 11)
+                                << "Sie ist als UTF-16 gekennzeichnet, ihre Zeichen lesen sich aber nicht so";
+}
+
+void tst_statementfiles::refusesTextOfNoOneEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    try {
+        read(write(QStringLiteral("kodierung.csv"), bytes));
+        QFAIL("the file was read");
+    } catch (const StatementError& error) {
+        QVERIFY2(error.lines().value(1).startsWith(reason), qPrintable(error.lines().value(1)));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_statementfiles)

@@ -1,0 +1,220 @@
+#include "commandhistory.h"
+
+#include "database.h"
+#include "dates.h"
+#include "money.h"
+#include "errors.h"
+
+#include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <array>
+
+namespace zelvin {
+
+namespace {
+
+// The ledger's own data, as commands write it.
+constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget", "Regel"};
+// The history itself, and the engine's counters (AUTOINCREMENT never hands a number out twice, also
+// not after an undo); the text index of the remarks and its own tables, which the triggers of Buchung
+// keep in step also while a changeset is applied.
+constexpr std::array unrecordedTables = {"Aenderungsverlauf",   "sqlite_sequence",  "BuchungText",        "BuchungText_data",
+                                         "BuchungText_idx",     "BuchungText_docsize", "BuchungText_config"};
+
+Error sessionFailure(int rc, const QString& what)
+{
+    return engineError(rc, QStringLiteral("%1 (%2)").arg(what, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+int changedRows(int size, void* changeset)
+{
+    sqlite3_changeset_iter* iter = nullptr;
+    if (sqlite3changeset_start(&iter, size, changeset) != SQLITE_OK)
+        return 0;
+    int rows = 0;
+    while (sqlite3changeset_next(iter) == SQLITE_ROW)
+        ++rows;
+    sqlite3changeset_finalize(iter);
+    return rows;
+}
+
+std::optional<UndoEntry> entryOf(const Database& db, const QString& where)
+{
+    QSqlQuery row = db.run(QStringLiteral("SELECT ID, Befehl, Zeitpunkt, Zeilen FROM Aenderungsverlauf ") + where);
+    if (!row.next())
+        return std::nullopt;
+    return UndoEntry{row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), row.value(3).toInt()};
+}
+
+// The first row the engine found changed since the command, as the refusal names it.
+struct Conflict {
+    bool found = false;
+    QString table;
+    QString key;
+};
+
+QString rowWord(const Conflict& conflict)
+{
+    if (conflict.table == QLatin1String("Buchung"))
+        return QStringLiteral("die Buchung Nr. %1").arg(conflict.key);
+    if (conflict.table == QLatin1String("Dauerbuchung"))
+        return QStringLiteral("die Dauerbuchung Nr. %1").arg(conflict.key);
+    if (conflict.table == QLatin1String("Konto"))
+        return QStringLiteral("das Konto Nr. %1").arg(conflict.key);
+    if (conflict.table == QLatin1String("Rubrik"))
+        return QStringLiteral("die Rubrik Nr. %1").arg(conflict.key);
+    return QStringLiteral("die Angabe „%1“ (%2)").arg(conflict.key, conflict.table);
+}
+
+int onConflict(void* context, int, sqlite3_changeset_iter* iter)
+{
+    auto* conflict = static_cast<Conflict*>(context);
+    if (!conflict->found) {
+        const char* table = nullptr;
+        int columns = 0;
+        int op = 0;
+        int indirect = 0;
+        sqlite3changeset_op(iter, &table, &columns, &op, &indirect);
+        sqlite3_value* key = nullptr;
+        // Every recorded table has its key in the first column; an insert carries new values only.
+        if (op == SQLITE_INSERT)
+            sqlite3changeset_new(iter, 0, &key);
+        else
+            sqlite3changeset_old(iter, 0, &key);
+        conflict->found = true;
+        conflict->table = QString::fromUtf8(table);
+        conflict->key = key ? QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(key))) : QString();
+    }
+    return SQLITE_CHANGESET_ABORT;
+}
+
+// Applies the entry's changeset (inverted for an undo) and marks the entry, in one transaction.
+std::optional<QString> replay(const Database& db, const UndoEntry& entry, bool undo)
+{
+    Transaction transaction(db);
+    const QByteArray changeset = db.value(QStringLiteral("SELECT Aenderung FROM Aenderungsverlauf WHERE ID = ?"), {entry.id}).toByteArray();
+    Conflict conflict;
+    const int rc = sqlite3changeset_apply_v2(db.handle(), int(changeset.size()), const_cast<char*>(changeset.constData()), nullptr,
+                                             onConflict, &conflict, nullptr, nullptr, undo ? SQLITE_CHANGESETAPPLY_INVERT : 0);
+    if (conflict.found) {
+        const QString what = undo ? QStringLiteral("rückgängig machen") : QStringLiteral("wiederherstellen");
+        return QStringLiteral("„%1“ lässt sich nicht %2: %3 wurde seitdem geändert. Es wurde nichts verändert.")
+            .arg(entry.command, what, rowWord(conflict));
+    }
+    if (rc != SQLITE_OK)
+        throw engineError(sqlite3_extended_errcode(db.handle()), QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    db.run(QStringLiteral("UPDATE Aenderungsverlauf SET zurueckgenommen = ? WHERE ID = ?"), {undo ? 1 : 0, entry.id});
+    transaction.commit();
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isRecordedTable(const QString& table)
+{
+    for (const char* name : recordedTables) {
+        if (table == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+bool isUnrecordedTable(const QString& table)
+{
+    for (const char* name : unrecordedTables) {
+        if (table == QLatin1String(name))
+            return true;
+    }
+    return false;
+}
+
+QString bookingCommand(const Database& db, const QString& word, qint64 amount, int account, const QDate& date)
+{
+    const QString name = db.value(QStringLiteral("SELECT Bezeichnung FROM Konto WHERE ID = ?"), {account}).toString();
+    return QStringLiteral("%1 %2 %3 vom %4").arg(word, formatAmount(amount), name, formatDate(date));
+}
+
+QString storedBookingCommand(const Database& db, const QString& word, qint64 booking)
+{
+    QSqlQuery row = db.run(QStringLiteral("SELECT Betrag, KontoID, Datum FROM Buchung WHERE ID = ?"), {booking});
+    if (!row.next())
+        return QStringLiteral("%1 Buchung Nr. %2").arg(word).arg(booking);
+    const qint64 amount = row.value(0).toLongLong();
+    const int account = row.value(1).toInt();
+    const QDate date = dateFromIso(row.value(2).toString());
+    row.finish();
+    return bookingCommand(db, word, amount, account, date);
+}
+
+std::optional<UndoEntry> commandToUndo(const Database& db)
+{
+    return entryOf(db, QStringLiteral("WHERE zurueckgenommen = 0 ORDER BY ID DESC LIMIT 1"));
+}
+
+std::optional<UndoEntry> commandToRedo(const Database& db)
+{
+    return entryOf(db, QStringLiteral("WHERE zurueckgenommen = 1 ORDER BY ID LIMIT 1"));
+}
+
+std::optional<QString> undoCommand(const Database& db)
+{
+    const std::optional<UndoEntry> entry = commandToUndo(db);
+    if (!entry)
+        return QStringLiteral("Es gibt keinen Befehl, der rückgängig gemacht werden kann.");
+    return replay(db, *entry, true);
+}
+
+std::optional<QString> redoCommand(const Database& db)
+{
+    const std::optional<UndoEntry> entry = commandToRedo(db);
+    if (!entry)
+        return QStringLiteral("Es gibt keinen Befehl, der wiederhergestellt werden kann.");
+    return replay(db, *entry, false);
+}
+
+CommandRecording::CommandRecording(const Database& db, QString command) : m_db(db), m_command(std::move(command))
+{
+    int rc = sqlite3session_create(db.handle(), "main", &m_session);
+    if (rc != SQLITE_OK)
+        throw sessionFailure(rc, QStringLiteral("Die Aufzeichnung des Befehls lässt sich nicht beginnen"));
+    for (const char* table : recordedTables) {
+        rc = sqlite3session_attach(m_session, table);
+        if (rc != SQLITE_OK) {
+            sqlite3session_delete(m_session);
+            m_session = nullptr;
+            throw sessionFailure(rc, QStringLiteral("Die Aufzeichnung des Befehls lässt sich nicht beginnen"));
+        }
+    }
+}
+
+CommandRecording::~CommandRecording()
+{
+    if (m_session)
+        sqlite3session_delete(m_session);
+}
+
+void CommandRecording::store()
+{
+    int size = 0;
+    void* changeset = nullptr;
+    const int rc = sqlite3session_changeset(m_session, &size, &changeset);
+    if (rc != SQLITE_OK)
+        throw sessionFailure(rc, QStringLiteral("Die Änderungen des Befehls lassen sich nicht aufzeichnen"));
+    const QByteArray blob(static_cast<const char*>(changeset), size);
+    const int rows = changedRows(size, changeset);
+    sqlite3_free(changeset);
+    if (rows == 0)
+        return;
+    // A new command makes the undone ones void: redo would bring them back over it.
+    m_db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE zurueckgenommen = 1"));
+    m_db.run(QStringLiteral("INSERT INTO Aenderungsverlauf (Befehl, Zeitpunkt, Zeilen, Aenderung, zurueckgenommen) "
+                            "VALUES (?, datetime('now', 'localtime'), ?, ?, 0)"),
+             {m_command, rows, blob});
+    m_db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE ID <= (SELECT ID FROM Aenderungsverlauf ORDER BY ID DESC LIMIT 1 OFFSET ?) "
+                            "AND Zeitpunkt < datetime('now', 'localtime', ?)"),
+             {keptCommands, QStringLiteral("-%1 days").arg(keptDays)});
+}
+
+} // namespace zelvin
