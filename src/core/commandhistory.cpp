@@ -16,10 +16,12 @@ namespace zelvin {
 namespace {
 
 // The ledger's own data, as commands write it.
-constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget"};
+constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget", "Regel"};
 // The history itself, and the engine's counters (AUTOINCREMENT never hands a number out twice, also
-// not after an undo).
-constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence"};
+// not after an undo); the text index of the remarks and its own tables, which the triggers of Buchung
+// keep in step also while a changeset is applied.
+constexpr std::array unrecordedTables = {"Aenderungsverlauf",   "sqlite_sequence",  "BuchungText",        "BuchungText_data",
+                                         "BuchungText_idx",     "BuchungText_docsize", "BuchungText_config"};
 
 Error sessionFailure(int rc, const QString& what)
 {

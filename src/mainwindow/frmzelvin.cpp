@@ -36,6 +36,7 @@
 #include "statement/frmauszug.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
+#include "rules/frmregeln.h"
 
 #include <QAction>
 #include <QApplication>
@@ -361,6 +362,11 @@ void frmZelvin::buildMenus()
         // The changeover writes the whole file through a connection of its own: this window's
         // connection reads nothing until it is done.
         showDialog(dialog, true);
+    });
+    // The rules that propose categories for the lines of a bank statement.
+    action(service, QStringLiteral("&Zuordnungsregeln ..."), QStringLiteral("mnuZuordnungsregeln"), [this] {
+        frmRegeln dialog(m_context, this);
+        showDialog(dialog);
     });
     service->addSeparator();
     action(service, QStringLiteral("&Sicherungen ..."), QStringLiteral("mnuSicherungen"), [this] {
