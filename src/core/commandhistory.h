@@ -69,6 +69,9 @@ public:
     // transaction, just before its COMMIT.
     void store();
 
+    // Leaves the following writes out of the recording, or records them again.
+    void pause(bool paused);
+
 private:
     const Database& m_db;
     QString m_command;
