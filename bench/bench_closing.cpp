@@ -216,9 +216,10 @@ void printPlans()
     const QStringList statements = freezingStatements();
     const QString upTo = isoDate(freezeDate);
     print("freezing: unchecked bookings", statements[0], {upTo});
-    print("freezing: sum of an account", statements[1], {1, upTo});
-    print("freezing: the end of a step", statements[2], {1, upTo, 4999});
-    print("freezing: delete of an account up to a day", statements[3], {1, upTo});
+    print("freezing: the first day of an account", statements[1], {1, upTo});
+    print("freezing: sum of a year of an account", statements[2], {1, QStringLiteral("1995-12-31"), QStringLiteral("1996-12-31")});
+    print("freezing: the end of a step", statements[3], {1, upTo, 4999});
+    print("freezing: delete of an account up to a day", statements[4], {1, upTo});
     const RecordSource freezeDateQuery = freezeDateSource();
     print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",

@@ -12,14 +12,6 @@
 
 namespace zelvin {
 
-namespace {
-
-const QString group = QStringLiteral("Sicherungen");
-const QString folderKey = QStringLiteral("Ordner");
-const QString keyKey = QStringLiteral("Schluessel");
-
-} // namespace
-
 QString BackupPlace::defaultFolder(const QString& programDir)
 {
     return QDir(programDir).filePath(QStringLiteral("Sicherungen"));
@@ -27,12 +19,12 @@ QString BackupPlace::defaultFolder(const QString& programDir)
 
 BackupPlace BackupPlace::of(const QString& programDir)
 {
-    const ProgramSettings settings(programDir, group);
+    const ProgramSettings settings(programDir);
     BackupPlace place;
-    place.folder = settings.value(folderKey).toString();
+    place.folder = settings.value(setting::backupFolder);
     if (place.folder.isEmpty())
         place.folder = defaultFolder(programDir);
-    const generations::BackupKey key = generations::BackupKey::fromText(settings.value(keyKey).toString());
+    const generations::BackupKey key = generations::BackupKey::fromText(settings.value(setting::backupKey));
     if (key.isValid())
         place.key = key;
     return place;
@@ -40,9 +32,9 @@ BackupPlace BackupPlace::of(const QString& programDir)
 
 bool BackupPlace::save(const QString& programDir) const
 {
-    ProgramSettings settings(programDir, group);
-    settings.setValue(folderKey, folder == defaultFolder(programDir) ? QString() : folder);
-    settings.setValue(keyKey, key ? key->toText() : QString());
+    ProgramSettings settings(programDir);
+    settings.setValue(setting::backupFolder, folder == defaultFolder(programDir) ? QString() : folder);
+    settings.setValue(setting::backupKey, key ? key->toText() : QString());
     return settings.save();
 }
 

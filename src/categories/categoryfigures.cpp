@@ -1,6 +1,7 @@
 #include "categoryfigures.h"
 
 #include "bookings/frozenperiod.h"
+#include "categories/budget.h"
 #include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
@@ -88,6 +89,48 @@ CategoryReport categoryReport(const Database& db, const CategoryChoice& choice, 
     return report;
 }
 
+CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice& choice, const QDate& from,
+                                        const QDate& to, const QDateTime& now)
+{
+    CategoryReport report = categoryReport(db, choice, from, to, now);
+    QHash<int, Cents> planned = plannedPerCategory(db, from, to);
+    if (planned.isEmpty())
+        return report;
+    Cents total = 0;
+    for (auto it = planned.cbegin(); it != planned.cend(); ++it)
+        total = addAmounts(total, it.value());
+    report.totalPlanned = total;
+    for (CategoryFigures& figures : report.categories) {
+        if (const auto at = planned.constFind(figures.id); at != planned.constEnd()) {
+            figures.planned = *at;
+            planned.remove(figures.id);
+        }
+    }
+    if (planned.isEmpty())
+        return report;
+    // The categories planned for but without bookings, by name.
+    const ResultPart live = liveEntry(MasterTable::Rubrik, now);
+    QStringList marks;
+    QVariantList ids;
+    for (auto it = planned.cbegin(); it != planned.cend(); ++it) {
+        marks << QStringLiteral("?");
+        ids << it.key();
+    }
+    QSqlQuery names = db.run(QStringLiteral("SELECT ID, Bezeichnung, CASE WHEN %1 THEN 1 ELSE 0 END FROM Rubrik WHERE ID IN (%2)"
+                                            " ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
+                                 .arg(live.condition, marks.join(u',')),
+                             live.values + ids);
+    while (names.next()) {
+        CategoryFigures figures;
+        figures.id = names.value(0).toInt();
+        figures.name = names.value(1).toString();
+        figures.deleted = names.value(2).toInt() == 0;
+        figures.planned = planned.value(figures.id);
+        report.categories << figures;
+    }
+    return report;
+}
+
 std::optional<QStringList> refuseCategoryPeriod(const QDate& from, const QDate& to)
 {
     if (to < from) {
@@ -116,19 +159,33 @@ namespace zelvin {
 QStringList categoryHeadings(const CategoryReport& report)
 {
     const QString in = QStringLiteral(" (%1)").arg(report.currency);
-    return {QStringLiteral("Rubrik"), QStringLiteral("Einnahmen") + in, QStringLiteral("Ausgaben") + in,
-            QStringLiteral("Saldo") + in, QStringLiteral("Anteil")};
+    QStringList headings{QStringLiteral("Rubrik"), QStringLiteral("Einnahmen") + in, QStringLiteral("Ausgaben") + in,
+                         QStringLiteral("Saldo") + in, QStringLiteral("Anteil")};
+    if (report.totalPlanned)
+        headings << QStringLiteral("Geplant") + in << QStringLiteral("Rest") + in;
+    return headings;
 }
 
 QList<QStringList> categoryRows(const CategoryReport& report)
 {
     QList<QStringList> rows;
     for (const CategoryFigures& c : report.categories) {
-        rows << QStringList{c.shown(), formatAmount(c.income), formatAmount(c.expenses), formatAmount(c.net()),
-                            formatShare(c.shareTenths)};
+        QStringList row{c.shown(), formatAmount(c.income), formatAmount(c.expenses), formatAmount(c.net()),
+                        formatShare(c.shareTenths)};
+        if (report.totalPlanned)
+            row << (c.planned ? formatAmount(*c.planned) : QString()) << (c.left() ? formatAmount(*c.left()) : QString());
+        rows << row;
     }
-    rows << QStringList{QStringLiteral("Summe"), formatAmount(report.totalIncome), formatAmount(report.totalExpenses),
-                        formatAmount(report.totalNet()), QString()};
+    QStringList sum{QStringLiteral("Summe"), formatAmount(report.totalIncome), formatAmount(report.totalExpenses),
+                    formatAmount(report.totalNet()), QString()};
+    if (report.totalPlanned) {
+        // What is left of the budget: planned less what the planned categories spent.
+        Cents left = 0;
+        for (const CategoryFigures& c : report.categories)
+            left = addAmounts(left, c.left().value_or(0));
+        sum << formatAmount(*report.totalPlanned) << formatAmount(left);
+    }
+    rows << sum;
     return rows;
 }
 
@@ -136,11 +193,22 @@ HeldList categoryList(const CategoryReport& report)
 {
     HeldList list;
     list.headings = categoryHeadings(report);
-    list.headings.last() = QStringLiteral("Anteil (%)");
-    list.kinds = {ColumnKind::Text, ColumnKind::Amount, ColumnKind::Amount, ColumnKind::Amount, ColumnKind::Amount};
-    for (const CategoryFigures& c : report.categories)
-        list.rows << QVariantList{c.shown(), c.income, c.expenses, c.net(), qint64(c.shareTenths) * 10};
-    list.rows << QVariantList{QStringLiteral("Summe"), report.totalIncome, report.totalExpenses, report.totalNet(), QVariant()};
+    list.headings[4] = QStringLiteral("Anteil (%)");
+    list.kinds = {ColumnKind::Text,   ColumnKind::Amount, ColumnKind::Amount, ColumnKind::Amount,
+                  ColumnKind::Amount, ColumnKind::Amount, ColumnKind::Amount};
+    const auto orNull = [](const std::optional<Cents>& amount) { return amount ? QVariant(*amount) : QVariant(); };
+    Cents left = 0;
+    for (const CategoryFigures& c : report.categories) {
+        QVariantList row{c.shown(), c.income, c.expenses, c.net(), qint64(c.shareTenths) * 10};
+        if (report.totalPlanned)
+            row << orNull(c.planned) << orNull(c.left());
+        left = addAmounts(left, c.left().value_or(0));
+        list.rows << row;
+    }
+    QVariantList sum{QStringLiteral("Summe"), report.totalIncome, report.totalExpenses, report.totalNet(), QVariant()};
+    if (report.totalPlanned)
+        sum << *report.totalPlanned << left;
+    list.rows << sum;
     return list;
 }
 

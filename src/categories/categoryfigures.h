@@ -32,7 +32,18 @@ struct CategoryFigures {
     // Its share of all expenses in tenths of a percent when its net is negative, else of all income.
     int shareTenths = 0;
 
+    // What the budget plans to spend in the months the period touches (categories/budget.h), or
+    // nothing when nothing is planned there.
+    std::optional<Cents> planned;
+
     Cents net() const { return addAmounts(income, expenses); }
+    // What was spent against the budget: expenses less income (a refund lowers it).
+    Cents spent() const { return -net(); }
+    // Planned less spent: below zero the category is over its budget.
+    std::optional<Cents> left() const
+    {
+        return planned ? std::optional<Cents>(addAmounts(*planned, net())) : std::nullopt;
+    }
     // "Lebensmittel", or "Altes (gelöscht)"
     QString shown() const;
 };
@@ -52,6 +63,9 @@ struct CategoryReport {
     std::optional<QDate> frozenUntil;
     QString currency = QStringLiteral("DM");
 
+    // The sum of what is planned, when anything is.
+    std::optional<Cents> totalPlanned;
+
     Cents totalNet() const { return addAmounts(totalIncome, totalExpenses); }
 };
 
@@ -66,6 +80,12 @@ struct CategoryReport {
 // One grouped query through BuchungRubrikDatum (or BuchungKontoDatum for one account).
 CategoryReport categoryReport(const Database& db, const CategoryChoice& choice, const QDate& from, const QDate& to,
                               const QDateTime& now);
+
+// The same with the budget beside it: each category's planned amount of the months from the month of
+// `from` to that of `to`, and a category with a budget there but no bookings as a row of its own after
+// the others (German name order). Balance bookings, transfers and frozen parts as above.
+CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice& choice, const QDate& from,
+                                        const QDate& to, const QDateTime& now);
 
 // The statement categoryReport runs, with its values (for its plan).
 RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, const QDate& to, const QDateTime& now);
@@ -86,6 +106,8 @@ namespace zelvin {
 // The report as the table, the printed page and the export show it: the headings ("Rubrik",
 // "Einnahmen (DM)", "Ausgaben (DM)", "Saldo (DM)", "Anteil"), one row per category and a last row
 // "Summe" with the totals.
+// With a budget in the period also "Geplant (DM)" and "Rest (DM)" (planned less spent; below zero
+// the category is over its budget).
 QStringList categoryHeadings(const CategoryReport& report);
 QList<QStringList> categoryRows(const CategoryReport& report);
 // The columns that hold amounts or shares (right-aligned): all but the first.

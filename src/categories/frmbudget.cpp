@@ -1,5 +1,6 @@
 #include "frmbudget.h"
 
+#include "core/clock.h"
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"

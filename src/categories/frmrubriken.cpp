@@ -189,7 +189,7 @@ void frmRubriken::load()
         txtVon->setText(formatDate(from));
         txtBis->setText(formatDate(today));
         CategoryReport figures;
-        step.required([&] { figures = categoryReport(m_context.db, {}, from, today, m_context.clock.now()); });
+        step.required([&] { figures = categoryReportWithBudget(m_context.db, {}, from, today, m_context.clock.now()); });
         step.independent([&] { showReport(figures, optAlleKonten->text().remove(u'&')); });
     });
 }
@@ -223,7 +223,12 @@ void frmRubriken::cmdAnzeigen_Click()
         txtVon->setText(formatDate(*from));
         txtBis->setText(formatDate(*to));
         CategoryReport figures;
-        step.required([&] { figures = categoryReport(m_context.db, choice, *from, *to, m_context.clock.now()); });
+        // The budget is planned for all accounts together: beside one account's figures it would
+        // compare a part with the whole.
+        step.required([&] {
+            figures = choice.account ? categoryReport(m_context.db, choice, *from, *to, m_context.clock.now())
+                                     : categoryReportWithBudget(m_context.db, choice, *from, *to, m_context.clock.now());
+        });
         step.independent([&] { showReport(figures, chosen); });
     });
 }

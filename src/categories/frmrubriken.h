@@ -24,7 +24,8 @@ class GridView;
 
 // "Rubriken auswerten": every category of a period (at first the current year up to today), of all
 // accounts or one, with its income, expenses, net and share, the largest first: as bars (the fifteen
-// largest) and as the table below them. Choosing a category in the table (a click, or the arrow keys)
+// largest) and as the table below them. For all accounts the table also holds the budget of the
+// months the period touches and what is left of it (below zero, over the budget, in red). Choosing a category in the table (a click, or the arrow keys)
 // or clicking its bar lists its bookings of the period below. It only reads the ledger.
 class frmRubriken : public QDialog {
     Q_OBJECT

@@ -25,7 +25,10 @@ const auto liveAccountsBackwards =
 // Served by the partial index of the bookings not ticked off.
 const auto firstUnchecked = QStringLiteral("SELECT 1 FROM Buchung WHERE Buchung.Datum <= ? AND %1 LIMIT 1").arg(uncheckedCondition());
 // The next three are served by the index (KontoID, Datum, Betrag); the sum is exact in whole cents.
-const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchung WHERE KontoID = ? AND Datum > ? AND Datum <= ?");
+const auto accountFirstDay = QStringLiteral("SELECT min(Datum) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
+// Before any date.
+const auto beforeAnyDay = QStringLiteral("0000-00-00");
 // An account's bookings are moved into the archive a few days at a time, so that the progress is told (and a cancel
 // heard) every few milliseconds, also on the busiest account: each step ends with the day of the
 // step's last booking (none: the rest is one step). A step takes as many bookings as the step before
@@ -121,7 +124,7 @@ std::optional<FreezeRefusal> refuseFutureMonth(int year, int month, const QDate&
 
 QStringList freezingStatements()
 {
-    return {firstUnchecked, accountSum, stepEnd, archiveStatements().constLast()};
+    return {firstUnchecked, accountFirstDay, accountSum, stepEnd, archiveStatements().constLast()};
 }
 
 FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,
@@ -144,17 +147,36 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
             accounts.push_back(query.value(0).toInt());
     }
 
-    // First every sum, so that the progress can count the bookings.
+    // First every sum, so that the progress can count the bookings: an account's bookings a year at a
+    // time, the progress told after each year (as still counting), so that the window answers while
+    // millions of bookings are summed.
     std::vector<AccountBalance> balances;
     qint64 total = 0;
     for (const int account : accounts) {
-        QSqlQuery query = db.run(accountSum, {account, upTo});
-        query.next();
-        const qint64 bookings = query.value(0).toLongLong();
-        if (bookings == 0)
+        const QVariant first = db.value(accountFirstDay, {account, upTo});
+        if (!first.isValid() || first.isNull())
+            continue; // no booking up to the freeze date
+        AccountBalance balance{account, 0, 0};
+        QString after = beforeAnyDay;
+        for (int year = std::min(first.toString().left(4).toInt(), freezeDate.year());; ++year) {
+            const bool last = year >= freezeDate.year();
+            const QString through = last ? upTo : isoDate(QDate(year, 12, 31));
+            QSqlQuery query = db.run(accountSum, {account, after, through});
+            query.next();
+            balance.bookings += query.value(0).toLongLong();
+            balance.sum += query.value(1).toLongLong();
+            if (progress && !progress(0, -1)) {
+                outcome.cancelled = true;
+                return outcome; // nothing written yet; the transaction ends unchanged
+            }
+            if (last)
+                break;
+            after = through;
+        }
+        if (balance.bookings == 0)
             continue;
-        balances.push_back({account, bookings, query.value(1).toLongLong()});
-        total += bookings;
+        balances.push_back(balance);
+        total += balance.bookings;
     }
 
     qint64 done = 0;

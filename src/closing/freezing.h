@@ -40,8 +40,9 @@ struct FreezeResult {
     qint64 replaced = 0;    // bookings replaced by them
 };
 
-// Told every few thousand bookings replaced: how many so far, and in all. Answering false cancels the
-// freezing: nothing of it stays.
+// Told every few thousand bookings replaced: how many so far, and in all; before that, while the
+// bookings are still being counted, after each year of an account (0, -1). Answering false cancels
+// the freezing: nothing of it stays.
 using FreezeProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Freezes the balances up to freezeDate in one transaction: for every account live at the moment

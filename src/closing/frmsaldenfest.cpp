@@ -162,10 +162,12 @@ void frmSaldenFest::cmdFestschreiben_Click()
             WorkProgress progress(QStringLiteral("prgFestschreiben"), windowTitle(), this);
             outcome = freezeBalances(m_context.db, freezeDateOf(year, month), m_context.clock.now(),
                                      [&progress](qint64 done, qint64 total) {
-                                         return progress.report(QStringLiteral("Die Kontostände werden festgeschrieben ...\n"
-                                                                               "%1 von %2 Buchungen ersetzt")
-                                                                    .arg(formatCount(done), formatCount(total)),
-                                                                done, total);
+                                         const QString doing =
+                                             total < 0 ? QStringLiteral("Die Buchungen werden gezählt ...")
+                                                       : QStringLiteral("%1 von %2 Buchungen ersetzt")
+                                                             .arg(formatCount(done), formatCount(total));
+                                         return progress.report(
+                                             QStringLiteral("Die Kontostände werden festgeschrieben ...\n") + doing, done, total);
                                      });
         });
         if (outcome.cancelled)

@@ -122,6 +122,10 @@ inline const SettingValue<int> csvPayer{"Kontoauszug", "Konto-%1/Zahler", -1};  
 inline const SettingValue<QRect> windowFrame{"%1", "Fenster", QRect()};
 inline const SettingValue<bool> windowMaximised{"%1", "Maximiert", false};
 inline const SettingValue<QStringList> gridColumnWidths{"%1", "Spalten/%2", QStringList()};
+// The folder of the ledger's backup generations (empty: "Sicherungen" in the program directory) and
+// the key they are written with ("Sicherungen", src/backups/automaticbackup).
+inline const SettingValue<QString> backupFolder{"Sicherungen", "Ordner", QString()};
+inline const SettingValue<QString> backupKey{"Sicherungen", "Schluessel", QString()};
 // The folder a file was last written to: an export of a list, the chart's picture, a PDF.
 inline const SettingValue<QString> exportFolder{"Export", "Ordner", QString()};
 inline const SettingValue<QString> pictureFolder{"Verlauf", "Bildordner", QString()};

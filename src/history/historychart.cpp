@@ -120,6 +120,11 @@ void fillSeries(HistoryChart& parts, const MonthlyHistory& history, const ChartC
         parts.balance->setName(QStringLiteral("Kontostand am Monatsende"));
         parts.balance->setPen(QPen(colours.balance, 2, Qt::DashLine));
     }
+    if (history.hasBudget()) {
+        parts.planned = new QLineSeries;
+        parts.planned->setName(QStringLiteral("Geplante Ausgaben"));
+        parts.planned->setPen(QPen(colours.expenses.darker(150), 2, Qt::DotLine));
+    }
     for (int i = 0; i < history.months.size(); ++i) {
         const MonthFigures& m = history.months[i];
         *parts.income << inDm(m.income);
@@ -128,6 +133,8 @@ void fillSeries(HistoryChart& parts, const MonthlyHistory& history, const ChartC
             parts.left->append(i, inDm(m.left()));
         if (parts.balance && m.balance)
             parts.balance->append(i, inDm(*m.balance));
+        if (parts.planned)
+            parts.planned->append(i, -inDm(m.planned.value_or(0)));
     }
 }
 
@@ -139,7 +146,7 @@ QValueAxis* amountAxis(const MonthlyHistory& history)
     for (const MonthFigures& m : history.months) {
         const double left = m.frozen ? 0.0 : inDm(m.left());
         const double balance = m.balance ? inDm(*m.balance) : 0.0;
-        low = std::min({low, inDm(m.expenses), left, balance});
+        low = std::min({low, inDm(m.expenses), left, balance, -inDm(m.planned.value_or(0))});
         high = std::max({high, inDm(m.income), left, balance});
     }
     if (high - low < 1)
@@ -210,6 +217,8 @@ HistoryChart buildHistoryChart(const MonthlyHistory& history, const QString& tit
     addOnAxes(parts.chart, parts.left, months, amounts);
     if (parts.balance)
         addOnAxes(parts.chart, parts.balance, months, amounts);
+    if (parts.planned)
+        addOnAxes(parts.chart, parts.planned, months, amounts);
     return parts;
 }
 

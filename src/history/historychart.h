@@ -31,6 +31,7 @@ struct HistoryChart {
     QBarSet* expenses = nullptr;
     QLineSeries* left = nullptr;
     QLineSeries* balance = nullptr; // for an account only
+    QLineSeries* planned = nullptr; // with a budget: the planned spending, below the zero line
     QAreaSeries* frozen = nullptr;  // when the period reaches into the frozen period
 };
 // The chart's colours: light on a light palette and on paper, dark on a dark palette (the desktop's

@@ -42,6 +42,8 @@ QStringList historyHeadings(const MonthlyHistory& history)
                          QStringLiteral("Übrig")};
     if (history.choice.kind == HistoryChoice::Kind::Account)
         headings << QStringLiteral("Kontostand");
+    if (history.hasBudget())
+        headings << QStringLiteral("Geplant") << QStringLiteral("Rest");
     return headings;
 }
 
@@ -59,12 +61,16 @@ QList<QList<HistoryCell>> historyCells(const MonthlyHistory& history)
         row << monthFigureCells(m);
         if (account)
             row << (m.balance ? amountCell(*m.balance) : HistoryCell{});
+        if (history.hasBudget())
+            row << amountCell(m.planned.value_or(0), m.frozen) << (m.budgetLeft ? amountCell(*m.budgetLeft) : HistoryCell{});
         rows << row;
     }
     QList<HistoryCell> sum{textCell(QStringLiteral("Summe")), amountCell(history.totalIncome()),
                            amountCell(history.totalExpenses()), amountCell(history.totalIncome() + history.totalExpenses())};
     if (account)
         sum << HistoryCell{};
+    if (history.hasBudget())
+        sum << amountCell(history.totalPlanned()) << amountCell(history.totalBudgetLeft());
     rows << sum;
     return rows;
 }

@@ -2,11 +2,14 @@
 
 #include "bookings/balancebooking.h"
 #include "bookings/frozenperiod.h"
+#include "categories/budget.h"
 #include "core/currency.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/errors.h"
 #include "euro/changeover.h"
+
+#include <algorithm>
 
 namespace zelvin {
 
@@ -91,6 +94,22 @@ Cents MonthlyHistory::totalExpenses() const
     return sum;
 }
 
+Cents MonthlyHistory::totalPlanned() const
+{
+    Cents sum = 0;
+    for (const MonthFigures& m : months)
+        sum = addAmounts(sum, m.frozen ? 0 : m.planned.value_or(0));
+    return sum;
+}
+
+Cents MonthlyHistory::totalBudgetLeft() const
+{
+    Cents sum = 0;
+    for (const MonthFigures& m : months)
+        sum = addAmounts(sum, m.budgetLeft.value_or(0));
+    return sum;
+}
+
 QList<RecordSource> historyStatements(const HistoryChoice& choice, const QDate& from, const QDate& to)
 {
     const QDate first = firstOfMonth(from);
@@ -144,6 +163,23 @@ MonthlyHistory monthlyHistory(const Database& db, const HistoryChoice& choice, c
         const bool known = !history.frozenUntil || lastOfMonth(m.month) >= *history.frozenUntil;
         if (choice.kind == HistoryChoice::Kind::Account && known)
             m.balance = balance;
+    }
+
+    // The budget is planned per category for all accounts together: beside one account it would
+    // compare a part with the whole.
+    if (choice.kind != HistoryChoice::Kind::Account) {
+        const std::optional<int> category =
+            choice.kind == HistoryChoice::Kind::Category ? std::optional<int>(choice.id) : std::nullopt;
+        const QList<Cents> planned = plannedPerMonth(db, category, first, count);
+        if (std::any_of(planned.begin(), planned.end(), [](Cents c) { return c != 0; })) {
+            for (int i = 0; i < count; ++i) {
+                MonthFigures& m = history.months[i];
+                m.planned = planned[i];
+                const Cents spent = category ? -m.left() : -m.expenses;
+                if (!m.frozen)
+                    m.budgetLeft = addAmounts(planned[i], -spent);
+            }
+        }
     }
     return history;
 }

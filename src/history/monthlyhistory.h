@@ -36,6 +36,12 @@ struct MonthFigures {
     // The account's balance at the month's end: for an account only, and only where it is known (not
     // in the frozen months before the month of the freeze date).
     std::optional<Cents> balance;
+    // The budget (categories/budget.h), for all accounts and a category when anything is planned in
+    // the period: what was planned to spend in the month (0 where nothing), and what is left of it
+    // (planned less spent: for a category its expenses less its income, for all accounts their
+    // expenses; below zero the month is over its budget). No rest is known for a frozen month.
+    std::optional<Cents> planned;
+    std::optional<Cents> budgetLeft;
     // Whether the file still holds income or expenses for the month.
     bool holdsFigures() const { return income != 0 || expenses != 0; }
 
@@ -55,6 +61,11 @@ struct MonthlyHistory {
     // Sums of the months that are not frozen.
     Cents totalIncome() const;
     Cents totalExpenses() const;
+    // Whether the period has a budget (every month then has planned), and its sums over the months
+    // that are not frozen (the year to date, for a year up to this month).
+    bool hasBudget() const { return !months.isEmpty() && months.first().planned.has_value(); }
+    Cents totalPlanned() const;
+    Cents totalBudgetLeft() const;
 };
 
 // A booking that is neither income nor expense, as a term on Buchung: a balance booking of freezing

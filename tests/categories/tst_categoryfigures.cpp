@@ -1,3 +1,4 @@
+#include "categories/budget.h"
 #include "categories/categoryfigures.h"
 #include "bookings/balancebooking.h"
 #include "bookings/posting.h"
@@ -44,6 +45,7 @@ private slots:
     void figuresOfThePeriod_data();
     void figuresOfThePeriod();
     void frozenPartIsMarkedAndItsBalanceIsNoIncome();
+    void plannedAgainstActualAcrossAYearBoundary();
     void printedPageAgreesWithTheFigures_data();
     void printedPageAgreesWithTheFigures();
     void exportedFile();
@@ -186,6 +188,44 @@ void tst_categoryfigures::frozenPartIsMarkedAndItsBalanceIsNoIncome()
     QCOMPARE(report.totalExpenses, -379982);
     // A period after the freeze date is not marked.
     QVERIFY(!categoryReport(m_ledger->db(), {}, QDate(1997, 2, 1), QDate(1997, 2, 28), m_ledger->clock().now()).frozenUntil);
+}
+
+// December 1996 to February 1997, into the frozen part: the budget of all three months stands beside
+// what was spent; "Miete" is over its budget; "Umbuchung" was planned for but has no income or expense
+// (the transfer is neither), so it stands last with its whole budget left.
+void tst_categoryfigures::plannedAgainstActualAcrossAYearBoundary()
+{
+    TestLedger& l = *m_ledger;
+    const auto id = [&](const char* name) {
+        return l.db().value(QStringLiteral("SELECT ID FROM Rubrik WHERE Bezeichnung = ?"), {QString::fromUtf8(name)}).toInt();
+    };
+    const auto planned = [&](const char* name, const char* month, Cents amount) {
+        l.db().run(QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag) VALUES (?, ?, ?)"),
+                   {id(name), QString::fromUtf8(month), amount});
+    };
+    planned("Lebensmittel", "1996-11", 99999); // before the period
+    planned("Lebensmittel", "1996-12", 10000);
+    planned("Lebensmittel", "1997-01", 10000);
+    planned("Lebensmittel", "1997-02", 10000);
+    planned("Miete", "1997-02", 100000);
+    planned("Versicherung", "1997-02", 5000);
+    planned("Umbuchung", "1997-01", 5000);
+    planned("Umbuchung", "1997-03", 99999); // after it
+    const CategoryReport report =
+        categoryReportWithBudget(l.db(), {}, QDate(1996, 12, 1), QDate(1997, 2, 28), l.clock().now());
+    l.db().run(QStringLiteral("DELETE FROM Budget"));
+    QCOMPARE(categoryHeadings(report).mid(5), (QStringList{"Geplant (DM)", "Rest (DM)"}));
+    QStringList rows;
+    for (const QStringList& row : categoryRows(report))
+        rows << row.join(QStringLiteral(" | "));
+    QCOMPARE(rows, (QStringList{"Gehalt | 2.900,55 | 0,00 | 2.900,55 | 100,0 % |  | ",
+                                "Miete | 0,00 | -1.200,00 | -1.200,00 | 80,6 % | 1.000,00 | -200,00",
+                                "Lebensmittel | 0,00 | -209,46 | -209,46 | 14,1 % | 300,00 | 90,54",
+                                "Zeitschriften (gelöscht) | 0,00 | -49,90 | -49,90 | 3,4 % |  | ",
+                                "Versicherung | 0,00 | -30,00 | -30,00 | 2,0 % | 50,00 | 20,00",
+                                "Umbuchung | 0,00 | 0,00 | 0,00 | 0,0 % | 50,00 | 50,00",
+                                "Summe | 2.900,55 | -1.489,36 | 1.411,19 |  | 1.400,00 | -39,46"}));
+    QCOMPARE(report.frozenUntil, std::optional<QDate>(QDate(1997, 1, 31)));
 }
 
 void tst_categoryfigures::printedPageAgreesWithTheFigures_data()

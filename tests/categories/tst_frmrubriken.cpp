@@ -9,6 +9,7 @@
 #include <QAbstractBarSeries>
 #include <QApplication>
 #include <QBarSet>
+#include <QBrush>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -69,6 +70,7 @@ private slots:
     void opensOnTheCurrentYearWithEveryControlInTheTabRound();
     void accountAndPeriodByKeysAndBookingsOfAChosenCategory();
     void barClickListsThatCategory();
+    void overBudgetInRed();
     void badPeriodsAreRefused_data();
     void badPeriodsAreRefused();
     void exportWritesTheTable();
@@ -189,6 +191,26 @@ void tst_frmrubriken::barClickListsThatCategory()
     }
     QCOMPARE(d.dbgRubriken->currentIndex().row(), 1);
     QCOMPARE(bookingRows(d).size(), 2);
+}
+
+// With a budget the table shows it beside what was spent; a category over its budget in red.
+void tst_frmrubriken::overBudgetInRed()
+{
+    TestLedger& l = *m_ledger;
+    l.db().run(QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag) SELECT ID, '1997-03', 100000 FROM Rubrik WHERE Bezeichnung = 'Miete'"));
+    l.db().run(QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag) SELECT ID, '1997-04', 5000 FROM Rubrik WHERE Bezeichnung = 'Lebensmittel'"));
+    frmRubriken d(l.context(), nullptr);
+    QCOMPARE(tableRows(d).value(1), QStringLiteral("Miete | 0,00 | -2.400,00 | -2.400,00 | 98,1 % | 1.000,00 | -1.400,00"));
+    QCOMPARE(tableRows(d).value(2), QStringLiteral("Lebensmittel | 0,00 | -45,50 | -45,50 | 1,9 % | 50,00 | 4,50"));
+    const QAbstractItemModel* model = d.dbgRubriken->model();
+    QCOMPARE(model->headerData(6, Qt::Horizontal).toString(), QStringLiteral("Rest (DM)"));
+    const QColor over = model->index(1, 6).data(Qt::ForegroundRole).value<QBrush>().color();
+    QVERIFY2(over.red() > over.green() + 80, qPrintable(over.name()));
+    QVERIFY(!model->index(2, 6).data(Qt::ForegroundRole).isValid());
+    // One account's figures stand without the budget, which is planned for all accounts.
+    choose(d.cboKonto, QStringLiteral("Girokonto"));
+    QTest::mouseClick(d.cmdAnzeigen, Qt::LeftButton);
+    QCOMPARE(model->columnCount(), 5);
 }
 
 void tst_frmrubriken::badPeriodsAreRefused_data()

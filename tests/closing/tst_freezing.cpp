@@ -323,11 +323,20 @@ void tst_freezing::accountsAreFrozenInReverseNameOrder()
     for (int account : {m_giro, m_bargeld, m_oma, aerzte, m_spar})
         m_ledger->addBuchung(account, m_miete, -100, QDate(1997, 3, 3), QStringLiteral("-"), true);
     QList<qint64> progress, totals;
+    int counting = 0; // reports while the bookings are counted, before any is replaced
+    bool countingOutOfPlace = false;
     const FreezeOutcome outcome = freezeBalances(db, march31, now(), [&](qint64 done, qint64 total) {
+        if (total < 0) {
+            countingOutOfPlace = countingOutOfPlace || !progress.isEmpty() || done != 0;
+            ++counting;
+            return true;
+        }
         progress << done;
         totals << total;
         return true;
     });
+    QCOMPARE(counting, 5); // one year of each account
+    QVERIFY(!countingOutOfPlace);
     QCOMPARE(progress, (QList<qint64>{1, 2, 3, 4, 5}));
     QCOMPARE(totals, QList<qint64>(5, 5));
     QCOMPARE(outcome.result.accounts, 5);
@@ -427,9 +436,11 @@ void tst_freezing::failureLeavesTheLedgerAsItWas()
 
 void tst_freezing::cancelLeavesTheLedgerAsItWas_data()
 {
-    // The progress is told first after Sparbuch's booking, then a few times within Girokonto's 12000
-    // bookings, last after Bargeld's booking (reverse name order).
-    QTest::addColumn<int>("cancelAt"); // the report answered with "stop"; 0: the last one
+    // While the bookings are counted the progress is told after each year of an account; then first
+    // after Sparbuch's booking, a few times within Girokonto's 12000 bookings, last after Bargeld's
+    // booking (reverse name order).
+    QTest::addColumn<int>("cancelAt"); // the report answered with "stop"; 0: the last one; -1: while counting
+    QTest::newRow("while the bookings are counted") << -1;
     QTest::newRow("after the first account") << 1;
     QTest::newRow("within the busiest account") << 2;
     QTest::newRow("after the last deletion, before the commit") << 0;
@@ -450,6 +461,13 @@ void tst_freezing::cancelLeavesTheLedgerAsItWas()
     int reports = 0;
     qint64 doneAtCancel = -1;
     const FreezeOutcome outcome = freezeBalances(db, march31, now(), [&](qint64 done, qint64 total) {
+        if (total < 0) { // still counting: Girokonto's two years, then Bargeld's
+            if (cancelAt == -1 && done == 0) {
+                doneAtCancel = done;
+                return false;
+            }
+            return true;
+        }
         ++reports;
         if (reports == cancelAt || (cancelAt == 0 && done == total)) {
             doneAtCancel = done;
@@ -462,7 +480,7 @@ void tst_freezing::cancelLeavesTheLedgerAsItWas()
     if (cancelAt == 2) // stopped in the middle of Girokonto: it is deleted a step at a time
         QVERIFY2(doneAtCancel > 1 && doneAtCancel < 12001, qPrintable(QString::number(doneAtCancel)));
     else
-        QCOMPARE(doneAtCancel, cancelAt == 1 ? qint64(1) : qint64(12002));
+        QCOMPARE(doneAtCancel, cancelAt == -1 ? qint64(0) : cancelAt == 1 ? qint64(1) : qint64(12002));
     // Every booking as it was, no balance booking, no frozen period, no transaction left open.
     QCOMPARE(rows(db), before);
     QCOMPARE(latestFreezeDate(db), std::nullopt);

@@ -43,6 +43,7 @@ private slots:
     void periods_data();
     void periods();
     void tableRows();
+    void plannedAgainstActualAcrossAYearBoundary();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -358,6 +359,39 @@ void tst_monthlyhistory::tableRows()
     QCOMPARE(rows[3], (QStringList{"Summe", "5.701,10", "-3.495,46", "2.205,64", ""}));
     QVERIFY(frozenNote(history).startsWith(QStringLiteral("Festgeschrieben bis 31.01.1997:")));
     QCOMPARE(historyTitle(QStringLiteral("Girokonto"), history), QStringLiteral("Girokonto, Januar 1997 bis März 1997"));
+}
+
+// A budget for "Lebensmittel" from December 1996 to April 1997: the frozen months show what was
+// planned (grey) but no rest; February is over the budget; the sums are those of the months after
+// the freeze date. For all accounts the rest is the plan less all expenses; for one account there is
+// no budget (it is planned for all accounts together).
+void tst_monthlyhistory::plannedAgainstActualAcrossAYearBoundary()
+{
+    const Database& db = m_ledger->db();
+    const int essen = m_choices.value(QStringLiteral("Lebensmittel")).id;
+    const QList<std::pair<QString, Cents>> planned{
+        {"1996-12", 10000}, {"1997-01", 10000}, {"1997-02", 20000}, {"1997-03", 20000}, {"1997-04", 25000}};
+    for (const auto& [month, amount] : planned)
+        db.run(QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag) VALUES (?, ?, ?)"), {essen, month, amount});
+    const MonthlyHistory category = monthlyHistory(db, m_choices.value(QStringLiteral("Lebensmittel")), QDate(1996, 12, 1), QDate(1997, 4, 1));
+    const MonthlyHistory all = monthlyHistory(db, m_choices.value(QStringLiteral("Alle")), QDate(1996, 12, 1), QDate(1997, 4, 1));
+    const MonthlyHistory giro = monthlyHistory(db, m_choices.value(QStringLiteral("Girokonto")), QDate(1996, 12, 1), QDate(1997, 4, 1));
+    db.run(QStringLiteral("DELETE FROM Budget"));
+
+    QCOMPARE(historyHeadings(category), (QStringList{"Monat", "Einnahmen", "Ausgaben", "Übrig", "Geplant", "Rest"}));
+    const QList<QStringList> rows = historyRows(category);
+    QCOMPARE(rows[0], (QStringList{"Dezember 1996", "festgeschrieben", "", "", "100,00", ""}));
+    QCOMPARE(rows[2], (QStringList{"Februar 1997", "0,00", "-209,46", "-209,46", "200,00", "-9,46"}));
+    QCOMPARE(rows[3], (QStringList{"März 1997", "0,00", "0,00", "0,00", "200,00", "200,00"}));
+    QCOMPARE(rows[4], (QStringList{"April 1997", "0,00", "-100,00", "-100,00", "250,00", "150,00"}));
+    QCOMPARE(rows[5], (QStringList{"Summe", "0,00", "-309,46", "-309,46", "650,00", "340,54"}));
+    const QList<QList<HistoryCell>> cells = historyCells(category);
+    QCOMPARE(cellTone(cells[0][4]), CellTone::Frozen);
+    QCOMPARE(cellTone(cells[2][5]), CellTone::Negative); // over the budget: red
+
+    QCOMPARE(historyRows(all)[2].mid(4), (QStringList{"200,00", "-1.209,46"}));
+    QVERIFY(!giro.hasBudget());
+    QCOMPARE(historyHeadings(giro).size(), 5);
 }
 
 QTEST_GUILESS_MAIN(tst_monthlyhistory)

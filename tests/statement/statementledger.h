@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bookings/posting.h"
+#include "statementtexts.h"
 #include "testledger.h"
 
 #include <QSqlQuery>
@@ -8,10 +9,6 @@
 
 namespace zelvin::test {
 
-inline QString statementFixture(const QString& name)
-{
-    return QStringLiteral(ZELVIN_STATEMENT_DATA "/") + name;
-}
 
 // The ledger the statements of May 1997 in data/ are compared with (the clock on 31.05.1997):
 // the current account "Girokonto" and the savings book "Omas 'Sparbuch'", with

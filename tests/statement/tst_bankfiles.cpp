@@ -17,42 +17,21 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "statementtexts.h"
+
 using namespace zelvin;
 
 namespace {
 
-QString fixture(const QString& name)
-{
-    return QStringLiteral(ZELVIN_STATEMENT_DATA "/") + name;
-}
-
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no fixture %s", qPrintable(name));
-    return file.readAll();
-}
+constexpr auto fixtureBytes = &zelvin::test::statementFixtureBytes;
+constexpr auto shown = &zelvin::test::shownLines;
+constexpr auto balance = &zelvin::test::shownBalance;
 
 QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to)
 {
     if (!bytes.contains(from))
         qFatal("the fixture holds no %s", from.constData());
     return bytes.replace(from, to);
-}
-
-// "02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai": a line as the user reads it.
-QStringList shown(const Statement& statement)
-{
-    QStringList lines;
-    for (const StatementLine& line : statement.lines)
-        lines << QStringLiteral("%1 %2 | %3 | %4").arg(formatDate(line.date()), formatAmount(line.amount), line.counterparty, line.text);
-    return lines;
-}
-
-QString balance(const std::optional<StatedBalance>& b)
-{
-    return b ? formatDate(b->date) + u' ' + formatAmount(b->amount) : QStringLiteral("keiner");
 }
 
 const QByteArray camtMay = "girokonto-mai.camt053.xml";

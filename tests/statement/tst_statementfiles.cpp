@@ -11,6 +11,7 @@
 #include "statement/textdecoding.h"
 
 #include "files.h"
+#include "statementtexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,32 +25,10 @@ using zelvin::test::filesIn;
 
 namespace {
 
-QString fixture(const QString& name)
-{
-    return QStringLiteral(ZELVIN_STATEMENT_DATA "/") + name;
-}
-
-QByteArray fixtureBytes(const QString& name)
-{
-    QFile file(fixture(name));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("no fixture %s", qPrintable(name));
-    return file.readAll();
-}
-
-// "02.05.1997 -680,00 | Hausverwaltung Müller | Miete Mai": a line as the user reads it.
-QStringList shown(const Statement& statement)
-{
-    QStringList lines;
-    for (const StatementLine& line : statement.lines)
-        lines << QStringLiteral("%1 %2 | %3 | %4").arg(formatDate(line.date()), formatAmount(line.amount), line.counterparty, line.text);
-    return lines;
-}
-
-QString balance(const std::optional<StatedBalance>& b)
-{
-    return b ? formatDate(b->date) + u' ' + formatAmount(b->amount) : QStringLiteral("keiner");
-}
+constexpr auto fixture = &zelvin::test::statementFixture;
+constexpr auto fixtureBytes = &zelvin::test::statementFixtureBytes;
+constexpr auto shown = &zelvin::test::shownLines;
+constexpr auto balance = &zelvin::test::shownBalance;
 
 // The statement of a file, CSV files with the columns the guess gives.
 Statement read(const QString& path)

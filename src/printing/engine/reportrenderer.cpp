@@ -582,9 +582,11 @@ bool ReportPages::layOut(int page, const QDeadlineTimer& budget) const
         if (l.place.row - before < layoutWindowRows) {
             // The end: the totals find their page, and the last pages may begin on other rows.
             l.plan = l.planner.finish();
-            QList<RowPlace> starts;
-            for (const PageRows& rows : l.plan)
-                starts << l.placeBefore(rows.first);
+            // Only the last pages can have changed (see PagePlanner::finish).
+            QList<RowPlace> starts = l.starts;
+            starts.resize(l.plan.size());
+            for (qsizetype i = std::max<qsizetype>(0, l.plan.size() - 3); i < l.plan.size(); ++i)
+                starts[i] = l.placeBefore(l.plan[i].first);
             l.starts = std::move(starts);
             for (int t = 0; t < layout.totals.size(); ++t) {
                 for (int f = 0; f < layout.totals[t].figures.size(); ++f)
