@@ -225,6 +225,15 @@ std::optional<QString> undoCommand(const Database& db)
     return replay(db, *entry, true);
 }
 
+std::optional<QString> undoBackTo(const Database& db, qint64 id)
+{
+    for (std::optional<UndoEntry> entry = commandToUndo(db); entry && entry->id >= id; entry = commandToUndo(db)) {
+        if (std::optional<QString> refusal = replay(db, *entry, true))
+            return refusal;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> redoCommand(const Database& db)
 {
     const std::optional<UndoEntry> entry = commandToRedo(db);

@@ -41,6 +41,11 @@ std::optional<UndoEntry> commandToRedo(const Database& db);
 std::optional<QString> undoCommand(const Database& db);
 std::optional<QString> redoCommand(const Database& db);
 
+// Undoes, newest first, every command not undone yet down to and including the entry `id`, each
+// as the menu's undo does (one transaction each). Stops at the first refusal and returns its message:
+// the commands undone before it stay undone. Returns nothing when `id` is undone (or was already).
+std::optional<QString> undoBackTo(const Database& db, qint64 id);
+
 // A command's name as the menu shows it: "Buchung 12,50 Kasse vom 03.05.1997" (word, amount,
 // the account's name, the date), and the same for a booking as it is stored.
 QString bookingCommand(const Database& db, const QString& word, qint64 amount, int account, const QDate& date);

@@ -102,6 +102,8 @@ private slots:
     void freezingKeepsTheReplacedBookingsInTheArchive();
     void freezingsAreUndoneOneAfterTheOther();
     void redoOfAFreezingIsRefusedWhenItsBookingsChanged();
+    void undoBackToAChosenCommand();
+    void undoBackStopsAtTheFirstRefusal();
     void everyTableIsRecordedOrKnowinglyNot();
 };
 
@@ -392,6 +394,51 @@ void tst_CommandHistory::redoOfAFreezingIsRefusedWhenItsBookingsChanged()
                            .arg(f.kasse));
     QCOMPARE(ledgerSnapshot(f.db()), changed);
     QVERIFY(commandToRedo(f.db()));
+    QVERIFY(!f.db().inTransaction());
+}
+
+void tst_CommandHistory::undoBackToAChosenCommand()
+{
+    Fixture f;
+    postIfStillAllowed(f.db(), expense(f, -100, QDate(1997, 5, 1)), now);
+    const QStringList afterFirst = ledgerSnapshot(f.db());
+    const qint64 second = [&] {
+        postIfStillAllowed(f.db(), expense(f, -200, QDate(1997, 5, 2)), now);
+        return commandToUndo(f.db())->id;
+    }();
+    postIfStillAllowed(f.db(), expense(f, -300, QDate(1997, 5, 3)), now);
+    postIfStillAllowed(f.db(), expense(f, -400, QDate(1997, 5, 4)), now);
+
+    QCOMPARE(undoBackTo(f.db(), second), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), afterFirst);
+    QCOMPARE(commandToUndo(f.db())->command, QStringLiteral("Buchung -1,00 Kasse vom 01.05.1997"));
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -2,00 Kasse vom 02.05.1997"));
+    // Each was undone as a command of its own: redo brings them back one at a time.
+    QCOMPARE(redoCommand(f.db()), std::nullopt);
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -3,00 Kasse vom 03.05.1997"));
+}
+
+void tst_CommandHistory::undoBackStopsAtTheFirstRefusal()
+{
+    Fixture f;
+    postIfStillAllowed(f.db(), expense(f, -100, QDate(1997, 5, 1)), now);
+    const qint64 first = commandToUndo(f.db())->id;
+    const qint64 booking = f.db().value(QStringLiteral("SELECT max(ID) FROM Buchung")).toLongLong();
+    postIfStillAllowed(f.db(), expense(f, -200, QDate(1997, 5, 2)), now);
+    postIfStillAllowed(f.db(), expense(f, -300, QDate(1997, 5, 3)), now);
+    // A second program changes the first command's booking: its undo is refused, the later two not.
+    {
+        const auto second = Database::open(f.ledger.path());
+        second->run(QStringLiteral("UPDATE Buchung SET Betrag = -150 WHERE ID = ?"), {booking});
+    }
+    const std::optional<QString> refusal = undoBackTo(f.db(), first);
+    QCOMPARE(refusal, std::optional<QString>(QStringLiteral("„Buchung -1,00 Kasse vom 01.05.1997“ lässt sich nicht rückgängig machen: "
+                                                            "die Buchung Nr. %1 wurde seitdem geändert. Es wurde nichts verändert.")
+                                                 .arg(booking)));
+    QCOMPARE(commandToUndo(f.db())->id, first);
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -2,00 Kasse vom 02.05.1997"));
+    QCOMPARE(f.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE ID > ?"), {booking}).toInt(), 0);
+    QCOMPARE(f.db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE ID = ?"), {booking}).toLongLong(), -150);
     QVERIFY(!f.db().inTransaction());
 }
 
