@@ -207,6 +207,16 @@ QString storedBookingCommand(const Database& db, const QString& word, qint64 boo
     return bookingCommand(db, word, amount, account, date);
 }
 
+std::vector<HistoryRow> historyEntries(const Database& db)
+{
+    std::vector<HistoryRow> rows;
+    QSqlQuery row = db.run(QStringLiteral("SELECT ID, Befehl, Zeitpunkt, Zeilen, zurueckgenommen FROM Aenderungsverlauf ORDER BY ID DESC"));
+    while (row.next())
+        rows.push_back({{row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), row.value(3).toInt()},
+                        row.value(4).toInt() != 0});
+    return rows;
+}
+
 std::optional<UndoEntry> commandToUndo(const Database& db)
 {
     return entryOf(db, QStringLiteral("WHERE zurueckgenommen = 0 ORDER BY ID DESC LIMIT 1"));

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3_session;
 
@@ -29,6 +30,16 @@ struct UndoEntry {
     QString when;    // YYYY-MM-DD HH:MM:SS, local time of the recording
     int rows = 0;    // rows the command changed
 };
+
+// A command of the list "Änderungsverlauf": the entry and whether it is undone (redo brings it back).
+struct HistoryRow {
+    UndoEntry entry;
+    bool undone = false;
+};
+
+// Every command the history keeps, newest first: the newest keptCommands and those of the last
+// keptDays days (the history holds no more; core/commandhistory.cpp drops the rest with each command).
+std::vector<HistoryRow> historyEntries(const Database& db);
 
 // The command an undo would take back: the newest one not undone yet.
 std::optional<UndoEntry> commandToUndo(const Database& db);
