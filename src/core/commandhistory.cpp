@@ -20,12 +20,14 @@ namespace zelvin {
 namespace {
 
 // The ledger's own data, as commands write it.
-constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget"};
+constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget", "Regel"};
 // The history itself, and the engine's counters (AUTOINCREMENT never hands a number out twice, also
-// not after an undo).
-// The archive of what freezing replaced: the freezing moves its rows without recording them, and
-// undo and redo move them back and forth by the balance bookings the freezing recorded.
-constexpr std::array unrecordedTables = {"Aenderungsverlauf", "sqlite_sequence", "Buchungsarchiv"};
+// not after an undo); the text index of the remarks and its own tables, which the triggers of Buchung
+// keep in step also while a changeset is applied; the archive of what freezing replaced: the freezing
+// moves its rows without recording them, and undo and redo move them back and forth by the balance
+// bookings the freezing recorded.
+constexpr std::array unrecordedTables = {"Aenderungsverlauf",   "sqlite_sequence",     "BuchungText",       "BuchungText_data",
+                                         "BuchungText_idx",     "BuchungText_docsize", "BuchungText_config", "Buchungsarchiv"};
 
 Error sessionFailure(int rc, const QString& what)
 {

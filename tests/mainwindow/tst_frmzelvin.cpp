@@ -193,7 +193,7 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten; ---; "
                                        "&Kontoauszug abgleichen ..."),
-                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ...; &Rubriken auswerten ...; &Budget ...; &Euro-Umstellung ...; ---; &Sicherungen ..."),
+                        QStringLiteral("Service: &Wieviel Geld bleibt übrig?; &Kontostände festschreiben; &Verlauf ...; &Rubriken auswerten ...; &Budget ...; &Euro-Umstellung ...; &Zuordnungsregeln ...; ---; &Sicherungen ..."),
                         QStringLiteral("Hilfe: &Hilfe; ---; &Info"),
                     }));
 }

@@ -10,8 +10,9 @@
 namespace zelvin::test {
 
 // Every row of every table of the ledger, as text, table by table in rowid order: two snapshots are
-// equal when the files hold the same data. The undo history and the engine's counters are left out
-// (an undo never gives a counter back).
+// equal when the files hold the same data. The undo history, the engine's counters (an undo never
+// gives a counter back) and the text index kept by triggers (the same words may be stored otherwise)
+// are left out.
 inline QStringList ledgerSnapshot(const Database& db)
 {
     QStringList tables;
@@ -22,7 +23,7 @@ inline QStringList ledgerSnapshot(const Database& db)
     }
     QStringList rows;
     for (const QString& table : tables) {
-        if (table == QLatin1String("Aenderungsverlauf") || table == QLatin1String("sqlite_sequence"))
+        if (isUnrecordedTable(table))
             continue;
         // The name comes from the file's own schema, never from input.
         QSqlQuery query = db.run(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
