@@ -245,7 +245,8 @@ void printPlans()
     print("freezing: the first day of an account", statements[1], {1, upTo});
     print("freezing: sum of a year of an account", statements[2], {1, QStringLiteral("1995-12-31"), QStringLiteral("1996-12-31")});
     print("freezing: the end of a step", statements[3], {1, upTo, 4999});
-    print("freezing: delete of an account up to a day (moved into the archive)", statements[4], {1, upTo, 0});
+    print("freezing: delete of an account up to a day (moved into the archive)", statements[4],
+          QVariantList{1, upTo, 0}.mid(0, statements[4].count(u'?')));
     const RecordSource freezeDateQuery = freezeDateSource();
     print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",
