@@ -819,6 +819,8 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
     QTest::newRow("chart of the months") << int(HelpTopic::History) << "14. Verlauf der Monate";
     QTest::newRow("statement") << int(HelpTopic::Statement) << "15. Kontoauszug abgleichen";
+    QTest::newRow("categories of a period") << int(HelpTopic::CategoryFigures) << "18. Rubriken auswerten";
+    QTest::newRow("budget") << int(HelpTopic::Budget) << "19. Budget";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()
