@@ -78,6 +78,15 @@ std::vector<SearchCase> searches()
         {"UncheckedStartWarning", {true, none, none, none, QStringLiteral("30.09.2026"), none, none}},
         // Nothing given: every booking but the balance bookings, a million rows to move through.
         {"Everything", {false, none, none, none, none, none, none}},
+        // "Bemerkung enthält": a remark of about 3 % of the bookings, one with an umlaut, a part of
+        // words in about 12 % ("Markt", "Getränkemarkt", "Baumarkt", "Flohmarkt"), a rare one, one
+        // that no remark holds, two words that stand together in one remark.
+        {"TextCommon", {false, none, none, none, none, none, none, QStringLiteral("wocheneinkauf")}},
+        {"TextUmlaut", {false, none, none, none, none, none, none, QStringLiteral("BRÖTCHEN")}},
+        {"TextPartOfWords", {false, none, none, none, none, none, none, QStringLiteral("markt")}},
+        {"TextRare", {false, none, none, none, none, none, none, QStringLiteral("Beleg 1234")}},
+        {"TextNowhere", {false, none, none, none, none, none, none, QStringLiteral("Zeppelin")}},
+        {"TextTwoWords", {false, none, none, none, none, none, none, QStringLiteral("kino kindern")}},
     };
 }
 

@@ -21,6 +21,8 @@ public:
             if (m_ticked) {
                 const double gap = std::chrono::duration<double, std::milli>(now - m_last).count();
                 longest = std::max(longest, gap);
+                if (gap > 50)
+                    ++over50;
                 if (first < 0)
                     first = gap;
             }
@@ -34,11 +36,13 @@ public:
     {
         longest = 0;
         first = -1;
+        over50 = 0;
         m_last = Clock::now();
         m_ticked = true;
     }
     double longest = 0; // ms
     double first = -1;  // ms from reset() to the first tick after it: how long until events were first handled
+    int over50 = 0;     // gaps of more than 50 ms
 
 private:
     using Clock = std::chrono::steady_clock;

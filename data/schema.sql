@@ -72,6 +72,35 @@ CREATE TABLE Merkmal (
 INSERT INTO Merkmal (Name, Wert) VALUES ('Waehrung', 'DM');
 -- 'Euroumstellung': the day a DM ledger changed to EUR, written only by the Euro changeover (src/euro/changeover.h).
 
+-- The words of the bookings' remarks, for the search by text (src/search/remarktext.h): every run of
+-- three characters of Buchung.Bemerkung, letter case folded, kept in step with Buchung by the three
+-- triggers inside the same transaction as every write.
+CREATE VIRTUAL TABLE BuchungText USING fts5(Bemerkung, content='Buchung', content_rowid='ID', tokenize='trigram');
+CREATE TRIGGER BuchungTextNeu AFTER INSERT ON Buchung BEGIN
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextWeg AFTER DELETE ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+END;
+CREATE TRIGGER BuchungTextNeuerText AFTER UPDATE OF ID, Bemerkung ON Buchung BEGIN
+    INSERT INTO BuchungText (BuchungText, rowid, Bemerkung) VALUES ('delete', old.ID, old.Bemerkung);
+    INSERT INTO BuchungText (rowid, Bemerkung) VALUES (new.ID, new.Bemerkung);
+END;
+
+-- Zuordnungsregeln (src/rules/rules.h): a text looked for in a statement line's counterparty or purpose,
+-- optionally an account and a range of the signed amount, giving a category and a remark. The rules
+-- are tried in the order of Position, which the user sets; the first that matches wins.
+CREATE TABLE Regel (
+    ID        INTEGER PRIMARY KEY AUTOINCREMENT,
+    Position  INTEGER NOT NULL, -- 1 is tried first
+    Suchtext  TEXT NOT NULL CHECK (trim(Suchtext, char(32, 9, 10, 13)) <> ''),
+    KontoID   INTEGER,          -- empty: a line of any account
+    BetragVon INTEGER,          -- cents, inclusive; empty: no lower bound
+    BetragBis INTEGER,          -- cents, inclusive; empty: no upper bound
+    RubrikID  INTEGER NOT NULL CHECK (RubrikID <> 15),
+    Bemerkung TEXT              -- the remark to book; empty: the line's own
+);
+
 -- The budget: the amount planned for a category in a month ('YYYY-MM'), whole cents that the user plans
 -- to spend (src/categories/budget.h); a month without a row has nothing planned.
 CREATE TABLE Budget (
@@ -266,6 +295,22 @@ WHEN (OLD.GegenbuchungID <> 0) IS NOT (NEW.GegenbuchungID <> 0) BEGIN
         WHERE KontoID = g.k AND Monat = g.m AND RubrikID = g.r AND Art = CASE WHEN NEW.GegenbuchungID <> 0 THEN 0 ELSE 1 END;
     DELETE FROM Monatssumme WHERE Anzahl = 0;
 END;
+-- The bookings freezing replaced by balance bookings (src/core/bookingarchive.h), as they were, each
+-- with the ID of the balance booking that took its place; no list, sum or report of the ledger reads
+-- them. Undoing the freezing moves them back into Buchung.
+CREATE TABLE Buchungsarchiv (
+    SaldoID        INTEGER NOT NULL,
+    ID             INTEGER NOT NULL,
+    KontoID        INTEGER,
+    RubrikID       INTEGER,
+    Betrag         INTEGER,
+    Datum          TEXT,
+    Bemerkung      TEXT,
+    DauerbuchungID INTEGER,
+    GegenbuchungID INTEGER,
+    gecheckt       TEXT
+);
+CREATE INDEX BuchungsarchivSaldo ON Buchungsarchiv (SaldoID);
 
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');

@@ -2,48 +2,10 @@
 
 #include "core/clock.h"
 #include "core/context.h"
-#include "core/widgets/workprogress.h"
+#include "core/widgets/workbeside.h"
 #include "common/messages.h"
 
-#include <QThread>
-
-#include <atomic>
-#include <functional>
-#include <optional>
-
 namespace zelvin {
-
-namespace {
-
-// How long the window's thread waits for the work at a time before it handles its events again.
-constexpr unsigned long waitMs = 20;
-
-// Runs job on a thread of its own and keeps the window's events going meanwhile; job reports its
-// progress through the function it is given, which answers false once the user cancelled.
-template <typename Result>
-Result runBeside(WorkProgress& progress, const QString& label, const std::function<Result(const generations::Progress&)>& job)
-{
-    std::atomic<qint64> done{0};
-    std::atomic<qint64> total{-1};
-    std::atomic<bool> cancelled{false};
-    std::optional<Result> result;
-    QThread* worker = QThread::create([&] {
-        result = job([&](qint64 doneNow, qint64 totalNow) {
-            done = doneNow;
-            total = totalNow;
-            return !cancelled.load();
-        });
-    });
-    worker->start();
-    while (!worker->wait(waitMs)) {
-        if (!progress.report(label, done, total))
-            cancelled = true;
-    }
-    delete worker;
-    return *result;
-}
-
-} // namespace
 
 generations::Written writeGenerationShowingProgress(Context& context, QWidget* parent)
 {
@@ -51,10 +13,9 @@ generations::Written writeGenerationShowingProgress(Context& context, QWidget* p
     const Database& db = context.db;
     const QString programDir = context.programDir;
     const QDateTime now = context.clock.now();
-    return runBeside<generations::Written>(progress, QStringLiteral("Die Daten werden gesichert ..."),
-                                           [&](const generations::Progress& report) {
-                                               return backUpLedger(db, programDir, now, report);
-                                           });
+    return runBeside<generations::Written>(progress, QStringLiteral("Die Daten werden gesichert ..."), [&](WorkBeside& beside) {
+        return backUpLedger(db, programDir, now, [&beside](qint64 done, qint64 total) { return beside.tell(done, total); });
+    });
 }
 
 generations::Unpacked prepareRestoreShowingProgress(Context& context, QWidget* parent,
@@ -62,10 +23,10 @@ generations::Unpacked prepareRestoreShowingProgress(Context& context, QWidget* p
 {
     WorkProgress progress(QStringLiteral("prgWiederherstellen"), QStringLiteral("Wiederherstellung"), parent);
     const QString programDir = context.programDir;
-    return runBeside<generations::Unpacked>(progress, QStringLiteral("Die Sicherung wird geprüft ..."),
-                                            [&](const generations::Progress& report) {
-                                                return prepareRestore(generation, password, programDir, report);
-                                            });
+    return runBeside<generations::Unpacked>(progress, QStringLiteral("Die Sicherung wird geprüft ..."), [&](WorkBeside& beside) {
+        return prepareRestore(generation, password, programDir,
+                              [&beside](qint64 done, qint64 total) { return beside.tell(done, total); });
+    });
 }
 
 void backUpAtEnd(Context& context, QWidget* parent)

@@ -1,5 +1,6 @@
 #include "frmbuchungen.h"
 
+#include "bookings/datestepkeys.h"
 #include "bookings/entrycheck.h"
 #include "bookings/entryform.h"
 #include "bookings/posting.h"
@@ -139,6 +140,7 @@ void frmBuchungen::buildDateAndRemarkRows(QVBoxLayout* layout)
     txtDatum->setMaxLength(10);
     limitLength(txtBemerkung, 50);
     makeDateField(txtDatum);
+    addDateStepKeys(txtDatum, m_context.clock);
     selectAllOnFocus(txtBemerkung);
     txtDatum->setFixedWidth(twips(this, 1500));
 

@@ -204,6 +204,11 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
     const QString upTo = isoDate(date);
     std::map<int, AccountSums> sums;
     const QString converting = QStringLiteral("Die Beträge werden in EUR umgerechnet ...");
+    // Said before the first stretch, which may take a while on its own.
+    if (progress && !progress(converting, 0, bookings.size())) {
+        outcome.cancelled = true;
+        return outcome;
+    }
     for (qint64 from = bookings.first; from <= bookings.last; from += idStep) {
         const qint64 to = from + idStep;
         QSqlQuery stretch = db.run(stretchSums, {from, to, upTo});

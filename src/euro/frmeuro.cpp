@@ -2,6 +2,7 @@
 
 #include "backups/backupjobs.h"
 #include "euro/changeover.h"
+#include "euro/changeoverbeside.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/database.h"
@@ -100,9 +101,8 @@ void frmEuro::cmdUmstellen_Click()
             const BusyCursor busy;
             // Shown when the changeover takes longer than half a second; "Abbrechen" undoes all of it.
             WorkProgress progress(QStringLiteral("prgEuro"), windowTitle(), this);
-            outcome = changeToEuro(m_context.db, *date, m_context.clock.now(), [&progress](const QString& what, qint64 done, qint64 total) {
-                return progress.report(what, done, total);
-            });
+            // The work runs beside the window, which stays painted and hears "Abbrechen" throughout.
+            outcome = changeToEuroBesideWindow(m_context.db, *date, m_context.clock.now(), progress);
         });
         if (outcome.cancelled) {
             m_context.messages.notice({QStringLiteral("Die Euro-Umstellung wurde abgebrochen."),

@@ -25,6 +25,7 @@
 #include "categories/frmbudget.h"
 #include "categories/frmrubriken.h"
 #include "export/gridexport.h"
+#include "mainwindow/frmaenderungsverlauf.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
@@ -36,6 +37,7 @@
 #include "statement/frmauszug.h"
 #include "surplus/frmuebrig.h"
 #include "printing/frmdrucken.h"
+#include "rules/frmregeln.h"
 
 #include <QAction>
 #include <QApplication>
@@ -310,6 +312,11 @@ void frmZelvin::buildMenus()
     mnuWiederherstellen = action(bearbeiten, QStringLiteral("&Wiederherstellen"), QStringLiteral("mnuWiederherstellen"),
                                  [this] { undoOrRedo(false); });
     mnuWiederherstellen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    bearbeiten->addSeparator();
+    action(bearbeiten, QStringLiteral("Ä&nderungsverlauf ..."), QStringLiteral("mnuAenderungsverlauf"), [this] {
+        frmAenderungsverlauf dialog(m_context, this);
+        showDialog(dialog);
+    });
     connect(bearbeiten, &QMenu::aboutToShow, this, &frmZelvin::showUndoCommands);
 
     QMenu* bezeichnungen = bar->addMenu(QStringLiteral("Bezeichnungen"));
@@ -358,6 +365,13 @@ void frmZelvin::buildMenus()
     // Only a DM ledger is changed over: activate() shows the entry in a DM ledger only.
     mnuEuroUmstellung = action(service, QStringLiteral("&Euro-Umstellung ..."), QStringLiteral("mnuEuroUmstellung"), [this] {
         frmEuro dialog(m_context, this);
+        // The changeover writes the whole file through a connection of its own: this window's
+        // connection reads nothing until it is done.
+        showDialog(dialog, true);
+    });
+    // The rules that propose categories for the lines of a bank statement.
+    action(service, QStringLiteral("&Zuordnungsregeln ..."), QStringLiteral("mnuZuordnungsregeln"), [this] {
+        frmRegeln dialog(m_context, this);
         showDialog(dialog);
     });
     service->addSeparator();
@@ -615,15 +629,28 @@ void frmZelvin::stopTotal(QLabel* label)
         m_totalTimer->stop();
 }
 
-void frmZelvin::showDialog(QDialog& dialog)
+void frmZelvin::showDialog(QDialog& dialog, bool quietMeanwhile)
 {
     const Database::WriteMark before = m_context.db.writeMark();
     const GridPlace place = gridPlace();
+    if (quietMeanwhile)
+        holdBackgroundReads(true);
     runModal(dialog);
+    if (quietMeanwhile)
+        holdBackgroundReads(false);
     activate();
     // Rows the file no longer holds must not stay on the screen, nor totals it no longer gives.
     if (!m_unloaded && !m_context.ending && m_context.db.writeMark() != before)
         showFreshView(place);
+}
+
+void frmZelvin::holdBackgroundReads(bool held)
+{
+    dtcAnzeige->holdCount(held);
+    if (held)
+        m_totalTimer->stop();
+    else if (!m_totals.empty())
+        m_totalTimer->start();
 }
 
 frmZelvin::GridPlace frmZelvin::gridPlace() const

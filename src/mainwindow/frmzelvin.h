@@ -137,8 +137,13 @@ private:
     void showFreshView(const GridPlace& place);
 
     // Shows a dialog modally and then does what activation does; when the dialog wrote, the grid
-    // and the totals are read afresh (showFreshView).
-    void showDialog(QDialog& dialog);
+    // and the totals are read afresh (showFreshView). With quietMeanwhile the totals and the count
+    // still running read nothing while the dialog is open (holdBackgroundReads): for a dialog whose
+    // work writes through a connection of its own.
+    void showDialog(QDialog& dialog, bool quietMeanwhile = false);
+    // Holds, or lets go on, what this window reads between the user's events: the totals summed on
+    // and the count of the grid's result.
+    void holdBackgroundReads(bool held);
     // "Bearbeiten": the entries name the command to undo and to redo; undo or redo it and show the
     // ledger afresh, or say why it was refused.
     void showUndoCommands();

@@ -58,19 +58,24 @@ frmSuchen::frmSuchen(Context& context, QWidget* parent)
     txtVonBetrag = field(QStringLiteral("txtVonBetrag"), label(QStringLiteral("Label5"), QStringLiteral("Buchungen von ") + ledgerCurrency(m_context.db).label, 2610), 2520);
     txtBisBetrag = field(QStringLiteral("txtBisBetrag"), label(QStringLiteral("Label6"), QStringLiteral("Buchungen bis ") + ledgerCurrency(m_context.db).label, 2970), 2880);
 
+    // Words of the remark, anywhere in it; as long as a remark may be.
+    txtText = field(QStringLiteral("txtText"), label(QStringLiteral("Label7"), QStringLiteral("Bemerkung enthält"), 3330), 3240);
+    txtText->setMaxLength(100);
+    placeTwips(txtText, 2790, 3240, 2550, 285);
+
     cmdSuchen = named(new QPushButton(QStringLiteral("&Suchen"), this), QStringLiteral("cmdSuchen"));
     cmdEnde = named(new QPushButton(QStringLiteral("&Ende"), this), QStringLiteral("cmdEnde"));
-    placeTwips(cmdSuchen, 540, 3510, 1545, 375);
-    placeTwips(cmdEnde, 3870, 3510, 1545, 375);
+    placeTwips(cmdSuchen, 540, 3870, 1545, 375);
+    placeTwips(cmdEnde, 3870, 3870, 1545, 375);
     cmdSuchen->setDefault(true); // Enter in any field searches
 
-    setTabChain({chkOK, cboKonto, cboRubrik, txtVonDatum, txtBisDatum, txtVonBetrag, txtBisBetrag, cmdSuchen, cmdEnde});
+    setTabChain({chkOK, cboKonto, cboRubrik, txtVonDatum, txtBisDatum, txtVonBetrag, txtBisBetrag, txtText, cmdSuchen, cmdEnde});
 
     connect(cmdSuchen, &QPushButton::clicked, this, &frmSuchen::cmdSuchen_Click);
     connect(cmdEnde, &QPushButton::clicked, this, &QDialog::reject);
 
     // Load: the lists without a choice (every account, every category), this month up to today.
-    setFixedSize(twips(this, 5700), twips(this, 4005));
+    setFixedSize(twips(this, 5700), twips(this, 4365));
     runShowingFailure(m_context, [this] { fillAccountAndCategoryLists(this, m_context); });
     const QDate today = m_context.clock.today();
     txtVonDatum->setText(formatDate(firstOfMonth(today)));
@@ -81,7 +86,7 @@ frmSuchen::frmSuchen(Context& context, QWidget* parent)
 SearchEntry frmSuchen::entry() const
 {
     return {chkOK->isChecked(), cboKonto->currentText(), cboRubrik->currentText(), txtVonDatum->text(),
-            txtBisDatum->text(), txtVonBetrag->text(), txtBisBetrag->text()};
+            txtBisDatum->text(), txtVonBetrag->text(), txtBisBetrag->text(), txtText->text()};
 }
 
 QWidget* frmSuchen::fieldFor(SearchField field) const

@@ -34,6 +34,7 @@ public:
     QLineEdit* txtBisDatum;
     QLineEdit* txtVonBetrag;
     QLineEdit* txtBisBetrag;
+    QLineEdit* txtText;
     QPushButton* cmdSuchen;
     QPushButton* cmdEnde;
 

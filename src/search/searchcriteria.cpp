@@ -72,6 +72,7 @@ SearchCriteria searchCriteria(const SearchEntry& entry)
         criteria.minAmount = amountCeiling(entry.fromAmount);
     if (!entry.toAmount.isEmpty())
         criteria.maxAmount = amountFloor(entry.toAmount);
+    criteria.text = entry.text;
     return criteria;
 }
 

@@ -18,6 +18,7 @@ struct SearchEntry {
     QString toDate;
     QString fromAmount;
     QString toAmount;
+    QString text; // words to find in the remark; blank: no condition
 };
 
 // The field that gets the focus after a refusal.
@@ -46,6 +47,7 @@ struct SearchCriteria {
     // comparison with the typed number.
     std::optional<Cents> minAmount;
     std::optional<Cents> maxAmount;
+    QString text; // words that the remark holds (remarkTextCondition())
 };
 
 // The criteria of an entry that passed checkSearchEntry (a text that is no date or number gives no

@@ -4,6 +4,7 @@
 #include "core/checkmark.h"
 #include "core/dates.h"
 #include "core/nameparts.h"
+#include "search/remarktext.h"
 
 namespace zelvin {
 
@@ -50,6 +51,8 @@ std::shared_ptr<KeyedResult> keyedSearchResult(const SearchCriteria& criteria)
             conditions << ResultPart{QStringLiteral("Buchung.Betrag >= ?"), {*criteria.minAmount}};
         if (criteria.maxAmount)
             conditions << ResultPart{QStringLiteral("Buchung.Betrag <= ?"), {*criteria.maxAmount}};
+        if (const std::optional<ResultPart> text = remarkTextCondition(db, criteria.text))
+            conditions << *text;
         return {allOf(conditions)};
     };
     return keyed;

@@ -16,6 +16,8 @@
 #include "core/widgets/windowplace.h"
 #include "common/messages.h"
 #include "common/readablecolour.h"
+#include "rules/frmregeln.h"
+#include "rules/rulematcher.h"
 #include "statement/accountchoice.h"
 #include "statement/csvcolumnstore.h"
 #include "statement/frmspalten.h"
@@ -113,14 +115,14 @@ frmAuszug::frmAuszug(Context& context, QWidget* parent)
     buildLists();
     buildButtons();
     setTabChain({cboKonto, txtDatei, cmdDurchsuchen, cmdEinlesen, cmdSpalten, dbgZugeordnet, dbgFehlt, cboRubrik, chkBuchen,
-                 dbgOhneZeile, cmdUebernehmen, cmdEnde});
+                 cmdRegel, dbgOhneZeile, cmdUebernehmen, cmdEnde});
 
     ErrorReport report(m_context, routineLoad, [this] { done(Rejected); });
     report.run([&](HandlerSteps& step) {
         step.independent([this] { fillNameList(cboKonto, liveNames(m_context.db, MasterTable::Konto, m_context.clock.now())); });
         step.independent([this] {
-            m_liveCategories = categoryNames(m_context.db, m_context.clock.now());
-            fillNameList(cboRubrik, liveNames(m_context.db, MasterTable::Rubrik, m_context.clock.now()));
+            m_liveCategories = bookableCategoryNames(m_context.db, m_context.clock.now());
+            fillBookableCategories();
         });
     });
     clearResult();
@@ -253,7 +255,12 @@ void frmAuszug::buildLists()
     lineChoice->addWidget(cboRubrik);
     lineChoice->addSpacing(twips(this, 300));
     lineChoice->addWidget(chkBuchen);
+    lineChoice->addSpacing(twips(this, 300));
+    cmdRegel = named(new QPushButton(QStringLiteral("Regel anle&gen ..."), this), QStringLiteral("cmdRegel"));
+    cmdRegel->setAutoDefault(false);
+    lineChoice->addWidget(cmdRegel);
     lineChoice->addStretch();
+    connect(cmdRegel, &QPushButton::clicked, this, &frmAuszug::cmdRegel_Click);
 
     dbgOhneZeile = listGrid(this, QStringLiteral("dbgOhneZeile"), QStringLiteral("Fehlt im Auszug"));
     dbgOhneZeile->setModel(m_unmatched);
@@ -481,7 +488,7 @@ void frmAuszug::compare()
     clearResult();
     const auto busy = busyCursor();
     m_reconciliation = reconcile(m_context.db, m_account, *m_statement);
-    m_liveCategories = categoryNames(m_context.db, m_context.clock.now());
+    m_liveCategories = bookableCategoryNames(m_context.db, m_context.clock.now());
 }
 
 void frmAuszug::clearResult()
@@ -552,9 +559,45 @@ void frmAuszug::showCurrentMissingLine()
     const bool open = row >= 0 && !m_missing->isFrozen(row);
     cboRubrik->setEnabled(open);
     chkBuchen->setEnabled(open);
+    cmdRegel->setEnabled(row >= 0);
     const QString category = m_liveCategories.value(m_missing->category(row));
     cboRubrik->setCurrentIndex(open && !category.isEmpty() ? cboRubrik->findText(category) : -1);
     chkBuchen->setChecked(open && m_missing->isChosen(row));
+}
+
+void frmAuszug::fillBookableCategories()
+{
+    QStringList names = liveNames(m_context.db, MasterTable::Rubrik, m_context.clock.now());
+    const QStringList bookable = m_liveCategories.values();
+    names.removeIf([&](const QString& name) { return !bookable.contains(name); });
+    fillNameList(cboRubrik, names);
+}
+
+void frmAuszug::cmdRegel_Click()
+{
+    const int row = dbgFehlt->currentIndex().row();
+    if (!m_reconciliation || row < 0 || row >= m_reconciliation->missingInLedger.size())
+        return;
+    const StatementLine& line = m_reconciliation->missingInLedger[row].line;
+    Rule rule;
+    rule.text = line.counterparty.simplified().isEmpty() ? line.text.simplified() : line.counterparty.simplified();
+    rule.account = m_account;
+    rule.category = std::max(m_missing->category(row), 0);
+    frmRegeln rules(m_context, this);
+    rules.prepareNewRule(rule);
+    runModal(rules);
+    if (m_context.ending)
+        return;
+    // The rules as they are now propose again for every line whose category the user has not set.
+    runShowingFailure(m_context, [this] {
+        const RuleMatcher matcher(allRules(m_context.db));
+        QList<MissingLine>& lines = m_reconciliation->missingInLedger;
+        for (int i = 0; i < int(lines.size()); ++i) {
+            const bool open = !lines[i].frozen && !lines[i].outsidePeriod && (m_missing->isProposal(i) || m_missing->category(i) < 0);
+            if (open && proposeByRule(matcher, m_account, lines[i]))
+                m_missing->propose(i, *lines[i].proposedCategory);
+        }
+    });
 }
 
 bool frmAuszug::hasUntakenWork() const

@@ -58,6 +58,7 @@ public:
     QCheckBox* chkBuchen;
     QLabel* lblOhneZeile;
     QTableView* dbgOhneZeile;
+    QPushButton* cmdRegel; // "Regel anlegen ..." from the current line of "Fehlt im Haushaltsbuch"
     QPushButton* cmdUebernehmen;
     QPushButton* cmdEnde;
 
@@ -65,6 +66,7 @@ public slots:
     void cmdDurchsuchen_Click();
     void cmdEinlesen_Click();
     void cmdSpalten_Click();
+    void cmdRegel_Click();
     void cmdUebernehmen_Click();
     void cmdEnde_Click();
 
@@ -79,6 +81,7 @@ private:
     void buildFigures();
     void buildLists();
     void buildButtons();
+    void fillBookableCategories();
     // Reads the file and compares it; askColumns: a CSV file's columns are assigned again.
     void readAndCompare(bool askColumns);
     // The steps of readAndCompare. Whether an account and a file are given (else says which is missing).

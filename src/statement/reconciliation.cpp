@@ -7,6 +7,8 @@
 #include "core/dates.h"
 #include "core/names.h"
 #include "core/visiblelength.h"
+#include "rules/rulematcher.h"
+#include "search/remarktext.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -56,7 +58,7 @@ bool beginsWithName(const QString& remark, const QString& name)
 // the statement matched (the latest of them), then from the remarks of the account's bookings, which
 // a line's booking begins with its counterparty (as a whole name); these are walked back from the statement's end
 // through the account's index until every counterparty is found.
-void proposeCategories(const Database& db, Reconciliation& r)
+void proposeByCounterparty(const Database& db, Reconciliation& r)
 {
     QHash<QString, std::pair<QDate, int>> fromMatches;
     for (const MatchedLine& m : std::as_const(r.matched)) {
@@ -73,7 +75,7 @@ void proposeCategories(const Database& db, Reconciliation& r)
     int wanted = 0;
     for (const MissingLine& missing : std::as_const(r.missingInLedger)) {
         const QString key = counterpartyKey(missing.line);
-        if (missing.frozen || key.size() < counterpartyLookedFor || fromMatches.contains(key))
+        if (missing.frozen || missing.proposedCategory || key.size() < counterpartyLookedFor || fromMatches.contains(key))
             continue;
         QStringList& names = wantedByStart[key.left(counterpartyLookedFor)];
         if (!names.contains(key)) {
@@ -99,17 +101,128 @@ void proposeCategories(const Database& db, Reconciliation& r)
     }
 
     for (MissingLine& missing : r.missingInLedger) {
-        if (missing.frozen || missing.outsidePeriod)
+        if (missing.frozen || missing.outsidePeriod || missing.proposedCategory)
             continue;
         const QString key = counterpartyKey(missing.line);
+        std::optional<int> category;
         if (const auto m = fromMatches.constFind(key); !key.isEmpty() && m != fromMatches.cend())
-            missing.proposedCategory = m->second;
+            category = m->second;
         else if (const auto f = found.constFind(key); f != found.cend())
-            missing.proposedCategory = *f;
+            category = *f;
+        if (category && *category != balanceCategoryId) {
+            missing.proposedCategory = category;
+            missing.proposedBy = ProposalSource::Counterparty;
+        }
     }
 }
 
+// The first rule that matches a line proposes its category, and its remark where it has one.
+void proposeByRules(const Database& db, Reconciliation& r)
+{
+    const RuleMatcher rules(allRules(db));
+    if (rules.isEmpty())
+        return;
+    for (MissingLine& missing : r.missingInLedger) {
+        if (!missing.frozen && !missing.outsidePeriod)
+            proposeByRule(rules, r.account, missing);
+    }
+}
+
+// The lines still without a proposal: the category of the account's last booking whose remark holds
+// the words of the line's purpose (looked up once for lines of the same words).
+void proposeByPurpose(const Database& db, Reconciliation& r)
+{
+    QHash<QString, std::optional<int>> known;
+    for (MissingLine& missing : r.missingInLedger) {
+        if (missing.frozen || missing.outsidePeriod || missing.proposedCategory)
+            continue;
+        const QString words = purposeWords(missing.line.text).join(u' ');
+        if (words.isEmpty())
+            continue;
+        auto category = known.constFind(words);
+        if (category == known.cend()) {
+            const std::optional<ResultPart> text = remarkTextCondition(db, words);
+            const ResultPart ordinary = allButBalanceBookings();
+            const QVariant found = db.value(QStringLiteral("SELECT RubrikID FROM Buchung WHERE ") + text->condition
+                                                + QStringLiteral(" AND KontoID = ? AND RubrikID <> ? AND ") + ordinary.condition
+                                                + QStringLiteral(" ORDER BY Datum DESC, ID DESC LIMIT 1"),
+                                            text->values + QVariantList{r.account, balanceCategoryId} + ordinary.values);
+            category = known.insert(words, found.isNull() ? std::nullopt : std::optional<int>(found.toInt()));
+        }
+        if (*category) {
+            missing.proposedCategory = **category;
+            missing.proposedBy = ProposalSource::Purpose;
+        }
+    }
+}
+
+// The proposals in their order: a rule, else the counterparty, else the words of the purpose.
+void proposeCategories(const Database& db, Reconciliation& r)
+{
+    proposeByRules(db, r);
+    proposeByCounterparty(db, r);
+    proposeByPurpose(db, r);
+}
+
 } // namespace
+
+bool proposeByRule(const RuleMatcher& rules, int account, MissingLine& missing)
+{
+    const Rule* rule = rules.firstMatch({account, missing.line.amount, missing.line.counterparty, missing.line.text});
+    if (!rule || rule->category == balanceCategoryId)
+        return false;
+    missing.proposedCategory = rule->category;
+    missing.proposedBy = ProposalSource::Rule;
+    missing.proposingRule = rule->text;
+    missing.remark = rule->remark.isEmpty() ? remarkForLine(missing.line) : rule->remark;
+    return true;
+}
+
+QString proposalText(ProposalSource source)
+{
+    return source == ProposalSource::None ? QString() : QStringLiteral("Vorschlag");
+}
+
+QString proposalDetail(ProposalSource source, const QString& ruleText)
+{
+    switch (source) {
+    case ProposalSource::None:
+        break;
+    case ProposalSource::Rule:
+        return QStringLiteral("Vorgeschlagen von der Regel „%1“").arg(ruleText);
+    case ProposalSource::Counterparty:
+        return QStringLiteral("Vorgeschlagen: die Rubrik der letzten Buchung mit diesem Auftraggeber/Empfänger");
+    case ProposalSource::Purpose:
+        return QStringLiteral("Vorgeschlagen: die Rubrik der letzten Buchung mit den Wörtern dieses Verwendungszwecks");
+    }
+    return {};
+}
+
+QStringList purposeWords(const QString& purpose)
+{
+    static const QStringList months{
+        QStringLiteral("januar"), QStringLiteral("februar"), QStringLiteral("märz"), QStringLiteral("maerz"),
+        QStringLiteral("april"), QStringLiteral("juni"), QStringLiteral("juli"), QStringLiteral("august"),
+        QStringLiteral("september"), QStringLiteral("oktober"), QStringLiteral("november"), QStringLiteral("dezember")};
+    constexpr qsizetype shortest = 4;
+    constexpr qsizetype most = 3;
+    QStringList words;
+    for (const QString& word : purpose.toCaseFolded().simplified().split(u' ', Qt::SkipEmptyParts)) {
+        const bool letters = std::all_of(word.cbegin(), word.cend(), [](QChar c) { return c.isLetter(); });
+        if (letters && word.size() >= shortest && !months.contains(word) && !words.contains(word))
+            words << word;
+        if (words.size() == most)
+            break;
+    }
+    return words;
+}
+
+QHash<int, QString> bookableCategoryNames(const Database& db, const QDateTime& now)
+{
+    QHash<int, QString> names = categoryNames(db, now);
+    names.remove(balanceCategoryId);
+    return names;
+}
 
 QString outsidePeriodText()
 {
@@ -234,8 +347,12 @@ Reconciliation reconcile(const Database& db, int account, Statement statement)
     }
     for (int l : matching.unmatchedLines) {
         const StatementLine& line = lines[l];
-        r.missingInLedger << MissingLine{line, liesInFrozenPeriod(r.freezeDate, line.date()), std::nullopt, remarkForLine(line),
-                                         outside(line)};
+        MissingLine missing;
+        missing.line = line;
+        missing.frozen = liesInFrozenPeriod(r.freezeDate, line.date());
+        missing.remark = remarkForLine(line);
+        missing.outsidePeriod = outside(line);
+        r.missingInLedger << missing;
     }
     for (int b : matching.unmatchedBookings) {
         const LedgerBooking& booking = bookings[b];

@@ -36,16 +36,41 @@ struct MatchedLine {
     bool outsidePeriod = false; // the line is dated outside the statement's period
 };
 
+// Where the proposed category of a missing line comes from, in the order they are tried.
+enum class ProposalSource {
+    None,
+    Rule,         // the first Zuordnungsregel that matches the line (rules/rules.h)
+    Counterparty, // the last booking with the same counterparty
+    Purpose,      // the last booking of the account whose remark holds the words of the line's purpose
+};
+
+// "Vorschlag": how the list marks a proposed category; and the sentence its tooltip tells, where
+// the proposal comes from ("Vorgeschlagen von der Regel „Stadtwerke“").
+QString proposalText(ProposalSource source);
+QString proposalDetail(ProposalSource source, const QString& ruleText = {});
+
 // A statement line that no booking matched.
 struct MissingLine {
     StatementLine line;
     bool frozen = false;                  // dated in the frozen period: it cannot be booked
-    std::optional<int> proposedCategory;  // the category of the last booking with the same counterparty
-    QString remark;                       // what its booking's remark would be
+    std::optional<int> proposedCategory;  // never the balance category "Saldo"
+    ProposalSource proposedBy = ProposalSource::None;
+    QString proposingRule;                // the text of the rule that proposed it
+    QString remark;                       // what its booking's remark would be (a rule's remark, else remarkForLine())
     // Dated outside the period the statement states: shown as such, proposed for no category (the
     // bookings of its days were not compared).
     bool outsidePeriod = false;
 };
+
+class RuleMatcher;
+
+// Proposes the category (and remark) of the first rule that matches the line; false when none does
+// (the line stays as it was).
+bool proposeByRule(const RuleMatcher& rules, int account, MissingLine& missing);
+
+// The words of a statement line's purpose that the proposal by purpose looks for: words of letters
+// only, at least four, without month names, the first three of them; none when fewer than one.
+QStringList purposeWords(const QString& purpose);
 
 // A statement compared with the bookings of one account.
 struct Reconciliation {
@@ -89,6 +114,9 @@ QString remarkForLine(const StatementLine& line);
 
 // The names of the categories by ID: every one, or the live ones only (liveEntry at that moment).
 QHash<int, QString> categoryNames(const Database& db, const std::optional<QDateTime>& liveAt = std::nullopt);
+
+// The live categories a statement line can be booked in, by ID: every live one but "Saldo".
+QHash<int, QString> bookableCategoryNames(const Database& db, const QDateTime& now);
 
 // The ledger's balance of an account at the end of a day: the sum of its bookings up to that day.
 Cents accountBalanceAt(const Database& db, int account, const QDate& day);

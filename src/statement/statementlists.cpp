@@ -3,6 +3,8 @@
 #include "core/dates.h"
 #include "core/money.h"
 
+#include <QFont>
+
 namespace zelvin {
 
 namespace {
@@ -78,11 +80,13 @@ void MissingLinesModel::show(const QList<MissingLine>* lines, const QHash<int, Q
     const qsizetype count = lines ? lines->size() : 0;
     m_category = QList<int>(count, -1);
     m_chosen = QList<bool>(count, false);
+    m_proposal = QList<bool>(count, false);
     for (qsizetype i = 0; i < count; ++i) {
         const MissingLine& line = lines->at(i);
         if (!line.frozen && line.proposedCategory && m_names.contains(*line.proposedCategory)) {
             m_category[i] = *line.proposedCategory;
             m_chosen[i] = true;
+            m_proposal[i] = true;
         }
     }
     endResetModel();
@@ -90,6 +94,13 @@ void MissingLinesModel::show(const QList<MissingLine>* lines, const QHash<int, Q
 
 QVariant MissingLinesModel::more(const MissingLine& m, const QModelIndex& index, int role) const
 {
+    if (index.column() == Rubrik && role == Qt::FontRole && isProposal(index.row())) {
+        QFont proposed;
+        proposed.setItalic(true);
+        return proposed;
+    }
+    if ((index.column() == Rubrik || index.column() == Stand) && role == Qt::ToolTipRole && isProposal(index.row()))
+        return proposalDetail(m.proposedBy, m.proposingRule);
     if (index.column() != Buchen || m.frozen)
         return {};
     if (role == Qt::CheckStateRole)
@@ -110,9 +121,28 @@ QString MissingLinesModel::text(const MissingLine& m, const QModelIndex& index) 
     case Rubrik:
         return m_names.value(m_category[index.row()]);
     case Stand:
-        return m.frozen ? matchStateText(MatchState::Frozen) : m.outsidePeriod ? outsidePeriodText() : QString();
+        if (m.frozen)
+            return matchStateText(MatchState::Frozen);
+        if (m.outsidePeriod)
+            return outsidePeriodText();
+        return isProposal(index.row()) ? proposalText(m.proposedBy) : QString();
     }
     return {};
+}
+
+void MissingLinesModel::propose(int row, int category)
+{
+    if (row < 0 || row >= m_category.size() || isFrozen(row) || !m_names.contains(category))
+        return;
+    m_category[row] = category;
+    m_chosen[row] = true;
+    m_proposal[row] = true;
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool MissingLinesModel::isProposal(int row) const
+{
+    return m_proposal.value(row, false);
 }
 
 Qt::ItemFlags MissingLinesModel::flags(const QModelIndex& index) const
@@ -153,6 +183,7 @@ void MissingLinesModel::setCategory(int row, int category)
         return;
     m_category[row] = category;
     m_chosen[row] = category >= 0;
+    m_proposal[row] = false;
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 

@@ -74,8 +74,9 @@ public:
     enum Column { Buchen, Datum, Betrag, Name, Text, Rubrik, Stand };
 
     MissingLinesModel();
-    // categoryNames: ID → name of the categories that can be chosen (the live ones). A line whose
-    // proposed category is among them starts in it, chosen for booking.
+    // categoryNames: ID → name of the categories that can be chosen (the live ones but "Saldo"). A
+    // line whose proposed category is among them starts in it, chosen for booking, and marked as a
+    // proposal (column "Stand", the category in italics) until the user sets a category.
     void show(const QList<MissingLine>* lines, const QHash<int, QString>& categoryNames);
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // The check box: only a line with a category can be chosen for booking.
@@ -83,6 +84,10 @@ public:
 
     bool isFrozen(int row) const;
     int category(int row) const; // -1: none yet
+    // Whether the line's category is still the proposal (marked in the list), not one the user chose.
+    bool isProposal(int row) const;
+    // A category proposed afresh (a rule made meanwhile): chosen for booking and marked.
+    void propose(int row, int category);
     bool isChosen(int row) const;
     void setCategory(int row, int category); // also chooses the line for booking
     void setChosen(int row, bool chosen);    // stays unchosen when the line has no category or is frozen
@@ -102,6 +107,7 @@ private:
     QHash<int, QString> m_names;
     QList<int> m_category;
     QList<bool> m_chosen;
+    QList<bool> m_proposal;
 };
 
 // "Fehlt im Auszug": unticked bookings of the period that no line matched.

@@ -57,6 +57,8 @@ private slots:
     void tickingAgainAsksForTheCounterAccountAgain();
     void enterAgainOnTheSameFormAsksFirst_data();
     void enterAgainOnTheSameFormAsksFirst();
+    void dateFieldTakesQuickKeys_data();
+    void dateFieldTakesQuickKeys();
     void freezeDateBoundary_data();
     void freezeDateBoundary();
     void chosenNameFindsTheLiveAccount();
@@ -113,6 +115,35 @@ void tst_frmbuchungen::fillIn(const QString& account, const QString& category, c
     m_dialog->txtBetrag->setText(amount);
     if (!date.isEmpty())
         m_dialog->txtDatum->setText(date);
+}
+
+void tst_frmbuchungen::dateFieldTakesQuickKeys_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("after");
+    // The clock stands on 31.05.1997.
+    QTest::newRow("a day later, into the next month") << "31.05.1997" << "+" << "01.06.1997";
+    QTest::newRow("three days earlier") << "01.03.1997" << "---" << "26.02.1997";
+    QTest::newRow("into the leap day") << "01.03.1996" << "-" << "29.02.1996";
+    QTest::newRow("heute") << "24.12.1996" << "h" << "31.05.1997";
+    QTest::newRow("today, capital T") << "24.12.1996" << "T" << "31.05.1997";
+    QTest::newRow("no date yet: from today") << "" << "+" << "01.06.1997";
+    QTest::newRow("half a date: from today") << "12.0" << "-" << "30.05.1997";
+    QTest::newRow("digits replace the stepped date") << "31.05.1997" << "+1.6.97" << "1.6.97";
+}
+
+void tst_frmbuchungen::dateFieldTakesQuickKeys()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, keys);
+    QFETCH(QString, after);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtDatum->setFocus();
+    m_dialog->txtDatum->setText(before);
+    QTest::keyClicks(m_dialog->txtDatum, keys);
+    QCOMPARE(m_dialog->txtDatum->text(), after);
 }
 
 void tst_frmbuchungen::opensReadyForAnExpense()

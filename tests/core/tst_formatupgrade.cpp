@@ -121,6 +121,16 @@ void tst_formatupgrade::upgradesToTheSchemaOfANewFile()
     QCOMPARE(column(*upgraded, QStringLiteral("SELECT Name || '=' || Wert FROM Merkmal ORDER BY Name")),
              column(fresh.db(), QStringLiteral("SELECT Name || '=' || Wert FROM Merkmal ORDER BY Name")));
     QCOMPARE(upgraded->value(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+    // The text index holds the bookings the file had before, and stays in step with the later ones.
+    const auto found = [&](const char* words) {
+        return column(*upgraded, QStringLiteral("SELECT rowid FROM BuchungText WHERE BuchungText MATCH '%1' ORDER BY rowid")
+                                     .arg(QLatin1String(words)));
+    };
+    QCOMPARE(found("\"kasse\""), (QVariantList{2, 3}));
+    upgraded->run(QStringLiteral("UPDATE Buchung SET Bemerkung = 'Miete Juni' WHERE ID = 1"));
+    QCOMPARE(found("\"miete mai\""), QVariantList{});
+    QCOMPARE(found("\"miete juni\""), QVariantList{1});
+    upgraded->run(QStringLiteral("INSERT INTO BuchungText (BuchungText) VALUES ('integrity-check')"));
 }
 
 void tst_formatupgrade::keepsACheckedCopyOfTheOldFile()

@@ -432,7 +432,7 @@ void tst_changeover::progressIsToldInStretches()
         return true;
     });
     QCOMPARE(total, 25000);
-    QCOMPARE(converted, (QList<qint64>{4000, 8000, 12000, 16000, 20000, 24000, 25000}));
+    QCOMPARE(converted, (QList<qint64>{0, 4000, 8000, 12000, 16000, 20000, 24000, 25000}));
 }
 
 void tst_changeover::defaultDayIsTheEurosOrTheMonthAfterTheLastBooking_data()

@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QThread>
 
 #include <sqlite3.h>
@@ -42,6 +45,27 @@ void slowly(sqlite3_context* context, int, sqlite3_value**)
     sqlite3_result_null(context);
 }
 
+// Gives every connection opened from now on the function slowly(), also the one the changeover
+// opens for itself.
+int registerSlowly(sqlite3* db, const char**, const sqlite3_api_routines*)
+{
+    return sqlite3_create_function(db, "slowly", 0, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr);
+}
+
+// While it lives, every booking the changeover converts takes a moment (a trigger in the file).
+class SlowConversion {
+public:
+    explicit SlowConversion(Database& db)
+    {
+        sqlite3_auto_extension(reinterpret_cast<void (*)()>(registerSlowly));
+        registerSlowly(db.handle(), nullptr, nullptr);
+        db.run(QStringLiteral("CREATE TRIGGER Langsam BEFORE UPDATE ON Buchung BEGIN SELECT slowly(); END"));
+    }
+    ~SlowConversion() { sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(registerSlowly)); }
+    SlowConversion(const SlowConversion&) = delete;
+    SlowConversion& operator=(const SlowConversion&) = delete;
+};
+
 } // namespace
 
 class tst_frmeuro : public QObject {
@@ -57,11 +81,15 @@ private slots:
     void emptyLedgerIsAskedOtherwise();
     void tabGoesRound();
     void abbrechenInTheProgressLeavesTheDmLedger();
+    void windowHandlesItsEventsThroughoutTheChangeover();
     void mainWindowOffersItOnlyInADmLedger();
+    void mainWindowCountsOnlyOnceTheDialogIsClosed();
 
 private:
     Database& db() { return m_ledger->db(); }
     void makeDialog();
+    // 5000 DM bookings of 2001 on the Girokonto: -0,01 DM, -0,02 DM, … -50,00 DM.
+    void addDmBookings();
     void typeDate(const QString& text);
 
     std::unique_ptr<TestLedger> m_ledger;
@@ -89,6 +117,14 @@ void tst_frmeuro::makeDialog()
     m_dialog->show();
     QApplication::setActiveWindow(m_dialog.get());
     QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+}
+
+void tst_frmeuro::addDmBookings()
+{
+    Transaction transaction(db());
+    for (int i = 0; i < 5000; ++i)
+        m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
+    transaction.commit();
 }
 
 void tst_frmeuro::typeDate(const QString& text)
@@ -198,14 +234,8 @@ void tst_frmeuro::tabGoesRound()
 
 void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
 {
-    {
-        Transaction transaction(db());
-        for (int i = 0; i < 5000; ++i)
-            m_ledger->addBuchung(m_giro, m_haushalt, -1 - i, QDate(2001, 1, 1).addDays(i % 300));
-        transaction.commit();
-    }
-    QCOMPARE(sqlite3_create_function(db().handle(), "slowly", 0, SQLITE_UTF8, nullptr, slowly, nullptr, nullptr), SQLITE_OK);
-    db().run(QStringLiteral("CREATE TEMP TRIGGER Langsam BEFORE UPDATE ON Buchung BEGIN SELECT slowly(); END"));
+    addDmBookings();
+    const SlowConversion slow(db());
     const QStringList before = amounts(db());
     makeDialog();
     m_ledger->messages().script({Answer::Yes});
@@ -222,6 +252,43 @@ void tst_frmeuro::abbrechenInTheProgressLeavesTheDmLedger()
     QCOMPARE(ledgerCurrency(db()), dmCurrency());
     QCOMPARE(QDir(m_ledger->dir()).entryList({QStringLiteral("zelvin-DM*")}, QDir::Files), QStringList());
     QVERIFY(m_dialog->isVisible());
+}
+
+void tst_frmeuro::windowHandlesItsEventsThroughoutTheChangeover()
+{
+    // Two stretches of bookings, each of which takes the engine over a second.
+    addDmBookings();
+    const SlowConversion slow(db());
+    makeDialog();
+    m_ledger->messages().script({Answer::Yes});
+
+    // A timer of the window's thread: the longest time between two of its ticks is the longest the
+    // window was held, from the key press to the summary.
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QElapsedTimer sinceTick;
+    qint64 longestMs = 0;
+    int ticks = 0;
+    connect(&ticker, &QTimer::timeout, [&] {
+        longestMs = std::max(longestMs, sinceTick.restart());
+        ++ticks;
+    });
+    ticker.start();
+    sinceTick.start();
+    QTest::keyClick(m_dialog->txtDatum, Qt::Key_Return);
+    longestMs = std::max(longestMs, sinceTick.elapsed());
+
+    QCOMPARE(m_ledger->messages().shown.last().lines.value(0), QStringLiteral("Die Euro-Umstellung zum 01.01.2002 wurde durchgeführt."));
+    QCOMPARE(ledgerCurrency(db()), euroCurrency());
+    QCOMPARE(db().value(QStringLiteral("SELECT Betrag FROM Buchung ORDER BY ID LIMIT 1")).toLongLong(), -1); // -0,01 DM
+    QCOMPARE(db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE RubrikID = ? ORDER BY ID DESC LIMIT 1"), {m_haushalt}).toLongLong(),
+             -2556); // -50,00 DM
+    QVERIFY2(ticks > 20, qPrintable(QString::number(ticks)));
+    // Each stretch holds the engine for over a second: a window that waited for it would be held that
+    // long. The 50 ms of the program's goal are measured by bench/euro_timing; a test run shares the
+    // machine with every other test, whose scheduling alone can hold a thread for some tens of ms.
+    QVERIFY2(longestMs <= 250, qPrintable(QStringLiteral("the window was held for %1 ms").arg(longestMs)));
 }
 
 void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
@@ -245,6 +312,27 @@ void tst_frmeuro::mainWindowOffersItOnlyInADmLedger()
     frmZelvin again(m_ledger->context());
     again.start();
     QVERIFY(!again.mnuEuroUmstellung->isVisible());
+}
+
+void tst_frmeuro::mainWindowCountsOnlyOnceTheDialogIsClosed()
+{
+    // The changeover writes through a connection of its own; a read of the main window's meanwhile
+    // would wait for its lock. So the grid's count, begun once the grid is painted, waits until the
+    // dialog is closed.
+    addDmBookings();
+    frmZelvin window(m_ledger->context());
+    window.start();
+    window.txtVon->setText(QStringLiteral("01.01.2001"));
+    window.txtBis->setText(QStringLiteral("31.12.2001"));
+    window.cmdAnzeigen->click();
+    int rowsWhileOpen = -1;
+    test::onNextModal([&](QWidget* modal) {
+        rowsWhileOpen = window.DBGrid1->model()->rowCount();
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdAbbrechen")), Qt::LeftButton);
+    });
+    window.mnuEuroUmstellung->trigger();
+    QVERIFY2(rowsWhileOpen > 0 && rowsWhileOpen < 5000, qPrintable(QString::number(rowsWhileOpen)));
+    QTRY_COMPARE(window.DBGrid1->model()->rowCount(), 5000);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmeuro)

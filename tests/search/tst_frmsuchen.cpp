@@ -73,6 +73,7 @@ private slots:
     void refusesBadCriteria();
     void validSearchHandsOverToTheResult();
     void enterSearches();
+    void findsTheWordsTypedIntoTheRemarkField();
     void startWarningPathListsOldUncheckedBookings();
     void endClosesWithoutQuestion();
     void hostileTextGetsTheFieldsMessage_data();
@@ -137,10 +138,13 @@ void tst_frmsuchen::opensWithItsDefaults()
     QCOMPARE(d.txtBisBetrag->accessibleName(), QStringLiteral("Buchungen bis DM"));
     QCOMPARE(d.cboKonto->geometry(), QRect(twips(&d, 2775), twips(&d, 900), twips(&d, 2565), twips(&d, 315)));
     QCOMPARE(d.txtBisBetrag->geometry().topLeft(), QPoint(twips(&d, 2790), twips(&d, 2880)));
-    QCOMPARE(d.cmdEnde->geometry(), QRect(twips(&d, 3870), twips(&d, 3510), twips(&d, 1545), twips(&d, 375)));
+    QCOMPARE(d.txtText->geometry(), QRect(twips(&d, 2790), twips(&d, 3240), twips(&d, 2550), twips(&d, 285)));
+    QCOMPARE(d.txtText->maxLength(), 100);
+    QCOMPARE(d.txtText->accessibleName(), QStringLiteral("Bemerkung enthält"));
+    QCOMPARE(d.cmdEnde->geometry(), QRect(twips(&d, 3870), twips(&d, 3870), twips(&d, 1545), twips(&d, 375)));
 
     ZELVIN_COMPARE_TAB_ORDER(d.chkOK, (QStringList{"chkOK", "cboKonto", "cboRubrik", "txtVonDatum", "txtBisDatum",
-                                                   "txtVonBetrag", "txtBisBetrag", "cmdSuchen", "cmdEnde"}));
+                                                   "txtVonBetrag", "txtBisBetrag", "txtText", "cmdSuchen", "cmdEnde"}));
 }
 
 void tst_frmsuchen::refusesBadCriteria_data()
@@ -230,6 +234,27 @@ void tst_frmsuchen::enterSearches()
     });
     QTest::keyClick(m_dialog->txtVonBetrag, Qt::Key_Return);
     QCOMPARE(rows, QStringList{QStringLiteral("Mai Miete")});
+}
+
+void tst_frmsuchen::findsTheWordsTypedIntoTheRemarkField()
+{
+    // Tab from the upper amount to the remark field; two words in any letter case and order, each
+    // found inside a remark.
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtVonDatum->setFocus();
+    m_dialog->txtVonDatum->clear();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->txtText);
+    QTest::keyClicks(m_dialog->txtText, QStringLiteral("FEN  ffe"));
+    QStringList rows;
+    onModal(QStringLiteral("frmSuchergebnis"), [&](QWidget* result) {
+        rows = resultRows(result);
+        static_cast<QDialog*>(result)->reject();
+    });
+    QTest::keyClick(m_dialog->txtText, Qt::Key_Return);
+    QCOMPARE(rows, (QStringList{QStringLiteral("Februar offen"), QStringLiteral("März offen")}));
 }
 
 void tst_frmsuchen::startWarningPathListsOldUncheckedBookings()

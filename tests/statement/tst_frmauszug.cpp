@@ -211,12 +211,12 @@ void tst_frmauszug::controlsTabOrderAndHelp()
     QCOMPARE(helpTopicOf(&d), HelpTopic::Statement);
     QCOMPARE(int(HelpTopic::Statement), 15);
     QStringList captions;
-    for (QPushButton* b : {d.cmdDurchsuchen, d.cmdEinlesen, d.cmdSpalten, d.cmdUebernehmen, d.cmdEnde}) {
+    for (QPushButton* b : {d.cmdDurchsuchen, d.cmdEinlesen, d.cmdSpalten, d.cmdRegel, d.cmdUebernehmen, d.cmdEnde}) {
         captions << b->objectName() + u':' + b->text();
         QVERIFY(!b->isDefault() && !b->autoDefault());
     }
     QCOMPARE(captions, (QStringList{"cmdDurchsuchen:D&urchsuchen ...", "cmdEinlesen:Ein&lesen", "cmdSpalten:S&palten zuordnen ...",
-                                    "cmdÜbernehmen:&Übernehmen", "cmdEnde:&Ende"}));
+                                    "cmdRegel:Regel anle&gen ...", "cmdÜbernehmen:&Übernehmen", "cmdEnde:&Ende"}));
     QCOMPARE(d.chkBuchen->text(), QStringLiteral("Zeile &buchen"));
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet"));
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch"));
@@ -229,8 +229,8 @@ void tst_frmauszug::controlsTabOrderAndHelp()
                                                       "dbgZugeordnet", "dbgFehlt", "dbgOhneZeile", "cmdÜbernehmen", "cmdEnde"}));
     readFile(QStringLiteral("Girokonto"), statementFixture(QStringLiteral("girokonto-mai.camt053.xml")));
     ZELVIN_COMPARE_TAB_ORDER(d.cboKonto, (QStringList{"cboKonto", "txtDatei", "cmdDurchsuchen", "cmdEinlesen", "cmdSpalten",
-                                                      "dbgZugeordnet", "dbgFehlt", "cboRubrik", "chkBuchen", "dbgOhneZeile",
-                                                      "cmdÜbernehmen", "cmdEnde"}));
+                                                      "dbgZugeordnet", "dbgFehlt", "cboRubrik", "chkBuchen", "cmdRegel",
+                                                      "dbgOhneZeile", "cmdÜbernehmen", "cmdEnde"}));
 }
 
 void tst_frmauszug::readsComparesAndTakesOver()
@@ -264,7 +264,7 @@ void tst_frmauszug::readsComparesAndTakesOver()
     QCOMPARE(d.lblFehlt->text(), QStringLiteral("&Fehlt im Haushaltsbuch: 1 Zeile"));
     // Proposed from the Stadtwerke's booking in April, and chosen for booking with it.
     QCOMPARE(rows(d.dbgFehlt),
-             QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "});
+             QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"});
     QCOMPARE(d.cboRubrik->currentText(), QStringLiteral("Nebenkosten"));
     QVERIFY(d.chkBuchen->isChecked());
     QCOMPARE(d.lblOhneZeile->text(), QStringLiteral("Fehlt im &Auszug: 1 Buchung"));
@@ -553,7 +553,7 @@ void tst_frmauszug::signColumnIsAssignedAndNeverReadAsIncome()
         QTest::keyClick(columns->cboVorzeichen, Qt::Key_Return);
     });
     QTest::mouseClick(d.cmdSpalten, Qt::LeftButton);
-    QCOMPARE(rows(d.dbgFehlt), QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "});
+    QCOMPARE(rows(d.dbgFehlt), QStringList{"[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"});
     QCOMPARE(d.lblZugeordnet->text(), QStringLiteral("&Zugeordnet: 5 Zeilen, davon 1 bereits gecheckt"));
     QCOMPARE((QStringList{d.lblAnfangAuszug->text(), d.lblAnfangBuch->text(), d.lblEndeAuszug->text(), d.lblEndeBuch->text()}),
              (QStringList{"955,00", "955,00", "2.579,10", "2.595,00"}));
@@ -616,7 +616,7 @@ void tst_frmauszug::lineOutsideThePeriodIsMarkedAndALongTextCut()
     QVERIFY2(missing[0].startsWith(QStringLiteral("[ ] | 15.01.1997 | -3,00 | Stadtwerke Musterstadt | Nachzahlung xxx")), qPrintable(missing[0].left(80)));
     QVERIFY2(missing[0].endsWith(QStringLiteral(" … |  | außerhalb des Zeitraums")), qPrintable(missing[0].right(80)));
     QVERIFY(missing[0].size() < 400);
-    QCOMPARE(missing[1], QStringLiteral("[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | "));
+    QCOMPARE(missing[1], QStringLiteral("[x] | 28.05.1997 | -45,90 | Stadtwerke Musterstadt | Abschlag Strom 05/97 | Nebenkosten | Vorschlag"));
     // The ledger's bookings missing on the statement are May's alone, and the opening balance is that of 30.04.
     const QStringList onlyInLedger = rows(d.dbgOhneZeile);
     QCOMPARE(onlyInLedger.size(), 5);

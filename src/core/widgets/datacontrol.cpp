@@ -47,7 +47,7 @@ DataControl::DataControl(Context& context, const QString& caption, QList<ColumnK
     // With a grid of its own the count starts once the grid has painted (eventFilter); a grid that
     // shows the rows through another model has it started when it asks for more.
     connect(m_model, &FormattedQueryModel::countWanted, this, [this] {
-        if (!m_view && !m_countTimer->isActive())
+        if (!m_view && !m_countHeld && !m_countTimer->isActive())
             m_countTimer->start();
     });
     connect(m_model, &FormattedQueryModel::fetchFailed, this, [this](const Error& error) { showFailure(m_context, error); });
@@ -129,7 +129,7 @@ bool DataControl::eventFilter(QObject* watched, QEvent* event)
     // The first rows are on the screen: now the whole result is counted, for the scroll bar, and the
     // places found from which rows anywhere are read.
     const bool grid = (m_view && watched == m_view->viewport()) || (m_shownBy && watched == m_shownBy->viewport());
-    if (grid && event->type() == QEvent::Paint && !m_model->isCountComplete() && !m_countTimer->isActive())
+    if (grid && event->type() == QEvent::Paint && !m_countHeld && !m_model->isCountComplete() && !m_countTimer->isActive())
         m_countTimer->start();
     return QWidget::eventFilter(watched, event);
 }
@@ -170,6 +170,15 @@ int DataControl::selectKept(int keyColumn, qint64 key, int formerRow)
 void DataControl::clear()
 {
     m_model->clear();
+}
+
+void DataControl::holdCount(bool held)
+{
+    m_countHeld = held;
+    if (held)
+        m_countTimer->stop();
+    else if (!m_model->isCountComplete())
+        m_countTimer->start();
 }
 
 void DataControl::moveTo(int row)

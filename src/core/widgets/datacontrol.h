@@ -52,6 +52,11 @@ public:
     // Forgets the query (before the database closes).
     void clear();
 
+    // While held, the count reads nothing of the ledger (another connection of the program writes
+    // the whole file meanwhile, and a read would wait for its lock and hold it up); released, it goes
+    // on where it stopped.
+    void holdCount(bool held);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -67,6 +72,7 @@ private:
     QAbstractItemView* m_shownBy = nullptr; // see countWhenShownBy
     QLabel* m_caption;
     QTimer* m_countTimer; // counts a new result in steps, once its first rows are painted
+    bool m_countHeld = false; // see holdCount
 };
 
 } // namespace zelvin
