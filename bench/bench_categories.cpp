@@ -3,8 +3,9 @@
 //   bench_categories [--ledger=FILE] [--plans] [Google Benchmark flags]
 //
 //   Categories/<case>/figures  categoryReport alone (the grouped query);
-//   Categories/<case>/click    "Anzeigen" clicked in the window, offscreen, until it has been painted
-//                              again (figures, bars, table);
+//   Categories/<case>/click    "Anzeigen" clicked in the window, offscreen, until the figures are
+//                              summed (a month at a time between the events) and painted; the
+//                              counter longest_step_ms is the longest the event loop was held;
 //   Budget/Store200x12         a budget of 200 categories × 12 months stored in one transaction (on a
 //                              fresh small ledger: the budget's work does not grow with the bookings).
 // The clock stands on 03.01.2027. Before the benchmarks the query plans are printed.
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -107,10 +109,19 @@ void click(benchmark::State& state, const Case& c)
         }
         dialog.txtVon->setText(c.from.toString(QStringLiteral("dd.MM.yyyy")));
         dialog.txtBis->setText(c.to.toString(QStringLiteral("dd.MM.yyyy")));
+        QElapsedTimer hold;
+        qint64 longest = 0;
         for (auto _ : state) {
             dialog.cmdAnzeigen->click();
+            // The steps between the events, each timed: the longest the window is held.
+            while (dialog.isSumming()) {
+                hold.start();
+                QApplication::processEvents();
+                longest = std::max(longest, hold.elapsed());
+            }
             dialog.repaint();
         }
+        state.counters["longest_step_ms"] = double(longest);
         state.counters["categories"] = double(dialog.report().categories.size());
     });
 }
@@ -143,7 +154,7 @@ void printPlans(const QString& file)
 {
     std::printf("Query plans on %s\n", qPrintable(file));
     for (const Case& c : cases) {
-        const RecordSource statement = categoryStatement(choiceOf(c), c.from, c.to, ledger->clock.now());
+        const RecordSource statement = categoryStatement(choiceOf(c), c.from, c.to);
         std::printf("  %s\n", c.name);
         QSqlQuery plan = ledger->db->run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values);
         while (plan.next())

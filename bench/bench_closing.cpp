@@ -14,6 +14,7 @@
 
 #include "bookings/frozenperiod.h"
 #include "closing/freezing.h"
+#include "core/commandhistory.h"
 #include "core/database.h"
 #include "core/dates.h"
 #include "core/germancollation.h"
@@ -189,6 +190,31 @@ void Freeze20Years_floor_defaultCache(benchmark::State& state)
     freezeOnCopies(state, [](const QString& path) { return freezeDirectly(path, false); });
 }
 
+// "Bearbeiten" › "Rückgängig: Saldenermittlung bis 31.12.2006" after the freezing of twenty years: the
+// 500,000 bookings moved back from the archive, the balance bookings removed, in one transaction.
+void UndoFreeze20Years(benchmark::State& state)
+{
+    try {
+        for (auto _ : state) {
+            state.PauseTiming();
+            auto copy = std::make_unique<LedgerCopy>();
+            auto db = Database::open(copy->path());
+            if (freezeBalances(*db, freezeDate, now).refusal)
+                throw std::runtime_error("the freezing was refused");
+            state.ResumeTiming();
+            if (const std::optional<QString> refusal = undoCommand(*db))
+                throw std::runtime_error(refusal->toStdString());
+            state.PauseTiming();
+            state.counters["restored"] = double(db->value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Datum <= ?"), {isoDate(freezeDate)}).toLongLong());
+            db.reset();
+            copy.reset();
+            state.ResumeTiming();
+        }
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 void Surplus(benchmark::State& state)
 {
     const auto db = Database::open(ledgerFile);
@@ -219,7 +245,8 @@ void printPlans()
     print("freezing: the first day of an account", statements[1], {1, upTo});
     print("freezing: sum of a year of an account", statements[2], {1, QStringLiteral("1995-12-31"), QStringLiteral("1996-12-31")});
     print("freezing: the end of a step", statements[3], {1, upTo, 4999});
-    print("freezing: delete of an account up to a day", statements[4], {1, upTo});
+    print("freezing: delete of an account up to a day (moved into the archive)", statements[4],
+          QVariantList{1, upTo, 0}.mid(0, statements[4].count(u'?')));
     const RecordSource freezeDateQuery = freezeDateSource();
     print("frozen-period test", freezeDateQuery.sql, freezeDateQuery.values);
     print("surplus",
@@ -233,6 +260,7 @@ void printPlans()
 BENCHMARK(Freeze20Years_zelvin)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Freeze20Years_floor)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Freeze20Years_floor_defaultCache)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(UndoFreeze20Years)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(Surplus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FreezeDate)->Unit(benchmark::kMicrosecond);
 

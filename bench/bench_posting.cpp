@@ -39,7 +39,9 @@ double percentile(std::vector<double> values, double fraction)
     return values[std::min(values.size() - 1, size_t(fraction * double(values.size())))];
 }
 
-void postCommands(benchmark::State& state, bool transfer)
+// recorded: as the booking dialog posts (the command recorded for undo); otherwise inside an unnamed
+// outer transaction, which records nothing: the difference is what the recording costs.
+void postCommands(benchmark::State& state, bool transfer, bool recorded)
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("zelvin.mdb"));
@@ -62,7 +64,14 @@ void postCommands(benchmark::State& state, bool transfer)
         const auto start = std::chrono::steady_clock::now();
         if (Eingabefehler(*db, entry))
             throw std::runtime_error("the entry was refused");
-        postBooking(*db, {-cents, account, counterAccount, category, QDate(2026, 12, 16), QStringLiteral("-"), 0, transfer});
+        const Posting posting{-cents, account, counterAccount, category, QDate(2026, 12, 16), QStringLiteral("-"), 0, transfer};
+        if (recorded) {
+            postBooking(*db, posting);
+        } else {
+            Transaction unrecorded(*db);
+            postBooking(*db, posting);
+            unrecorded.commit();
+        }
         milliseconds.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         ++cents;
     }
@@ -73,8 +82,10 @@ void postCommands(benchmark::State& state, bool transfer)
 
 } // namespace
 
-BENCHMARK_CAPTURE(postCommands, Booking, false)->Iterations(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(postCommands, Transfer, true)->Iterations(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postCommands, Booking, false, true)->Iterations(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postCommands, Transfer, true, true)->Iterations(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postCommands, BookingUnrecorded, false, false)->Iterations(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(postCommands, TransferUnrecorded, true, false)->Iterations(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char* argv[])
 {

@@ -261,10 +261,28 @@ void CompareUnknownCounterparties(benchmark::State& state)
     state.counters["missing"] = double(r.missingInLedger.size());
 }
 
-void TakeOver(benchmark::State& state)
+// The latest `lines` lines of the statement as a statement of their own (no stated balances).
+Statement latestLines(qsizetype lines)
 {
+    if (lines >= made.lines.size())
+        return made;
+    Statement part = made;
+    part.lines = made.lines.mid(made.lines.size() - lines);
+    part.from = QDate();
+    part.to = QDate();
+    part.opening.reset();
+    part.closing.reset();
+    completePeriod(part);
+    return part;
+}
+
+// recorded: as the program takes over (the command recorded for undo); otherwise inside an unnamed
+// outer transaction, which records nothing: the difference is what the recording costs.
+void TakeOver(benchmark::State& state, qsizetype lines, bool recorded)
+{
+    const Statement statement = latestLines(lines);
     try {
-        qint64 ticked = 0, booked = 0;
+        qint64 ticked = 0, booked = 0, historyBytes = 0;
         for (auto _ : state) {
             state.PauseTiming();
             QTemporaryDir copyDir;
@@ -274,23 +292,32 @@ void TakeOver(benchmark::State& state)
             auto db = Database::open(copy);
             db->run(QStringLiteral("UPDATE Buchung SET gecheckt = NULL WHERE KontoID = ? AND Datum >= ? AND Datum <= ?"),
                     {account, isoDate(made.from), isoDate(made.to)});
-            const Reconciliation r = reconcile(*db, account, made);
+            const Reconciliation r = reconcile(*db, account, statement);
             QHash<int, int> categories;
             for (int i = 0; i < int(r.missingInLedger.size()); ++i)
                 categories.insert(i, category);
             const Takeover takeover = takeoverOf(r, categories);
             state.ResumeTiming();
-            const TakeoverResult result = takeOver(*db, takeover, now);
+            TakeoverResult result;
+            if (recorded) {
+                result = takeOver(*db, takeover, now);
+            } else {
+                Transaction unrecorded(*db);
+                result = takeOver(*db, takeover, now);
+                unrecorded.commit();
+            }
             state.PauseTiming();
             if (result.outcome != TakeoverOutcome::Done)
                 throw std::runtime_error("the takeover was refused");
             ticked = result.ticked;
             booked = result.booked;
+            historyBytes = db->value(QStringLiteral("SELECT coalesce(max(length(Aenderung)), 0) FROM Aenderungsverlauf")).toLongLong();
             db.reset();
             state.ResumeTiming();
         }
         state.counters["ticked"] = double(ticked);
         state.counters["booked"] = double(booked);
+        state.counters["history_bytes"] = double(historyBytes);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -373,7 +400,9 @@ int main(int argc, char* argv[])
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark("TakeOver", TakeOver)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("TakeOver", TakeOver, made.lines.size(), true)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("TakeOver10000/recorded", TakeOver, 10000, true)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("TakeOver10000/unrecorded", TakeOver, 10000, false)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -124,6 +124,23 @@ CREATE TABLE Aenderungsverlauf (
 );
 CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
 
+-- The bookings freezing replaced by balance bookings (src/core/bookingarchive.h), as they were, each
+-- with the ID of the balance booking that took its place; no list, sum or report of the ledger reads
+-- them. Undoing the freezing moves them back into Buchung.
+CREATE TABLE Buchungsarchiv (
+    SaldoID        INTEGER NOT NULL,
+    ID             INTEGER NOT NULL,
+    KontoID        INTEGER,
+    RubrikID       INTEGER,
+    Betrag         INTEGER,
+    Datum          TEXT,
+    Bemerkung      TEXT,
+    DauerbuchungID INTEGER,
+    GegenbuchungID INTEGER,
+    gecheckt       TEXT
+);
+CREATE INDEX BuchungsarchivSaldo ON Buchungsarchiv (SaldoID);
+
 -- The balance category that freezing books on; it must keep ID 15.
 INSERT INTO Rubrik (ID, Bezeichnung, Bemerkung, von, bis) VALUES (15, 'Saldo', '-', date('now'), '3999-12-31');
 

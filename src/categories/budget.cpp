@@ -9,14 +9,14 @@ namespace zelvin {
 
 namespace {
 
-QString monthKey(int year, int month)
+QString budgetMonthKey(int year, int month)
 {
     return QStringLiteral("%1-%2").arg(year, 4, 10, QLatin1Char('0')).arg(month, 2, 10, QLatin1Char('0'));
 }
 
-QString monthKey(const QDate& date)
+QString budgetMonthKey(const QDate& date)
 {
-    return monthKey(date.year(), date.month());
+    return budgetMonthKey(date.year(), date.month());
 }
 
 } // namespace
@@ -46,7 +46,7 @@ QString BudgetRow::shown() const
 QList<BudgetRow> budgetOfYear(const Database& db, int year, const QDateTime& now)
 {
     const ResultPart live = liveEntry(MasterTable::Rubrik, now);
-    const QVariantList months{monthKey(year, 1), monthKey(year, 12)};
+    const QVariantList months{budgetMonthKey(year, 1), budgetMonthKey(year, 12)};
     // The live categories, and the deleted ones with something planned in the year.
     QSqlQuery categories = db.run(
         QStringLiteral("SELECT Rubrik.ID, Rubrik.Bezeichnung, CASE WHEN %1 THEN 1 ELSE 0 END AS live FROM Rubrik"
@@ -82,11 +82,11 @@ void storeBudget(const Database& db, int year, const QList<BudgetRow>& rows)
     const QString remove = QStringLiteral("DELETE FROM Budget WHERE RubrikID = ? AND Monat >= ? AND Monat <= ?");
     const QString insert = QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag) VALUES (?, ?, ?)");
     for (const BudgetRow& row : rows) {
-        db.run(remove, {row.category, monthKey(year, 1), monthKey(year, 12)});
+        db.run(remove, {row.category, budgetMonthKey(year, 1), budgetMonthKey(year, 12)});
         for (int month = 1; month <= 12; ++month) {
             const Cents amount = row.months[size_t(month - 1)];
             if (amount != 0)
-                db.run(insert, {row.category, monthKey(year, month), amount});
+                db.run(insert, {row.category, budgetMonthKey(year, month), amount});
         }
     }
     transaction.commit();
@@ -94,13 +94,13 @@ void storeBudget(const Database& db, int year, const QList<BudgetRow>& rows)
 
 int copyBudgetFromPreviousYear(const Database& db, int year)
 {
-    const QVariantList before{monthKey(year - 1, 1), monthKey(year - 1, 12)};
+    const QVariantList before{budgetMonthKey(year - 1, 1), budgetMonthKey(year - 1, 12)};
     Transaction transaction(db);
     const int copied =
         db.value(QStringLiteral("SELECT count(*) FROM Budget WHERE Monat >= ? AND Monat <= ?"), before).toInt();
     if (copied == 0)
         return 0; // the transaction rolls back: nothing was written
-    db.run(QStringLiteral("DELETE FROM Budget WHERE Monat >= ? AND Monat <= ?"), {monthKey(year, 1), monthKey(year, 12)});
+    db.run(QStringLiteral("DELETE FROM Budget WHERE Monat >= ? AND Monat <= ?"), {budgetMonthKey(year, 1), budgetMonthKey(year, 12)});
     db.run(QStringLiteral("INSERT INTO Budget (RubrikID, Monat, Betrag)"
                           " SELECT RubrikID, ? || substr(Monat, 5), Betrag FROM Budget WHERE Monat >= ? AND Monat <= ?"
                           " ORDER BY RubrikID, Monat"),
@@ -114,7 +114,7 @@ QHash<int, Cents> plannedPerCategory(const Database& db, const QDate& from, cons
     QHash<int, Cents> planned;
     QSqlQuery rows = db.run(QStringLiteral("SELECT RubrikID, sum(Betrag) FROM Budget WHERE Monat >= ? AND Monat <= ?"
                                            " GROUP BY RubrikID"),
-                            {monthKey(from), monthKey(to)});
+                            {budgetMonthKey(from), budgetMonthKey(to)});
     while (rows.next())
         planned.insert(rows.value(0).toInt(), rows.value(1).toLongLong());
     return planned;
@@ -126,7 +126,7 @@ QList<Cents> plannedPerMonth(const Database& db, std::optional<int> category, co
     if (count <= 0)
         return planned;
     const QDate first = firstOfMonth(firstMonth);
-    QVariantList values{monthKey(first), monthKey(addMonths(first, count - 1))};
+    QVariantList values{budgetMonthKey(first), budgetMonthKey(addMonths(first, count - 1))};
     QString sql = QStringLiteral("SELECT Monat, sum(Betrag) FROM Budget WHERE Monat >= ? AND Monat <= ?");
     if (category) {
         sql += QStringLiteral(" AND RubrikID = ?");

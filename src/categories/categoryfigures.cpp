@@ -8,6 +8,10 @@
 #include "core/names.h"
 #include "history/monthlyhistory.h"
 
+#include <QDeadlineTimer>
+#include <QSqlQuery>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace zelvin {
@@ -17,7 +21,7 @@ QString CategoryFigures::shown() const
     return deleted ? name + QStringLiteral(" (gelöscht)") : name;
 }
 
-RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, const QDate& to, const QDateTime& now)
+RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, const QDate& to)
 {
     const ResultPart excluded =
         notIncomeOrExpense(choice.account ? HistoryChoice::Kind::Account : HistoryChoice::Kind::AllAccounts);
@@ -27,25 +31,18 @@ RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, 
         chosen = QStringLiteral("Buchung.KontoID = ? AND ") + chosen;
         values.prepend(*choice.account);
     }
-    // The sums per category first, then each category's name once, the largest net first.
-    const ResultPart live = liveEntry(MasterTable::Rubrik, now);
     const QString sql =
-        QStringLiteral("SELECT Summe.RubrikID, Rubrik.Bezeichnung, CASE WHEN %3 THEN 1 ELSE 0 END,"
-                       " Summe.Einnahmen, Summe.Ausgaben FROM ("
-                       "SELECT Buchung.RubrikID AS RubrikID,"
-                       " sum(CASE WHEN Buchung.Betrag <= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END) AS Einnahmen,"
-                       " sum(CASE WHEN Buchung.Betrag >= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END) AS Ausgaben"
-                       " FROM Buchung WHERE %2 GROUP BY Buchung.RubrikID"
-                       ") AS Summe LEFT JOIN Rubrik ON Rubrik.ID = Summe.RubrikID"
-                       " WHERE Summe.Einnahmen <> 0 OR Summe.Ausgaben <> 0"
-                       " ORDER BY abs(Summe.Einnahmen + Summe.Ausgaben) DESC, Rubrik.Bezeichnung COLLATE DEUTSCH, Summe.RubrikID")
-            .arg(excluded.condition, chosen, live.condition);
-    return {sql, live.values + excluded.values + excluded.values + values};
+        QStringLiteral("SELECT Buchung.RubrikID,"
+                       " sum(CASE WHEN Buchung.Betrag <= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END),"
+                       " sum(CASE WHEN Buchung.Betrag >= 0 THEN 0 WHEN %1 THEN 0 ELSE Buchung.Betrag END)"
+                       " FROM Buchung WHERE %2 GROUP BY Buchung.RubrikID")
+            .arg(excluded.condition, chosen);
+    return {sql, excluded.values + excluded.values + values};
 }
 
 namespace {
 
-int shareOf(Cents part, Cents whole)
+int categoryShareOf(Cents part, Cents whole)
 {
     if (whole == 0)
         return 0;
@@ -54,48 +51,115 @@ int shareOf(Cents part, Cents whole)
     return static_cast<int>((scaled + (scaled >= 0 ? 1 : -1)) / 2);
 }
 
+// The names of the categories, with whether they are live, in German name order.
+QList<CategoryFigures> categoriesNamedInOrder(const Database& db, const QList<int>& ids, const QDateTime& now)
+{
+    QList<CategoryFigures> named;
+    if (ids.isEmpty())
+        return named;
+    const ResultPart live = liveEntry(MasterTable::Rubrik, now);
+    QStringList marks;
+    QVariantList values;
+    for (int id : ids) {
+        marks << QStringLiteral("?");
+        values << id;
+    }
+    QSqlQuery names = db.run(QStringLiteral("SELECT ID, Bezeichnung, CASE WHEN %1 THEN 1 ELSE 0 END FROM Rubrik WHERE ID IN (%2)"
+                                            " ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
+                                 .arg(live.condition, marks.join(u',')),
+                             live.values + values);
+    while (names.next()) {
+        CategoryFigures figures;
+        figures.id = names.value(0).toInt();
+        figures.name = names.value(1).toString();
+        figures.deleted = names.value(2).toInt() == 0;
+        named << figures;
+    }
+    return named;
+}
+
 } // namespace
+
+CategoryReportBuilder::CategoryReportBuilder(const Database& db, const CategoryChoice& choice, const QDate& from,
+                                             const QDate& to, const QDateTime& now)
+    : m_db(db), m_choice(choice), m_from(from), m_to(to), m_now(now), m_next(from)
+{
+    m_months = monthsBetween(firstOfMonth(from), firstOfMonth(to)) + 1;
+}
+
+bool CategoryReportBuilder::sumSome(const QDeadlineTimer& budget)
+{
+    do {
+        if (isComplete())
+            return true;
+        const QDate last = std::min(lastOfMonth(m_next), m_to);
+        const RecordSource statement = categoryStatement(m_choice, m_next, last);
+        QSqlQuery query = m_db.run(statement.sql, statement.values);
+        while (query.next()) {
+            Sums& sums = m_sums[query.value(0).toInt()];
+            sums.income = addAmounts(sums.income, query.value(1).toLongLong());
+            sums.expenses = addAmounts(sums.expenses, query.value(2).toLongLong());
+        }
+        m_next = last.addDays(1);
+        ++m_summed;
+    } while (!budget.hasExpired());
+    return isComplete();
+}
+
+bool CategoryReportBuilder::isComplete() const
+{
+    return m_next > m_to;
+}
+
+CategoryReport CategoryReportBuilder::report() const
+{
+    CategoryReport report;
+    report.choice = m_choice;
+    report.from = m_from;
+    report.to = m_to;
+    report.currency = ledgerCurrency(m_db).label;
+    report.frozenUntil = m_choice.account ? accountReachesIntoFrozenPeriod(m_db, *m_choice.account, m_from)
+                                          : reachesIntoFrozenPeriod(m_db, m_from);
+    QList<int> ids;
+    for (auto it = m_sums.cbegin(); it != m_sums.cend(); ++it) {
+        if (it->income != 0 || it->expenses != 0)
+            ids << it.key();
+    }
+    for (CategoryFigures figures : categoriesNamedInOrder(m_db, ids, m_now)) {
+        const Sums sums = m_sums.value(figures.id);
+        figures.income = sums.income;
+        figures.expenses = sums.expenses;
+        report.totalIncome = addAmounts(report.totalIncome, figures.income);
+        report.totalExpenses = addAmounts(report.totalExpenses, figures.expenses);
+        report.categories << figures;
+    }
+    for (CategoryFigures& figures : report.categories) {
+        figures.shareTenths = figures.net() < 0 ? categoryShareOf(figures.expenses, report.totalExpenses)
+                                                : categoryShareOf(figures.income, report.totalIncome);
+    }
+    // The largest net first; a stable sort keeps the German name order among equal ones.
+    std::stable_sort(report.categories.begin(), report.categories.end(), [](const CategoryFigures& a, const CategoryFigures& b) {
+        const Cents x = a.net() < 0 ? -a.net() : a.net();
+        const Cents y = b.net() < 0 ? -b.net() : b.net();
+        return x > y;
+    });
+    return report;
+}
 
 CategoryReport categoryReport(const Database& db, const CategoryChoice& choice, const QDate& from, const QDate& to,
                               const QDateTime& now)
 {
-    CategoryReport report;
-    report.choice = choice;
-    report.from = from;
-    report.to = to;
-    report.currency = ledgerCurrency(db).label;
-    report.frozenUntil = choice.account ? accountReachesIntoFrozenPeriod(db, *choice.account, from)
-                                        : reachesIntoFrozenPeriod(db, from);
-
-    const RecordSource statement = categoryStatement(choice, from, to, now);
-    {
-        QSqlQuery query = db.run(statement.sql, statement.values);
-        while (query.next()) {
-            CategoryFigures figures;
-            figures.id = query.value(0).toInt();
-            figures.name = query.value(1).toString();
-            figures.deleted = query.value(2).toInt() == 0;
-            figures.income = query.value(3).toLongLong();
-            figures.expenses = query.value(4).toLongLong();
-            report.totalIncome = addAmounts(report.totalIncome, figures.income);
-            report.totalExpenses = addAmounts(report.totalExpenses, figures.expenses);
-            report.categories << figures;
-        }
-    }
-    for (CategoryFigures& figures : report.categories) {
-        figures.shareTenths = figures.net() < 0 ? shareOf(figures.expenses, report.totalExpenses)
-                                                : shareOf(figures.income, report.totalIncome);
-    }
-    return report;
+    CategoryReportBuilder builder(db, choice, from, to, now);
+    while (!builder.sumSome(QDeadlineTimer(QDeadlineTimer::Forever)))
+        ;
+    return builder.report();
 }
 
-CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice& choice, const QDate& from,
-                                        const QDate& to, const QDateTime& now)
+void addBudget(const Database& db, CategoryReport& report, const QDateTime& now)
 {
-    CategoryReport report = categoryReport(db, choice, from, to, now);
-    QHash<int, Cents> planned = plannedPerCategory(db, from, to);
+    QHash<int, Cents> planned = plannedPerCategory(db, report.from, report.to);
     if (planned.isEmpty())
-        return report;
+        return;
     Cents total = 0;
     for (auto it = planned.cbegin(); it != planned.cend(); ++it)
         total = addAmounts(total, it.value());
@@ -106,28 +170,18 @@ CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice
             planned.remove(figures.id);
         }
     }
-    if (planned.isEmpty())
-        return report;
     // The categories planned for but without bookings, by name.
-    const ResultPart live = liveEntry(MasterTable::Rubrik, now);
-    QStringList marks;
-    QVariantList ids;
-    for (auto it = planned.cbegin(); it != planned.cend(); ++it) {
-        marks << QStringLiteral("?");
-        ids << it.key();
-    }
-    QSqlQuery names = db.run(QStringLiteral("SELECT ID, Bezeichnung, CASE WHEN %1 THEN 1 ELSE 0 END FROM Rubrik WHERE ID IN (%2)"
-                                            " ORDER BY Bezeichnung COLLATE DEUTSCH, ID")
-                                 .arg(live.condition, marks.join(u',')),
-                             live.values + ids);
-    while (names.next()) {
-        CategoryFigures figures;
-        figures.id = names.value(0).toInt();
-        figures.name = names.value(1).toString();
-        figures.deleted = names.value(2).toInt() == 0;
+    for (CategoryFigures figures : categoriesNamedInOrder(db, planned.keys(), now)) {
         figures.planned = planned.value(figures.id);
         report.categories << figures;
     }
+}
+
+CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice& choice, const QDate& from,
+                                        const QDate& to, const QDateTime& now)
+{
+    CategoryReport report = categoryReport(db, choice, from, to, now);
+    addBudget(db, report, now);
     return report;
 }
 

@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,7 +79,7 @@ struct CategoryReport {
 //    one account it counts with its sign, as money into or out of that account;
 //  - all accounts are all bookings, those of deleted accounts included; a deleted category appears
 //    with its bookings and is marked deleted (live as of `now`).
-// One grouped query through BuchungRubrikDatum (or BuchungKontoDatum for one account).
+// Summed month by month (CategoryReportBuilder) at once.
 CategoryReport categoryReport(const Database& db, const CategoryChoice& choice, const QDate& from, const QDate& to,
                               const QDateTime& now);
 
@@ -87,8 +89,42 @@ CategoryReport categoryReport(const Database& db, const CategoryChoice& choice, 
 CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice& choice, const QDate& from,
                                         const QDate& to, const QDateTime& now);
 
-// The statement categoryReport runs, with its values (for its plan).
-RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, const QDate& to, const QDateTime& now);
+// categoryReport made in steps, so that a long period is summed between the user's events: each step
+// sums one month of the period (one grouped query through BuchungDatum, or BuchungKontoDatum for one
+// account); report() then names the categories and orders them.
+class CategoryReportBuilder {
+public:
+    CategoryReportBuilder(const Database& db, const CategoryChoice& choice, const QDate& from, const QDate& to,
+                          const QDateTime& now);
+    // Sums on, month by month, until the budget has run out (at least one month); true once the whole
+    // period is summed. Throws zelvin::Error.
+    bool sumSome(const QDeadlineTimer& budget);
+    bool isComplete() const;
+    int monthsSummed() const { return m_summed; }
+    int months() const { return m_months; }
+    // The report of the whole period once complete.
+    CategoryReport report() const;
+
+private:
+    struct Sums {
+        Cents income = 0;
+        Cents expenses = 0;
+    };
+    const Database& m_db;
+    CategoryChoice m_choice;
+    QDate m_from, m_to;
+    QDateTime m_now;
+    QDate m_next; // the first day not yet summed
+    int m_months = 0;
+    int m_summed = 0;
+    QHash<int, Sums> m_sums;
+};
+
+// Puts the budget beside the report's categories (categoryReportWithBudget).
+void addBudget(const Database& db, CategoryReport& report, const QDateTime& now);
+
+// The statement of one step: the sums per category of the days from..to, with its values (for its plan).
+RecordSource categoryStatement(const CategoryChoice& choice, const QDate& from, const QDate& to);
 
 // The longest period taken (fifty years, as the chart of the months).
 inline constexpr int maxCategoryMonths = 600;

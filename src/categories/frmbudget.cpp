@@ -6,7 +6,7 @@
 #include "core/errorreport.h"
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
-#include "core/widgets/fields.h"
+#include "core/keyfilters.h"
 #include "core/widgets/helptopics.h"
 
 #include <QComboBox>
@@ -17,13 +17,30 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QValidator>
 #include <QVBoxLayout>
 
 namespace zelvin {
 
 namespace {
 
-// The amount cells are edited in an amount field: the keys of the booking dialog's amount.
+// The amount cells are edited in a field that takes what the booking dialog's amount takes (its key
+// filter, for typed and pasted text alike). Not makeAmountField: its selecting the whole text when
+// the field gets the focus would select the first key typed into a cell, and the second would
+// replace it.
+class PlannedAmountValidator final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override
+    {
+        for (const QChar c : std::as_const(input)) {
+            if (amountKeyFilter(c.unicode()) == 0)
+                return Invalid;
+        }
+        return Acceptable;
+    }
+};
+
 class PlannedAmountDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -31,12 +48,13 @@ public:
     {
         auto* field = new QLineEdit(parent);
         field->setObjectName(QStringLiteral("txtBetrag"));
-        makeAmountField(field);
+        field->setValidator(new PlannedAmountValidator(field));
+        field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return field;
     }
 };
 
-constexpr int yearsOffered = 5; // before and after the current year
+constexpr int budgetYearsOffered = 5; // before and after the current year
 
 } // namespace
 
@@ -47,7 +65,7 @@ frmBudget::frmBudget(Context& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmBudget"));
     setWindowTitle(QStringLiteral("Budget"));
-    setHelpTopic(this, HelpTopic::History);
+    setHelpTopic(this, HelpTopic::Budget);
     setSizeGripEnabled(true);
 
     lblJahr = named(new QLabel(QStringLiteral("&Jahr:"), this), QStringLiteral("lblJahr"));
@@ -108,9 +126,9 @@ void frmBudget::load()
     report.run([&](HandlerSteps& step) {
         step.independent([this] { centreOnScreen(this); });
         const int year = m_context.clock.today().year();
-        for (int y = year - yearsOffered; y <= year + yearsOffered; ++y)
+        for (int y = year - budgetYearsOffered; y <= year + budgetYearsOffered; ++y)
             cboJahr->addItem(QString::number(y), y);
-        cboJahr->setCurrentIndex(yearsOffered);
+        cboJahr->setCurrentIndex(budgetYearsOffered);
         step.required([&] { showYear(year); });
         connect(cboJahr, &QComboBox::currentIndexChanged, this, [this] {
             ErrorReport change(m_context, QStringLiteral("cboJahr_Click (frmBudget)"), [this] { done(Rejected); });

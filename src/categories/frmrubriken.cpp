@@ -26,7 +26,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QHorizontalBarSeries>
+#include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -34,10 +34,17 @@
 #include <QRadioButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 namespace zelvin {
+
+namespace {
+
+constexpr int categoryYearsListed = 10; // the years before this one in the year list (and the next one)
+
+} // namespace
 
 frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
@@ -46,7 +53,7 @@ frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmRubriken"));
     setWindowTitle(QStringLiteral("Rubriken auswerten"));
-    setHelpTopic(this, HelpTopic::History);
+    setHelpTopic(this, HelpTopic::CategoryFigures);
     setSizeGripEnabled(true);
 
     askExportFile = [this](const QString& suggestion) {
@@ -58,7 +65,7 @@ frmRubriken::frmRubriken(Context& context, QPrinter* printer, QWidget* parent)
 
     buildControls();
     layOut();
-    setTabChain({optAlleKonten, optKonto, cboKonto, txtVon, txtBis, cmdAnzeigen, dbgRubriken, dbgBuchungen, cmdDrucken,
+    setTabChain({optAlleKonten, optKonto, cboKonto, cboMonat, cboJahr, txtVon, txtBis, cmdAnzeigen, dbgRubriken, dbgBuchungen, cmdDrucken,
                  cmdExportieren, cmdEnde});
 
     connect(cmdAnzeigen, &QPushButton::clicked, this, &frmRubriken::cmdAnzeigen_Click);
@@ -81,6 +88,19 @@ void frmRubriken::buildControls()
     cboKonto->setMinimumContentsLength(16);
     optAlleKonten->setChecked(true);
     connect(cboKonto, &QComboBox::activated, this, [this] { optKonto->setChecked(true); });
+
+    lblMonat = named(new QLabel(QStringLiteral("&Monat:"), this), QStringLiteral("lblMonat"));
+    lblJahr = named(new QLabel(QStringLiteral("&Jahr:"), this), QStringLiteral("lblJahr"));
+    cboMonat = named(new QComboBox(this), QStringLiteral("cboMonat"));
+    cboJahr = named(new QComboBox(this), QStringLiteral("cboJahr"));
+    lblMonat->setBuddy(cboMonat);
+    lblJahr->setBuddy(cboJahr);
+    cboMonat->setAccessibleName(QStringLiteral("Monat"));
+    cboJahr->setAccessibleName(QStringLiteral("Jahr"));
+    cboMonat->addItem(QStringLiteral("ganzes Jahr"));
+    cboMonat->addItems(germanMonthNames());
+    connect(cboMonat, &QComboBox::activated, this, &frmRubriken::periodChosen);
+    connect(cboJahr, &QComboBox::activated, this, &frmRubriken::periodChosen);
 
     lblVon = named(new QLabel(QStringLiteral("&Von:"), this), QStringLiteral("lblVon"));
     lblBis = named(new QLabel(QStringLiteral("B&is:"), this), QStringLiteral("lblBis"));
@@ -107,7 +127,7 @@ void frmRubriken::buildControls()
     chtRubriken = named(new QChartView(this), QStringLiteral("chtRubriken"));
     chtRubriken->setRenderHint(QPainter::Antialiasing);
     chtRubriken->setFocusPolicy(Qt::NoFocus);
-    chtRubriken->setMinimumHeight(240);
+    chtRubriken->setMinimumHeight(300);
     chtRubriken->setAccessibleName(QStringLiteral("Grafik"));
     lblHinweis = named(new QLabel(this), QStringLiteral("lblHinweis"));
     lblHinweis->setWordWrap(true);
@@ -149,13 +169,19 @@ void frmRubriken::layOut()
     choice->addSpacing(12);
     choice->addWidget(optKonto);
     choice->addWidget(cboKonto, 1);
-    choice->addSpacing(12);
-    choice->addWidget(lblVon);
-    choice->addWidget(txtVon);
-    choice->addWidget(lblBis);
-    choice->addWidget(txtBis);
-    choice->addSpacing(12);
-    choice->addWidget(cmdAnzeigen);
+    auto* period = new QHBoxLayout;
+    period->addWidget(lblMonat);
+    period->addWidget(cboMonat);
+    period->addWidget(lblJahr);
+    period->addWidget(cboJahr);
+    period->addSpacing(12);
+    period->addWidget(lblVon);
+    period->addWidget(txtVon);
+    period->addWidget(lblBis);
+    period->addWidget(txtBis);
+    period->addSpacing(12);
+    period->addWidget(cmdAnzeigen);
+    period->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(cmdDrucken);
     buttons->addWidget(cmdExportieren);
@@ -163,6 +189,7 @@ void frmRubriken::layOut()
     buttons->addWidget(cmdEnde);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(choice);
+    layout->addLayout(period);
     layout->addWidget(chtRubriken, 3);
     layout->addWidget(lblHinweis);
     layout->addWidget(dbgRubriken, 2);
@@ -185,12 +212,65 @@ void frmRubriken::load()
         });
         // The current year up to today.
         const QDate today = m_context.clock.today();
+        for (int year = today.year() - categoryYearsListed; year <= today.year() + 1; ++year)
+            cboJahr->addItem(QString::number(year), year);
+        cboJahr->setCurrentIndex(categoryYearsListed);
+        cboMonat->setCurrentIndex(0);
         const QDate from(today.year(), 1, 1);
         txtVon->setText(formatDate(from));
         txtBis->setText(formatDate(today));
+        step.required([&] { startSumming({}, from, today, optAlleKonten->text().remove(u'&')); });
+    });
+}
+
+void frmRubriken::periodChosen()
+{
+    const int year = cboJahr->currentData().toInt();
+    const int month = cboMonat->currentIndex(); // 0: the whole year
+    if (year <= 0 || month < 0)
+        return;
+    const QDate first(year, month == 0 ? 1 : month, 1);
+    QDate last = month == 0 ? QDate(year, 12, 31) : lastOfMonth(first);
+    const QDate today = m_context.clock.today();
+    if (first <= today && today < last)
+        last = today;
+    txtVon->setText(formatDate(first));
+    txtBis->setText(formatDate(last));
+}
+
+void frmRubriken::startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen)
+{
+    m_builder = std::make_unique<CategoryReportBuilder>(m_context.db, choice, from, to, m_context.clock.now());
+    m_summingFor = chosen;
+    sumOn();
+}
+
+void frmRubriken::sumOn()
+{
+    // A step dropped by a failure is not taken up again.
+    std::unique_ptr<CategoryReportBuilder> builder = std::move(m_builder);
+    if (!builder)
+        return;
+    ErrorReport report(m_context, QStringLiteral("cmdAnzeigen_Click (frmRubriken)"), [this] { done(Rejected); });
+    report.run([&](HandlerSteps& step) {
+        bool complete = false;
+        step.required([&] { complete = builder->sumSome(QDeadlineTimer(stepMilliseconds)); });
+        if (!complete) {
+            lblHinweis->setText(QStringLiteral("Die Rubriken werden zusammengezählt ... (%1 von %2 Monaten)")
+                                    .arg(formatCount(builder->monthsSummed()), formatCount(builder->months())));
+            m_builder = std::move(builder);
+            QTimer::singleShot(0, this, &frmRubriken::sumOn);
+            return;
+        }
         CategoryReport figures;
-        step.required([&] { figures = categoryReportWithBudget(m_context.db, {}, from, today, m_context.clock.now()); });
-        step.independent([&] { showReport(figures, optAlleKonten->text().remove(u'&')); });
+        step.required([&] {
+            figures = builder->report();
+            // The budget is planned for all accounts together: beside one account's figures it
+            // would compare a part with the whole.
+            if (!figures.choice.account)
+                addBudget(m_context.db, figures, m_context.clock.now());
+        });
+        step.independent([&] { showReport(figures, m_summingFor); });
     });
 }
 
@@ -222,14 +302,7 @@ void frmRubriken::cmdAnzeigen_Click()
             return refuse(txtVon, *refusal);
         txtVon->setText(formatDate(*from));
         txtBis->setText(formatDate(*to));
-        CategoryReport figures;
-        // The budget is planned for all accounts together: beside one account's figures it would
-        // compare a part with the whole.
-        step.required([&] {
-            figures = choice.account ? categoryReport(m_context.db, choice, *from, *to, m_context.clock.now())
-                                     : categoryReportWithBudget(m_context.db, choice, *from, *to, m_context.clock.now());
-        });
-        step.independent([&] { showReport(figures, chosen); });
+        step.required([&] { startSumming(choice, *from, *to, chosen); });
     });
 }
 
@@ -281,15 +354,18 @@ void frmRubriken::drawChart()
     for (int i = shown - 1; i >= 0; --i) {
         const CategoryFigures& c = m_report.categories[i];
         *income << double(c.income) / 100.0;
-        *expenses << double(-c.expenses) / 100.0;
+        *expenses << double(c.expenses) / 100.0; // to the left of zero
         names << c.shown();
     }
-    auto* bars = new QHorizontalBarSeries;
+    // One bar per category: its income to the right of zero, its expenses to the left.
+    auto* bars = new QHorizontalStackedBarSeries;
+    bars->setBarWidth(0.7);
     bars->append(income);
     bars->append(expenses);
     chart->addSeries(bars);
     auto* axisY = new QBarCategoryAxis;
     axisY->append(names);
+    axisY->setTruncateLabels(false); // the names in full; the plot gives way to them
     chart->addAxis(axisY, Qt::AlignLeft);
     bars->attachAxis(axisY);
     auto* axisX = new QValueAxis;
@@ -297,7 +373,7 @@ void frmRubriken::drawChart()
     axisX->setTitleText(m_report.currency);
     chart->addAxis(axisX, Qt::AlignBottom);
     bars->attachAxis(axisX);
-    connect(bars, &QHorizontalBarSeries::clicked, this, [this, shown](int index) {
+    connect(bars, &QHorizontalStackedBarSeries::clicked, this, [this, shown](int index) {
         const int row = shown - 1 - index;
         dbgRubriken->setCurrentIndex(m_table->index(row, 0));
     });
@@ -319,6 +395,7 @@ void frmRubriken::listBookings(int row)
         step.required([&] {
             dtcBuchungen->setRecordSource(
                 categoryBookingsSource(m_report.from, m_report.to, category.id, m_report.choice.account));
+            dbgBuchungen->setColumnHidden(overviewIdColumn, true);
         });
         lblBuchungen->setText(QStringLiteral("Buchungen der Rubrik %1:").arg(category.shown()));
         dbgBuchungen->setAccessibleName(lblBuchungen->text());

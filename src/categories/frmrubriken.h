@@ -23,10 +23,11 @@ class DataControl;
 class GridView;
 
 // "Rubriken auswerten": every category of a period (at first the current year up to today), of all
-// accounts or one, with its income, expenses, net and share, the largest first: as bars (the fifteen
+// accounts or one, with its income, expenses, net and share, the largest first: as bars (the ten
 // largest) and as the table below them. For all accounts the table also holds the budget of the
 // months the period touches and what is left of it (below zero, over the budget, in red). Choosing a category in the table (a click, or the arrow keys)
-// or clicking its bar lists its bookings of the period below. It only reads the ledger.
+// or clicking its bar lists its bookings of the period below. The figures of a long period are summed
+// a month at a time between the user's events; the note says how far. It only reads the ledger.
 class frmRubriken : public QDialog {
     Q_OBJECT
 public:
@@ -36,6 +37,10 @@ public:
     QRadioButton* optAlleKonten;
     QRadioButton* optKonto;
     QComboBox* cboKonto;
+    QLabel* lblMonat;
+    QComboBox* cboMonat; // "ganzes Jahr", then the twelve months
+    QLabel* lblJahr;
+    QComboBox* cboJahr;
     QLabel* lblVon;
     QLineEdit* txtVon;
     QLabel* lblBis;
@@ -54,8 +59,13 @@ public:
     // The figures shown now, and what they are of ("Alle Konten", "Girokonto").
     const CategoryReport& report() const { return m_report; }
     QString chosen() const { return m_chosen; }
-    // The bars of the chart, in the order of the report (the fifteen largest categories).
-    static constexpr int barsShown = 15;
+    // The bars of the chart, in the order of the report (the ten largest categories).
+    static constexpr int barsShown = 10;
+
+    // Whether the figures asked for are still being summed (between the user's events, a month of
+    // the period at a time, stepMilliseconds at most in one go).
+    bool isSumming() const { return m_builder != nullptr; }
+    static constexpr int stepMilliseconds = 20;
 
     // Lists the bookings of the report's category at that row (as a click on its bar does).
     void listBookings(int row);
@@ -71,6 +81,11 @@ private:
     void cmdAnzeigen_Click();
     void cmdDrucken_Click();
     void cmdExportieren_Click();
+    // A month (or the whole year) chosen in the lists: its first and last day into the fields, the
+    // last day not after today when the period has begun.
+    void periodChosen();
+    void startSumming(const CategoryChoice& choice, const QDate& from, const QDate& to, const QString& chosen);
+    void sumOn();
     void showReport(const CategoryReport& report, const QString& chosen);
     void drawChart();
     void changeEvent(QEvent* event) override;
@@ -80,6 +95,8 @@ private:
     QStandardItemModel* m_table = nullptr;
     CategoryReport m_report;
     QString m_chosen;
+    std::unique_ptr<CategoryReportBuilder> m_builder;
+    QString m_summingFor;
 };
 
 } // namespace zelvin

@@ -1,6 +1,7 @@
 #include "freezing.h"
 
 #include "bookings/balancebooking.h"
+#include "core/bookingarchive.h"
 #include "core/checkmark.h"
 #include "core/commandhistory.h"
 #include "core/database.h"
@@ -28,8 +29,7 @@ const auto accountSum = QStringLiteral("SELECT count(*), sum(Betrag) FROM Buchun
 const auto accountFirstDay = QStringLiteral("SELECT min(Datum) FROM Buchung WHERE KontoID = ? AND Datum <= ?");
 // Before any date.
 const auto beforeAnyDay = QStringLiteral("0000-00-00");
-const auto deleteUpTo = QStringLiteral("DELETE FROM Buchung WHERE KontoID = ? AND Datum <= ?");
-// An account's bookings are deleted a few days at a time, so that the progress is told (and a cancel
+// An account's bookings are moved into the archive a few days at a time, so that the progress is told (and a cancel
 // heard) every few milliseconds, also on the busiest account: each step ends with the day of the
 // step's last booking (none: the rest is one step). A step takes as many bookings as the step before
 // deleted in about stepMs (on a large file each deletion touches pages spread wide), within bounds.
@@ -124,7 +124,7 @@ std::optional<FreezeRefusal> refuseFutureMonth(int year, int month, const QDate&
 
 QStringList freezingStatements()
 {
-    return {firstUnchecked, accountFirstDay, accountSum, stepEnd, deleteUpTo};
+    return {firstUnchecked, accountFirstDay, accountSum, stepEnd, archiveStatements().constLast()};
 }
 
 FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const QDateTime& now,
@@ -182,12 +182,17 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
     qint64 done = 0;
     int step = firstDeleteStep;
     for (const AccountBalance& balance : balances) {
+        // The balance booking first: the bookings it replaces go into the archive under its ID. Only
+        // the balance bookings are recorded for undo; the archive is the record of the rest.
+        const qint64 balanceId =
+            db.insert(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark(), checkMark()});
+        transaction.pauseRecording(true);
         for (bool last = false; !last;) {
             QElapsedTimer clock;
             clock.start();
             const QVariant day = db.value(stepEnd, {balance.account, upTo, step - 1});
             last = !day.isValid();
-            const qint64 deleted = db.run(deleteUpTo, {balance.account, last ? upTo : day}).numRowsAffected();
+            const qint64 deleted = moveToArchive(db, balanceId, balance.account, last ? upTo : day.toString());
             done += deleted;
             // The next step as many bookings as this one deleted in about stepMs.
             if (const qint64 took = clock.nsecsElapsed() / 1000; deleted > 0 && took > 0)
@@ -197,7 +202,7 @@ FreezeOutcome freezeBalances(const Database& db, const QDate& freezeDate, const 
                 return outcome; // the transaction is rolled back
             }
         }
-        db.run(insertBalance, {balance.account, balanceCategoryId, balance.sum, upTo, balanceRemark(), checkMark()});
+        transaction.pauseRecording(false);
     }
     transaction.commit();
     outcome.result = {int(balances.size()), total};

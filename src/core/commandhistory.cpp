@@ -1,5 +1,7 @@
 #include "commandhistory.h"
 
+#include "bookingarchive.h"
+#include "bookings/balancebooking.h"
 #include "database.h"
 #include "dates.h"
 #include "money.h"
@@ -9,7 +11,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 namespace zelvin {
 
@@ -19,9 +23,11 @@ namespace {
 constexpr std::array recordedTables = {"Konto", "Rubrik", "Buchung", "Dauerbuchung", "Merkmal", "Budget", "Regel"};
 // The history itself, and the engine's counters (AUTOINCREMENT never hands a number out twice, also
 // not after an undo); the text index of the remarks and its own tables, which the triggers of Buchung
-// keep in step also while a changeset is applied.
-constexpr std::array unrecordedTables = {"Aenderungsverlauf",   "sqlite_sequence",  "BuchungText",        "BuchungText_data",
-                                         "BuchungText_idx",     "BuchungText_docsize", "BuchungText_config"};
+// keep in step also while a changeset is applied; the archive of what freezing replaced: the freezing
+// moves its rows without recording them, and undo and redo move them back and forth by the balance
+// bookings the freezing recorded.
+constexpr std::array unrecordedTables = {"Aenderungsverlauf",   "sqlite_sequence",     "BuchungText",       "BuchungText_data",
+                                         "BuchungText_idx",     "BuchungText_docsize", "BuchungText_config", "Buchungsarchiv"};
 
 Error sessionFailure(int rc, const QString& what)
 {
@@ -90,11 +96,56 @@ int onConflict(void* context, int, sqlite3_changeset_iter* iter)
     return SQLITE_CHANGESET_ABORT;
 }
 
-// Applies the entry's changeset (inverted for an undo) and marks the entry, in one transaction.
+// A balance booking a freezing wrote, as its changeset holds it.
+struct FrozenBalance {
+    qint64 id;
+    int account;
+    qint64 sum;
+    QString upTo;
+};
+
+// The balance bookings the changeset inserts (a freezing's; an ordinary command has none).
+std::vector<FrozenBalance> insertedBalances(const QByteArray& changeset)
+{
+    std::vector<FrozenBalance> balances;
+    sqlite3_changeset_iter* iter = nullptr;
+    if (sqlite3changeset_start(&iter, int(changeset.size()), const_cast<char*>(changeset.constData())) != SQLITE_OK)
+        return balances;
+    while (sqlite3changeset_next(iter) == SQLITE_ROW) {
+        const char* table = nullptr;
+        int columns = 0;
+        int op = 0;
+        int indirect = 0;
+        sqlite3changeset_op(iter, &table, &columns, &op, &indirect);
+        if (op != SQLITE_INSERT || qstrcmp(table, "Buchung") != 0 || columns < 7)
+            continue;
+        // ID, KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID: what balanceBookings() tells.
+        sqlite3_value* value[7] = {};
+        for (int column = 0; column < 7; ++column)
+            sqlite3changeset_new(iter, column, &value[column]);
+        if (!value[2] || sqlite3_value_int64(value[2]) != balanceCategoryId || !value[6] || sqlite3_value_type(value[6]) != SQLITE_NULL)
+            continue;
+        balances.push_back({sqlite3_value_int64(value[0]), int(sqlite3_value_int64(value[1])), sqlite3_value_int64(value[3]),
+                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(value[4])))});
+    }
+    sqlite3changeset_finalize(iter);
+    // In the order the freezing wrote them, so that a redo fills the archive as the freezing did.
+    std::sort(balances.begin(), balances.end(), [](const FrozenBalance& a, const FrozenBalance& b) { return a.id < b.id; });
+    return balances;
+}
+
+// Applies the entry's changeset (inverted for an undo) and marks the entry, in one transaction. The
+// bookings a freezing moved into the archive go back with its undo, and into the archive again with
+// its redo.
 std::optional<QString> replay(const Database& db, const UndoEntry& entry, bool undo)
 {
     Transaction transaction(db);
     const QByteArray changeset = db.value(QStringLiteral("SELECT Aenderung FROM Aenderungsverlauf WHERE ID = ?"), {entry.id}).toByteArray();
+    const std::vector<FrozenBalance> balances = insertedBalances(changeset);
+    if (undo) {
+        for (const FrozenBalance& balance : balances)
+            restoreArchivedBookings(db, balance.id);
+    }
     Conflict conflict;
     const int rc = sqlite3changeset_apply_v2(db.handle(), int(changeset.size()), const_cast<char*>(changeset.constData()), nullptr,
                                              onConflict, &conflict, nullptr, nullptr, undo ? SQLITE_CHANGESETAPPLY_INVERT : 0);
@@ -105,6 +156,16 @@ std::optional<QString> replay(const Database& db, const UndoEntry& entry, bool u
     }
     if (rc != SQLITE_OK)
         throw engineError(sqlite3_extended_errcode(db.handle()), QString::fromUtf8(sqlite3_errmsg(db.handle())));
+    if (!undo) {
+        for (const FrozenBalance& balance : balances) {
+            if (!archiveAgain(db, balance.id, balance.account, balance.upTo, balance.sum))
+                return QStringLiteral("„%1“ lässt sich nicht wiederherstellen: die Buchungen des Kontos Nr. %2 bis %3 wurden seitdem "
+                                      "geändert. Es wurde nichts verändert.")
+                    .arg(entry.command)
+                    .arg(balance.account)
+                    .arg(formatDate(dateFromIso(balance.upTo)));
+        }
+    }
     db.run(QStringLiteral("UPDATE Aenderungsverlauf SET zurueckgenommen = ? WHERE ID = ?"), {undo ? 1 : 0, entry.id});
     transaction.commit();
     return std::nullopt;
@@ -148,6 +209,16 @@ QString storedBookingCommand(const Database& db, const QString& word, qint64 boo
     return bookingCommand(db, word, amount, account, date);
 }
 
+std::vector<HistoryRow> historyEntries(const Database& db)
+{
+    std::vector<HistoryRow> rows;
+    QSqlQuery row = db.run(QStringLiteral("SELECT ID, Befehl, Zeitpunkt, Zeilen, zurueckgenommen FROM Aenderungsverlauf ORDER BY ID DESC"));
+    while (row.next())
+        rows.push_back({{row.value(0).toLongLong(), row.value(1).toString(), row.value(2).toString(), row.value(3).toInt()},
+                        row.value(4).toInt() != 0});
+    return rows;
+}
+
 std::optional<UndoEntry> commandToUndo(const Database& db)
 {
     return entryOf(db, QStringLiteral("WHERE zurueckgenommen = 0 ORDER BY ID DESC LIMIT 1"));
@@ -164,6 +235,15 @@ std::optional<QString> undoCommand(const Database& db)
     if (!entry)
         return QStringLiteral("Es gibt keinen Befehl, der rückgängig gemacht werden kann.");
     return replay(db, *entry, true);
+}
+
+std::optional<QString> undoBackTo(const Database& db, qint64 id)
+{
+    for (std::optional<UndoEntry> entry = commandToUndo(db); entry && entry->id >= id; entry = commandToUndo(db)) {
+        if (std::optional<QString> refusal = replay(db, *entry, true))
+            return refusal;
+    }
+    return std::nullopt;
 }
 
 std::optional<QString> redoCommand(const Database& db)
@@ -187,6 +267,11 @@ CommandRecording::CommandRecording(const Database& db, QString command) : m_db(d
             throw sessionFailure(rc, QStringLiteral("Die Aufzeichnung des Befehls lässt sich nicht beginnen"));
         }
     }
+}
+
+void CommandRecording::pause(bool paused)
+{
+    sqlite3session_enable(m_session, paused ? 0 : 1);
 }
 
 CommandRecording::~CommandRecording()

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 struct sqlite3_session;
 
@@ -30,6 +31,16 @@ struct UndoEntry {
     int rows = 0;    // rows the command changed
 };
 
+// A command of the list "Änderungsverlauf": the entry and whether it is undone (redo brings it back).
+struct HistoryRow {
+    UndoEntry entry;
+    bool undone = false;
+};
+
+// Every command the history keeps, newest first: the newest keptCommands and those of the last
+// keptDays days (the history holds no more; core/commandhistory.cpp drops the rest with each command).
+std::vector<HistoryRow> historyEntries(const Database& db);
+
 // The command an undo would take back: the newest one not undone yet.
 std::optional<UndoEntry> commandToUndo(const Database& db);
 // The command a redo would bring back: the oldest one undone.
@@ -40,6 +51,11 @@ std::optional<UndoEntry> commandToRedo(const Database& db);
 // message says which command and which row. Throws zelvin::Error when the engine fails.
 std::optional<QString> undoCommand(const Database& db);
 std::optional<QString> redoCommand(const Database& db);
+
+// Undoes, newest first, every command not undone yet down to and including the entry `id`, each
+// as the menu's undo does (one transaction each). Stops at the first refusal and returns its message:
+// the commands undone before it stay undone. Returns nothing when `id` is undone (or was already).
+std::optional<QString> undoBackTo(const Database& db, qint64 id);
 
 // A command's name as the menu shows it: "Buchung 12,50 Kasse vom 03.05.1997" (word, amount,
 // the account's name, the date), and the same for a booking as it is stored.
@@ -68,6 +84,9 @@ public:
     // the redo entries it makes void and what is older than the history keeps. Inside the
     // transaction, just before its COMMIT.
     void store();
+
+    // Leaves the following writes out of the recording, or records them again.
+    void pause(bool paused);
 
 private:
     const Database& m_db;

@@ -471,6 +471,12 @@ Transaction::~Transaction()
     }
 }
 
+void Transaction::pauseRecording(bool paused)
+{
+    if (m_recording)
+        m_recording->pause(paused);
+}
+
 void Transaction::commit()
 {
     if (!m_open)

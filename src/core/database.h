@@ -126,6 +126,11 @@ public:
 
     void commit();
 
+    // Leaves the following writes out of the command's recording (paused) or records again. For a
+    // command that keeps the record of some of its writes itself, as freezing does in the archive
+    // (core/bookingarchive.h). Only the outermost, named level records.
+    void pauseRecording(bool paused);
+
 private:
     const Database& m_db;
     int m_level;

@@ -75,12 +75,26 @@ CREATE TABLE Aenderungsverlauf (
     zurueckgenommen  INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX AenderungsverlaufOffen ON Aenderungsverlauf (zurueckgenommen, ID);
+
+CREATE TABLE Buchungsarchiv (
+    SaldoID        INTEGER NOT NULL,
+    ID             INTEGER NOT NULL,
+    KontoID        INTEGER,
+    RubrikID       INTEGER,
+    Betrag         INTEGER,
+    Datum          TEXT,
+    Bemerkung      TEXT,
+    DauerbuchungID INTEGER,
+    GegenbuchungID INTEGER,
+    gecheckt       TEXT
+);
+CREATE INDEX BuchungsarchivSaldo ON Buchungsarchiv (SaldoID);
 )sql"},
 };
 
 static_assert(std::size(formatSteps) == newestLedgerFormat - 1, "one step for every format before the newest");
 
-QString inQuotes(const QString& path)
+QString quotedPath(const QString& path)
 {
     return QStringLiteral("„%1“").arg(path);
 }
@@ -89,7 +103,7 @@ DatabaseOpenError upgradeFailed(const QString& path, const QString& why)
 {
     return DatabaseOpenError(QStringLiteral("Die Datenbank %1 muss für dieses Programm in ein neueres Format gebracht werden, "
                                             "doch das ist nicht gelungen: %2 Die Datei ist unverändert.")
-                                 .arg(inQuotes(path), why));
+                                 .arg(quotedPath(path), why));
 }
 
 void keepCopy(const Database& db, int format)

@@ -25,6 +25,7 @@
 #include "categories/frmbudget.h"
 #include "categories/frmrubriken.h"
 #include "export/gridexport.h"
+#include "mainwindow/frmaenderungsverlauf.h"
 #include "mainwindow/frminfo.h"
 #include "mainwindow/helpwindow.h"
 #include "mainwindow/logo.h"
@@ -311,6 +312,11 @@ void frmZelvin::buildMenus()
     mnuWiederherstellen = action(bearbeiten, QStringLiteral("&Wiederherstellen"), QStringLiteral("mnuWiederherstellen"),
                                  [this] { undoOrRedo(false); });
     mnuWiederherstellen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    bearbeiten->addSeparator();
+    action(bearbeiten, QStringLiteral("Ä&nderungsverlauf ..."), QStringLiteral("mnuAenderungsverlauf"), [this] {
+        frmAenderungsverlauf dialog(m_context, this);
+        showDialog(dialog);
+    });
     connect(bearbeiten, &QMenu::aboutToShow, this, &frmZelvin::showUndoCommands);
 
     QMenu* bezeichnungen = bar->addMenu(QStringLiteral("Bezeichnungen"));

@@ -27,12 +27,27 @@ const QRegularExpression& tagPattern()
     return pattern;
 }
 
-// The end of a SWIFT message ("-", "-}") and what follows it on the same line: the trailer
-// ("{5:…}") or the next message's header ("{1:…}{2:…}{4:").
-const QRegularExpression& messageEndPattern()
+// The length of the end of a SWIFT message at a place of a line ("-" or "-}", then the line's end,
+// the trailer "{5:…}" or the next message's header "{1:…}"); 0 where none ends there.
+qsizetype messageEndAt(const QString& line, qsizetype at)
 {
-    static const QRegularExpression pattern(QStringLiteral(R"(\G-\}?(?=\{|$)|-\}(?=\{|$))"));
-    return pattern;
+    const auto endsOrBlock = [&line](qsizetype i) { return i == line.size() || line[i] == u'{'; };
+    if (line[at] != u'-')
+        return 0;
+    if (endsOrBlock(at + 1))
+        return 1;
+    return line[at + 1] == u'}' && endsOrBlock(at + 2) ? 2 : 0;
+}
+
+// Where a message's end "-}" stands in a line from a place on (a field that ends with it: "…1104,50-}"),
+// or the line's length.
+qsizetype messageEndFrom(const QString& line, qsizetype from)
+{
+    for (qsizetype i = line.indexOf(QStringLiteral("-}"), from); i >= 0; i = line.indexOf(QStringLiteral("-}"), i + 1)) {
+        if (messageEndAt(line, i) == 2)
+            return i;
+    }
+    return line.size();
 }
 
 // A line without the control characters a transfer leaves between messages (SOH, ETX, SUB, …).
@@ -60,14 +75,13 @@ QList<Field> fieldsOf(const QString& text)
                 at = block4 < 0 ? line.size() : block4 + 3;
                 continue;
             }
-            const auto end = messageEndPattern().match(line, at);
-            if (end.hasMatch() && end.capturedStart(0) == at) {
+            if (const qsizetype end = messageEndAt(line, at); end > 0) {
                 fields << Field{QStringLiteral("-"), {}, number};
-                at = end.capturedEnd(0);
+                at += end;
                 continue;
             }
             // A field whose line ends with the message's end ("…1104,50-}").
-            const qsizetype segmentEnd = end.hasMatch() ? end.capturedStart(0) : line.size();
+            const qsizetype segmentEnd = messageEndFrom(line, at);
             const QString segment = line.mid(at, segmentEnd - at);
             const auto tag = tagPattern().match(segment);
             if (tag.hasMatch()) {

@@ -45,6 +45,7 @@ private slots:
     void figuresOfThePeriod_data();
     void figuresOfThePeriod();
     void frozenPartIsMarkedAndItsBalanceIsNoIncome();
+    void summedMonthByMonthInSteps();
     void plannedAgainstActualAcrossAYearBoundary();
     void printedPageAgreesWithTheFigures_data();
     void printedPageAgreesWithTheFigures();
@@ -301,6 +302,23 @@ void tst_categoryfigures::exportedFile()
     QCOMPARE(lines.size(), 10); // and the empty rest after the last line's end
 }
 
+// In steps with no time to spare each step sums one month; the report is the same as at once.
+void tst_categoryfigures::summedMonthByMonthInSteps()
+{
+    TestLedger& l = *m_ledger;
+    CategoryReportBuilder builder(l.db(), {}, QDate(1997, 1, 15), QDate(1997, 4, 30), l.clock().now());
+    QCOMPARE(builder.months(), 4);
+    QList<int> summed;
+    while (!builder.sumSome(QDeadlineTimer(0)))
+        summed << builder.monthsSummed();
+    summed << builder.monthsSummed();
+    QCOMPARE(summed, (QList<int>{1, 2, 3, 4}));
+    QVERIFY(builder.isComplete());
+    QCOMPARE(describe(builder.report()), describe(categoryReport(l.db(), {}, QDate(1997, 1, 15), QDate(1997, 4, 30), l.clock().now())));
+    // From the 15th of January: the deleted account's salary of the 10th is not in the period.
+    QCOMPARE(builder.report().totalIncome, 860165);
+}
+
 void tst_categoryfigures::statementUsesAnIndex_data()
 {
     QTest::addColumn<bool>("oneAccount");
@@ -316,7 +334,7 @@ void tst_categoryfigures::statementUsesAnIndex()
     CategoryChoice choice;
     if (oneAccount)
         choice.account = m_giro;
-    const RecordSource statement = categoryStatement(choice, QDate(1957, 1, 1), QDate(2006, 12, 31), m_ledger->clock().now());
+    const RecordSource statement = categoryStatement(choice, QDate(1957, 1, 1), QDate(2006, 12, 31));
     QSqlQuery plan = m_ledger->db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values);
     QStringList steps;
     while (plan.next())

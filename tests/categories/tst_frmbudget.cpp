@@ -1,5 +1,6 @@
 #include "categories/frmbudget.h"
 #include "categories/budget.h"
+#include "core/widgets/helptopics.h"
 #include "driving.h"
 #include "testledger.h"
 #include "testmain.h"
@@ -37,9 +38,14 @@ void typeIntoCell(frmBudget& d, int row, int column, const QString& text)
         QTest::keyClick(d.grdBudget, Qt::Key_Right);
     // The first key opens the cell's amount field and is its first character.
     QTest::keyClicks(d.grdBudget, text.left(1));
+    QApplication::processEvents();
     QWidget* editor = QApplication::focusWidget();
     QCOMPARE(editor->objectName(), QStringLiteral("txtBetrag"));
-    QTest::keyClicks(editor, text.mid(1));
+    // Key by key, with the events between them handled, as they come from the keyboard.
+    for (const QChar c : text.mid(1)) {
+        QApplication::processEvents();
+        QTest::keyClicks(editor, QString(c));
+    }
     QTest::keyClick(editor, Qt::Key_Return);
     // The view takes the typed amount from its field once the key's event has been handled.
     QApplication::processEvents();
@@ -91,6 +97,7 @@ void tst_frmbudget::everyMonthAndOneMonthTypedThenStored()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(d.shownYear(), 1997);
+    QCOMPARE(helpTopicOf(&d), HelpTopic::Budget);
     QCOMPARE(d.grdBudget->rowCount(), 2);
     QCOMPARE(tableRow(d, 0), QStringLiteral("Lebensmittel||||||||||||||0,00"));
     typeIntoCell(d, 0, frmBudget::everyMonthColumn, QStringLiteral("400"));

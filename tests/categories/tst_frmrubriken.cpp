@@ -1,6 +1,7 @@
 #include "categories/frmrubriken.h"
 #include "core/widgets/datacontrol.h"
 #include "core/widgets/gridview.h"
+#include "core/widgets/helptopics.h"
 #include "bookings/posting.h"
 #include "driving.h"
 #include "testledger.h"
@@ -71,6 +72,7 @@ private slots:
     void accountAndPeriodByKeysAndBookingsOfAChosenCategory();
     void barClickListsThatCategory();
     void overBudgetInRed();
+    void monthAndYearChosenInTheLists();
     void badPeriodsAreRefused_data();
     void badPeriodsAreRefused();
     void exportWritesTheTable();
@@ -121,6 +123,7 @@ void tst_frmrubriken::opensOnTheCurrentYearWithEveryControlInTheTabRound()
     frmRubriken& d = *m_dialog;
     QCOMPARE(d.txtVon->text(), QStringLiteral("01.01.1997"));
     QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997"));
+    QCOMPARE(helpTopicOf(&d), HelpTopic::CategoryFigures);
     // All accounts: the transfer is neither; last year's salary is not in the period.
     QCOMPARE(tableRows(d), (QStringList{"Rubrik | Einnahmen (DM) | Ausgaben (DM) | Saldo (DM) | Anteil"}.mid(1)
                             + QStringList{"Gehalt | 2.850,55 | 0,00 | 2.850,55 | 99,3 %",
@@ -134,7 +137,7 @@ void tst_frmrubriken::opensOnTheCurrentYearWithEveryControlInTheTabRound()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.optAlleKonten);
-    ZELVIN_COMPARE_TAB_ORDER(d.optAlleKonten, (QStringList{"optAlleKonten", "cboKonto", "txtVon", "txtBis", "cmdAnzeigen",
+    ZELVIN_COMPARE_TAB_ORDER(d.optAlleKonten, (QStringList{"optAlleKonten", "cboKonto", "cboMonat", "cboJahr", "txtVon", "txtBis", "cmdAnzeigen",
                                                            "dbgRubriken", "dbgBuchungen", "cmdDrucken", "cmdExportieren",
                                                            "cmdEnde"}));
 }
@@ -180,15 +183,12 @@ void tst_frmrubriken::barClickListsThatCategory()
     auto* bars = qobject_cast<QAbstractBarSeries*>(d.chtRubriken->chart()->series().value(0));
     QVERIFY(bars);
     QCOMPARE(bars->barSets().value(1)->count(), 4);
-    // The bars stand from the bottom up: "Miete" (the second row) is the third of four; its income
-    // bar is empty, so a click half way along its expense bar's length, a little above and a little
-    // below the middle of its place, meets only that bar.
+    // The bars stand from the bottom up: "Miete" (the second row) is the third of four; its expenses
+    // reach to the left of zero. A click half way along them:
     QTest::qWait(0);
     QChart* chart = d.chtRubriken->chart();
-    for (const double offset : {-0.12, 0.12}) {
-        const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(1200.0, 2.0 + offset), bars));
-        QTest::mouseClick(d.chtRubriken->viewport(), Qt::LeftButton, {}, d.chtRubriken->mapFromScene(scene));
-    }
+    const QPointF scene = chart->mapToScene(chart->mapToPosition(QPointF(-1200.0, 2.0), bars));
+    QTest::mouseClick(d.chtRubriken->viewport(), Qt::LeftButton, {}, d.chtRubriken->mapFromScene(scene));
     QCOMPARE(d.dbgRubriken->currentIndex().row(), 1);
     QCOMPARE(bookingRows(d).size(), 2);
 }
@@ -211,6 +211,31 @@ void tst_frmrubriken::overBudgetInRed()
     choose(d.cboKonto, QStringLiteral("Girokonto"));
     QTest::mouseClick(d.cmdAnzeigen, Qt::LeftButton);
     QCOMPARE(model->columnCount(), 5);
+}
+
+// As in the report selection: a month or the whole year of a year, by keys; the period of the current
+// month or year ends today.
+void tst_frmrubriken::monthAndYearChosenInTheLists()
+{
+    frmRubriken& d = *m_dialog;
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(d.cboMonat->currentText(), QStringLiteral("ganzes Jahr"));
+    QCOMPARE(d.cboJahr->currentText(), QStringLiteral("1997"));
+    choose(d.cboMonat, QStringLiteral("März"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.03.1997"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.03.1997"));
+    choose(d.cboMonat, QStringLiteral("Mai")); // today is the 31st
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997"));
+    choose(d.cboJahr, QStringLiteral("1996"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.05.1996"));
+    choose(d.cboMonat, QStringLiteral("ganzes Jahr"));
+    QCOMPARE(d.txtVon->text(), QStringLiteral("01.01.1996"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.12.1996"));
+    QTest::keyClick(d.cboMonat, Qt::Key_Return); // the default button
+    QCOMPARE(tableRows(d), (QStringList{"Gehalt | 2.500,00 | 0,00 | 2.500,00 | 100,0 %", "Summe | 2.500,00 | 0,00 | 2.500,00 | "}));
+    choose(d.cboJahr, QStringLiteral("1997"));
+    QCOMPARE(d.txtBis->text(), QStringLiteral("31.05.1997")); // up to today
 }
 
 void tst_frmrubriken::badPeriodsAreRefused_data()

@@ -15,6 +15,8 @@
 #include "ledgersnapshot.h"
 #include "testledger.h"
 
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTest>
 
 #include <functional>
@@ -97,6 +99,11 @@ private slots:
     void historyLastsAcrossARestart();
     void aNewCommandDropsWhatWasUndone();
     void historyKeepsTwoHundredCommandsOrNinetyDays();
+    void freezingKeepsTheReplacedBookingsInTheArchive();
+    void freezingsAreUndoneOneAfterTheOther();
+    void redoOfAFreezingIsRefusedWhenItsBookingsChanged();
+    void undoBackToAChosenCommand();
+    void undoBackStopsAtTheFirstRefusal();
     void everyTableIsRecordedOrKnowinglyNot();
 };
 
@@ -299,6 +306,140 @@ void tst_CommandHistory::historyKeepsTwoHundredCommandsOrNinetyDays()
     for (int i = 0; i < 20; ++i)
         postIfStillAllowed(f.db(), expense(f, -1, QDate(1997, 5, 3)), now);
     QCOMPARE(f.entries(), 220);
+}
+
+namespace {
+
+const auto bookingColumns = QStringLiteral("ID, KontoID, RubrikID, Betrag, Datum, Bemerkung, DauerbuchungID, GegenbuchungID, gecheckt");
+
+QStringList rows(const Database& db, const QString& sql)
+{
+    QStringList result;
+    QSqlQuery query = db.run(sql);
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < query.record().count(); ++i)
+            fields << (query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        result << fields.join(QLatin1Char('|'));
+    }
+    return result;
+}
+
+} // namespace
+
+void tst_CommandHistory::freezingKeepsTheReplacedBookingsInTheArchive()
+{
+    Fixture f;
+    const QStringList start = ledgerSnapshot(f.db());
+    const QStringList replaced = rows(f.db(), QStringLiteral("SELECT %1 FROM Buchung WHERE Datum <= '1997-03-31' ORDER BY ID").arg(bookingColumns));
+    QCOMPARE(replaced.size(), 6); // the booking, the transfer's two rows, three months' rent
+
+    QVERIFY(!freezeBalances(f.db(), QDate(1997, 3, 31), now).refusal);
+    const QStringList frozen = ledgerSnapshot(f.db());
+    // Every replaced booking in the archive as it was, under the balance booking of its account.
+    QCOMPARE(rows(f.db(), QStringLiteral("SELECT %1 FROM Buchungsarchiv ORDER BY ID").arg(bookingColumns)), replaced);
+    QCOMPARE(f.db().value(QStringLiteral("SELECT count(*) FROM Buchungsarchiv a JOIN Buchung b ON b.ID = a.SaldoID "
+                                         "WHERE b.KontoID = a.KontoID AND b.RubrikID = 15 AND b.Datum = '1997-03-31' "
+                                         "AND b.DauerbuchungID IS NULL"))
+                 .toInt(),
+             6);
+    // The live ledger holds only the two balance bookings up to the day, as before there was an archive.
+    QCOMPARE(rows(f.db(), QStringLiteral("SELECT KontoID, Betrag FROM Buchung WHERE Datum <= '1997-03-31' ORDER BY KontoID")),
+             QStringList({QStringLiteral("%1|18750").arg(f.kasse), QStringLiteral("%1|-260000").arg(f.giro)}));
+    // What the history holds of the freezing is its two balance bookings; the archive holds the rest.
+    QCOMPARE(commandToUndo(f.db())->rows, 2);
+
+    QCOMPARE(undoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), start);
+    QCOMPARE(f.db().value(QStringLiteral("SELECT count(*) FROM Buchungsarchiv")).toInt(), 0);
+    QCOMPARE(redoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), frozen);
+}
+
+void tst_CommandHistory::freezingsAreUndoneOneAfterTheOther()
+{
+    // The second freezing replaces the first one's balance bookings too; undone in turn, each gets back
+    // what it replaced.
+    Fixture f;
+    const QStringList start = ledgerSnapshot(f.db());
+    QVERIFY(!freezeBalances(f.db(), QDate(1997, 2, 28), now).refusal);
+    const QStringList february = ledgerSnapshot(f.db());
+    QVERIFY(!freezeBalances(f.db(), QDate(1997, 3, 31), now).refusal);
+    const QStringList march = ledgerSnapshot(f.db());
+    QCOMPARE(f.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE Datum <= '1997-03-31'")).toInt(), 2);
+
+    QCOMPARE(undoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), february);
+    QCOMPARE(undoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), start);
+    QCOMPARE(redoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), february);
+    QCOMPARE(redoCommand(f.db()), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), march);
+}
+
+void tst_CommandHistory::redoOfAFreezingIsRefusedWhenItsBookingsChanged()
+{
+    Fixture f;
+    QVERIFY(!freezeBalances(f.db(), QDate(1997, 3, 31), now).refusal);
+    QCOMPARE(undoCommand(f.db()), std::nullopt);
+    // A change nothing recorded (a second program on the file): the balance would no longer be the sum.
+    f.db().run(QStringLiteral("UPDATE Buchung SET Betrag = -1350 WHERE ID = ?"), {f.booking});
+    const QStringList changed = ledgerSnapshot(f.db());
+
+    const std::optional<QString> refusal = redoCommand(f.db());
+    QVERIFY(refusal);
+    QCOMPARE(*refusal, QStringLiteral("„Saldenermittlung bis 31.03.1997“ lässt sich nicht wiederherstellen: die Buchungen des "
+                                      "Kontos Nr. %1 bis 31.03.1997 wurden seitdem geändert. Es wurde nichts verändert.")
+                           .arg(f.kasse));
+    QCOMPARE(ledgerSnapshot(f.db()), changed);
+    QVERIFY(commandToRedo(f.db()));
+    QVERIFY(!f.db().inTransaction());
+}
+
+void tst_CommandHistory::undoBackToAChosenCommand()
+{
+    Fixture f;
+    postIfStillAllowed(f.db(), expense(f, -100, QDate(1997, 5, 1)), now);
+    const QStringList afterFirst = ledgerSnapshot(f.db());
+    const qint64 second = [&] {
+        postIfStillAllowed(f.db(), expense(f, -200, QDate(1997, 5, 2)), now);
+        return commandToUndo(f.db())->id;
+    }();
+    postIfStillAllowed(f.db(), expense(f, -300, QDate(1997, 5, 3)), now);
+    postIfStillAllowed(f.db(), expense(f, -400, QDate(1997, 5, 4)), now);
+
+    QCOMPARE(undoBackTo(f.db(), second), std::nullopt);
+    QCOMPARE(ledgerSnapshot(f.db()), afterFirst);
+    QCOMPARE(commandToUndo(f.db())->command, QStringLiteral("Buchung -1,00 Kasse vom 01.05.1997"));
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -2,00 Kasse vom 02.05.1997"));
+    // Each was undone as a command of its own: redo brings them back one at a time.
+    QCOMPARE(redoCommand(f.db()), std::nullopt);
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -3,00 Kasse vom 03.05.1997"));
+}
+
+void tst_CommandHistory::undoBackStopsAtTheFirstRefusal()
+{
+    Fixture f;
+    postIfStillAllowed(f.db(), expense(f, -100, QDate(1997, 5, 1)), now);
+    const qint64 first = commandToUndo(f.db())->id;
+    const qint64 booking = f.db().value(QStringLiteral("SELECT max(ID) FROM Buchung")).toLongLong();
+    postIfStillAllowed(f.db(), expense(f, -200, QDate(1997, 5, 2)), now);
+    postIfStillAllowed(f.db(), expense(f, -300, QDate(1997, 5, 3)), now);
+    // A second program changes the first command's booking: its undo is refused, the later two not.
+    {
+        const auto second = Database::open(f.ledger.path());
+        second->run(QStringLiteral("UPDATE Buchung SET Betrag = -150 WHERE ID = ?"), {booking});
+    }
+    const std::optional<QString> refusal = undoBackTo(f.db(), first);
+    QCOMPARE(refusal, std::optional<QString>(QStringLiteral("„Buchung -1,00 Kasse vom 01.05.1997“ lässt sich nicht rückgängig machen: "
+                                                            "die Buchung Nr. %1 wurde seitdem geändert. Es wurde nichts verändert.")
+                                                 .arg(booking)));
+    QCOMPARE(commandToUndo(f.db())->id, first);
+    QCOMPARE(commandToRedo(f.db())->command, QStringLiteral("Buchung -2,00 Kasse vom 02.05.1997"));
+    QCOMPARE(f.db().value(QStringLiteral("SELECT count(*) FROM Buchung WHERE ID > ?"), {booking}).toInt(), 0);
+    QCOMPARE(f.db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE ID = ?"), {booking}).toLongLong(), -150);
+    QVERIFY(!f.db().inTransaction());
 }
 
 void tst_CommandHistory::everyTableIsRecordedOrKnowinglyNot()

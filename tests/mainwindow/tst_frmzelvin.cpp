@@ -21,6 +21,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTextBrowser>
@@ -107,6 +108,7 @@ private slots:
     void endClosesTheDatabase();
     void undoAndRedoFromTheEditMenu();
     void undoRefusedAfterASecondLedgerChangedTheBooking();
+    void changeHistoryFromTheEditMenu();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -187,7 +189,7 @@ void tst_frmzelvin::controlsMenusAndAccessKeys()
         menus << top->text() + QStringLiteral(": ") + menuTexts(top->menu()).join(QStringLiteral("; "));
     QCOMPARE(menus, (QStringList{
                         QStringLiteral("Datei: &Drucken ...; &Anzeige exportieren ...; Druckerein&stellung; ---; B&eenden"),
-                        QStringLiteral("Bearbeiten: &Rückgängig; &Wiederherstellen"),
+                        QStringLiteral("Bearbeiten: &Rückgängig; &Wiederherstellen; ---; Ä&nderungsverlauf ..."),
                         QStringLiteral("Bezeichnungen: &Kontobez. bearbeiten; &Rubrikbez. bearbeiten"),
                         QStringLiteral("Buchungen: &Einzelbuchung > vornehmen, bearbeiten; &Dauerbuchung > einrichten, bearbeiten; ---; "
                                        "&Kontoauszug abgleichen ..."),
@@ -817,6 +819,8 @@ void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow_data()
     QTest::newRow("printing") << int(HelpTopic::Printing) << "11. Drucken";
     QTest::newRow("chart of the months") << int(HelpTopic::History) << "14. Verlauf der Monate";
     QTest::newRow("statement") << int(HelpTopic::Statement) << "15. Kontoauszug abgleichen";
+    QTest::newRow("categories of a period") << int(HelpTopic::CategoryFigures) << "18. Rubriken auswerten";
+    QTest::newRow("budget") << int(HelpTopic::Budget) << "19. Budget";
 }
 
 void tst_frmzelvin::f1OpensTheTopicOfTheActiveWindow()
@@ -926,6 +930,31 @@ void tst_frmzelvin::undoRefusedAfterASecondLedgerChangedTheBooking()
                             "wurde seitdem geändert. Es wurde nichts verändert.").arg(bread));
     QCOMPARE(m_ledger->db().value(QStringLiteral("SELECT Betrag FROM Buchung WHERE ID = ?"), {bread}).toLongLong(), -1350);
     QCOMPARE(m_ledger->countBuchungen(), 5);
+}
+
+void tst_frmzelvin::changeHistoryFromTheEditMenu()
+{
+    // "Änderungsverlauf ..." undoes back to a command and the overview shows the ledger as it is then.
+    m_window->start();
+    postBread(*m_ledger);
+    m_window->activate();
+    m_window->cmdAnzeigen->click();
+    QVERIFY(gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
+    QString listed;
+    zelvin::test::onNextModal([&listed](QWidget* modal) {
+        auto* list = modal->findChild<QTreeWidget*>(QStringLiteral("lstVerlauf"));
+        listed = list->currentItem()->text(1);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); // "Rückgängig bis hier"
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    m_window->findChild<QAction*>(QStringLiteral("mnuAenderungsverlauf"))->trigger();
+    QCOMPARE(listed, QStringLiteral("Buchung -12,50 Bargeld vom 04.05.1997"));
+    QCOMPARE(m_ledger->countBuchungen(), 4);
+    QVERIFY(!gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
+    QCOMPARE(m_window->mnuWiederherstellen->text(), QStringLiteral("&Wiederherstellen: Buchung -12,50 Bargeld vom 04.05.1997"));
+    QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
 }
 
 #include "tst_frmzelvin.moc"

@@ -374,9 +374,9 @@ void tst_bankfiles::readsHostileFilesInOnePass_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("reason");
-    // Eight megabytes on one line: four million message ends, each after the one before.
+    // Five megabytes on one line: a million messages that end as soon as they begin.
     const QByteArray mt940 = fixtureBytes(mt940May);
-    QTest::newRow("mt940 line of message ends") << mt940 + QByteArray(8'000'000, '-').replace("--", "-}") + "\n:61:"
+    QTest::newRow("mt940 line of message ends") << mt940 + QByteArray("-}{4:").repeated(1'000'000) + "\n:61:"
                                                 << "Zeile 17: Vor der Umsatzzeile :61: steht kein Anfangssaldo (:60F:).";
     QTest::newRow("mt940 line of headers") << mt940 + QByteArray("{4:").repeated(2'500'000) + "\n:61:"
                                            << "Zeile 17: Vor der Umsatzzeile :61: steht kein Anfangssaldo (:60F:).";

@@ -23,6 +23,8 @@ enum class HelpTopic {
     Statement = 15,
     Euro = 16,
     Backups = 17,
+    CategoryFigures = 18,
+    Budget = 19,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);
