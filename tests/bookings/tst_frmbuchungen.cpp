@@ -746,15 +746,8 @@ void tst_frmbuchungen::chosenRemarkFillsTheFieldsSelected()
     m_ledger->addBuchung(m_bargeld, miete, -450, QDate(1997, 5, 2), QStringLiteral("Bäcker"));
     m_ledger->addBuchung(m_giro, aerztliches, 250000, QDate(1997, 4, 30), QStringLiteral("Gehalt"));
     m_ledger->addBuchung(m_giro, miete, -100, QDate(1997, 5, 1), QStringLiteral("Brot"));
-    Posting transfer;
-    transfer.amount = -10000;
-    transfer.account = m_giro;
-    transfer.counterAccount = sparbuch;
-    transfer.category = miete;
-    transfer.date = QDate(1997, 5, 3);
-    transfer.remark = QStringLiteral("Sparen");
-    transfer.withCounterBooking = true;
-    postBooking(m_ledger->db(), transfer);
+    postBooking(m_ledger->db(), {.amount = -10000, .account = m_giro, .counterAccount = sparbuch, .category = miete,
+                                 .date = QDate(1997, 5, 3), .remark = QStringLiteral("Sparen"), .withCounterBooking = true});
     const int before = m_ledger->countBuchungen();
 
     m_dialog->show();

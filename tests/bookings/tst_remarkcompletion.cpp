@@ -74,15 +74,8 @@ void tst_remarkcompletion::looksOnlyAtTheNewestBookings()
 
 void tst_remarkcompletion::lastBookingOfATransferIsTheBookingItself()
 {
-    Posting transfer;
-    transfer.amount = -2500;
-    transfer.account = m_giro;
-    transfer.counterAccount = m_spar;
-    transfer.category = m_miete;
-    transfer.date = QDate(1997, 5, 3);
-    transfer.remark = QStringLiteral("Sparen");
-    transfer.withCounterBooking = true;
-    postBooking(m_ledger->db(), transfer);
+    postBooking(m_ledger->db(), {.amount = -2500, .account = m_giro, .counterAccount = m_spar, .category = m_miete,
+                                 .date = QDate(1997, 5, 3), .remark = QStringLiteral("Sparen"), .withCounterBooking = true});
     const auto last = lastBookingWithRemark(m_ledger->db(), QStringLiteral("Sparen"), m_now);
     QVERIFY(last);
     QCOMPARE(last->account, QStringLiteral("Girokonto"));
