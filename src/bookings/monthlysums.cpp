@@ -71,6 +71,39 @@ QList<MonthSums> monthlySums(const Database& db, const SumsChoice& choice, const
     return months;
 }
 
+RecordSource categorySumsStatement(const SumsChoice& choice, const QDate& from, const QDate& to)
+{
+    QString where = QStringLiteral("Monat >= ? AND Monat <= ?");
+    QVariantList values{monthKey(from), monthKey(to)};
+    if (choice.account) {
+        where = QStringLiteral("KontoID = ? AND ") + where;
+        values.prepend(*choice.account);
+    }
+    const QString sql =
+        QStringLiteral("SELECT RubrikID, sum(CASE WHEN Art IN %1 THEN 0 ELSE Einnahmen END),"
+                       " sum(CASE WHEN Art IN %1 THEN 0 ELSE Ausgaben END),"
+                       " sum(CASE WHEN Art IN %1 THEN 0 ELSE (Einnahmen IS NULL) + (Ausgaben IS NULL) END)"
+                       " FROM Monatssumme WHERE %2 GROUP BY RubrikID")
+            .arg(notCounted(choice), where);
+    return {sql, values};
+}
+
+QList<CategorySums> categorySums(const Database& db, const SumsChoice& choice, const QDate& from, const QDate& to)
+{
+    const RecordSource statement = categorySumsStatement(choice, from, to);
+    QSqlQuery query = db.run(statement.sql, statement.values);
+    QList<CategorySums> categories;
+    while (query.next()) {
+        const qint64 unheld = query.value(3).toLongLong();
+        CategorySums sums;
+        sums.category = query.value(0).toInt();
+        sums.income = held(query.value(1), unheld);
+        sums.expenses = held(query.value(2), unheld);
+        categories << sums;
+    }
+    return categories;
+}
+
 RecordSource balanceBeforeStatement(int account, const QDate& month)
 {
     // Monat '' holds the bookings without a date, which lie before no day.

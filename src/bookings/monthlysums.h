@@ -42,6 +42,21 @@ RecordSource monthlySumsStatement(const SumsChoice& choice, const QDate& from, c
 // ownError(OwnError::Overflow) where a sum is beyond what the ledger can count.
 QList<MonthSums> monthlySums(const Database& db, const SumsChoice& choice, const QDate& from, const QDate& to);
 
+// The sums of one category over whole months. Balance bookings never count; transfers as the choice says.
+struct CategorySums {
+    int category = 0; // Rubrik.ID, 0 for bookings without one
+    Cents income = 0;
+    Cents expenses = 0;
+};
+
+// The statement of categorySums (for its plan): per category income, expenses, and how many of the
+// sums that count were too large to hold.
+RecordSource categorySumsStatement(const SumsChoice& choice, const QDate& from, const QDate& to);
+
+// Per category the sums of the months from the month of `from` to the month of `to`, whole months
+// only (the choice's category is not used). Reads only the kept sums. Throws as monthlySums does.
+QList<CategorySums> categorySums(const Database& db, const SumsChoice& choice, const QDate& from, const QDate& to);
+
 // The statement of balanceBefore (for its plan).
 RecordSource balanceBeforeStatement(int account, const QDate& month);
 

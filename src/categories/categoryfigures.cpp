@@ -1,6 +1,7 @@
 #include "categoryfigures.h"
 
 #include "bookings/frozenperiod.h"
+#include "bookings/monthlysums.h"
 #include "categories/budget.h"
 #include "core/currency.h"
 #include "core/database.h"
@@ -87,21 +88,38 @@ CategoryReportBuilder::CategoryReportBuilder(const Database& db, const CategoryC
     m_months = monthsBetween(firstOfMonth(from), firstOfMonth(to)) + 1;
 }
 
+void CategoryReportBuilder::add(int category, Cents income, Cents expenses)
+{
+    Sums& sums = m_sums[category];
+    sums.income = addAmounts(sums.income, income);
+    sums.expenses = addAmounts(sums.expenses, expenses);
+}
+
 bool CategoryReportBuilder::sumSome(const QDeadlineTimer& budget)
 {
     do {
         if (isComplete())
             return true;
-        const QDate last = std::min(lastOfMonth(m_next), m_to);
-        const RecordSource statement = categoryStatement(m_choice, m_next, last);
-        QSqlQuery query = m_db.run(statement.sql, statement.values);
-        while (query.next()) {
-            Sums& sums = m_sums[query.value(0).toInt()];
-            sums.income = addAmounts(sums.income, query.value(1).toLongLong());
-            sums.expenses = addAmounts(sums.expenses, query.value(2).toLongLong());
+        const QDate monthEnd = lastOfMonth(m_next);
+        if (m_next.day() == 1 && monthEnd <= m_to) {
+            // A whole month from the kept sums.
+            SumsChoice choice;
+            choice.account = m_choice.account;
+            choice.transfersCount = m_choice.account.has_value();
+            for (const CategorySums& sums : categorySums(m_db, choice, m_next, monthEnd))
+                add(sums.category, sums.income, sums.expenses);
+            m_next = monthEnd.addDays(1);
+            ++m_summed;
+        } else {
+            // The part of a month at either end of the period, from its bookings.
+            const QDate last = std::min(monthEnd, m_to);
+            const RecordSource statement = categoryStatement(m_choice, m_next, last);
+            QSqlQuery query = m_db.run(statement.sql, statement.values);
+            while (query.next())
+                add(query.value(0).toInt(), query.value(1).toLongLong(), query.value(2).toLongLong());
+            m_next = last.addDays(1);
+            ++m_summed;
         }
-        m_next = last.addDays(1);
-        ++m_summed;
     } while (!budget.hasExpired());
     return isComplete();
 }

@@ -90,8 +90,10 @@ CategoryReport categoryReportWithBudget(const Database& db, const CategoryChoice
                                         const QDate& to, const QDateTime& now);
 
 // categoryReport made in steps, so that a long period is summed between the user's events: each step
-// sums one month of the period (one grouped query through BuchungDatum, or BuchungKontoDatum for one
-// account); report() then names the categories and orders them.
+// sums one month of the period. A whole month comes from the kept monthly sums (bookings/monthlysums.h),
+// the part of a month at either end of the period from its bookings (one grouped query through
+// BuchungDatum, or BuchungKontoDatum for one account); both give the same figures to the cent.
+// report() then names the categories and orders them.
 class CategoryReportBuilder {
 public:
     CategoryReportBuilder(const Database& db, const CategoryChoice& choice, const QDate& from, const QDate& to,
@@ -106,6 +108,7 @@ public:
     CategoryReport report() const;
 
 private:
+    void add(int category, Cents income, Cents expenses);
     struct Sums {
         Cents income = 0;
         Cents expenses = 0;

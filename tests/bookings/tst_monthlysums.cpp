@@ -3,6 +3,7 @@
 // the readers instead of giving a wrong figure.
 
 #include "bookings/monthlysums.h"
+#include "categories/categoryfigures.h"
 #include "closing/freezing.h"
 #include "core/commandhistory.h"
 #include "core/database.h"
@@ -182,6 +183,8 @@ void tst_monthlysums::hugeAmountsAreReportedNotMiscounted()
     QVERIFY(reportsOverflow([&] { monthlySums(*db, giro, QDate(1997, 1, 1), QDate(1997, 12, 1)); }));
     QVERIFY(reportsOverflow([&] { monthlyHistory(*db, {HistoryChoice::Kind::Account, 2}, QDate(1997, 5, 1), QDate(1997, 5, 1)); }));
     QVERIFY(reportsOverflow([&] { balanceBefore(*db, 2, QDate(1997, 6, 1)); }));
+    QVERIFY(reportsOverflow([&] { categorySums(*db, giro, QDate(1997, 5, 1), QDate(1997, 5, 1)); }));
+    QVERIFY(reportsOverflow([&] { categoryReport(*db, {2}, QDate(1997, 1, 1), QDate(1997, 12, 31), QDateTime(QDate(1998, 1, 1), QTime(12, 0))); }));
     // The months before are read as they are.
     QCOMPARE(monthlySums(*db, giro, QDate(1997, 1, 1), QDate(1997, 4, 1)).at(0).income, 100);
     QCOMPARE(balanceBefore(*db, 2, QDate(1997, 5, 1)), 100);
@@ -198,6 +201,10 @@ void tst_monthlysums::hugeAmountsAreReportedNotMiscounted()
     QCOMPARE(may.at(0).expenses, -huge - 1);
     QCOMPARE(may.at(0).moved, -1);
     QCOMPARE(balanceBefore(*db, 2, QDate(1997, 6, 1)), 99);
+    const QList<CategorySums> mayByCategory = categorySums(*db, giro, QDate(1997, 5, 1), QDate(1997, 5, 1));
+    QCOMPARE(mayByCategory.size(), 1);
+    QCOMPARE(mayByCategory.at(0).income, huge);
+    QCOMPARE(mayByCategory.at(0).expenses, -huge - 1);
 }
 
 void tst_monthlysums::balanceBeforeIsEveryEarlierBooking()

@@ -3,6 +3,7 @@
 #include "bookings/balancebooking.h"
 #include "bookings/posting.h"
 #include "closing/freezing.h"
+#include "core/dates.h"
 #include "printing/engine/preparedreport.h"
 #include "printing/reportengine.h"
 #include "printing/reportjobs.h"
@@ -11,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -54,6 +56,8 @@ private slots:
     void statementUsesAnIndex();
     void periods_data();
     void periods();
+    void keptSumsAgreeWithTheBookings_data();
+    void keptSumsAgreeWithTheBookings();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -365,6 +369,109 @@ void tst_categoryfigures::periods()
     QFETCH(QString, refusal);
     const auto refused = refuseCategoryPeriod(from, to);
     QCOMPARE(refused ? refused->first() : QString(), refusal);
+}
+
+void tst_categoryfigures::keptSumsAgreeWithTheBookings_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<bool>("oneAccount");
+    const QList<std::pair<QDate, QDate>> periods{
+        {QDate(1995, 3, 17), QDate(1998, 9, 12)}, // across the freeze date, both ends mid-month
+        {QDate(1995, 6, 20), QDate(1995, 7, 9)},  // from the frozen month's rest into the next
+        {QDate(1996, 2, 2), QDate(1996, 2, 28)},  // within one month
+        {QDate(1996, 1, 31), QDate(1997, 12, 1)}, // the last and first day of a month
+        {QDate(1996, 1, 1), QDate(1997, 12, 31)}, // whole months only
+    };
+    for (const auto& [from, to] : periods) {
+        const QString name = from.toString(Qt::ISODate) + QStringLiteral("..") + to.toString(Qt::ISODate);
+        QTest::newRow(qPrintable(name + QStringLiteral(" all accounts"))) << from << to << false;
+        QTest::newRow(qPrintable(name + QStringLiteral(" one account"))) << from << to << true;
+    }
+}
+
+// The figures of whole months read from the kept sums are those summed from the bookings, on a
+// generated ledger with transfers, balance bookings by hand, a frozen month, deleted and changed
+// bookings, a deleted account and a deleted category.
+void tst_categoryfigures::keptSumsAgreeWithTheBookings()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(bool, oneAccount);
+    static std::unique_ptr<TestLedger> ledger;
+    static int giro = 0;
+    if (!ledger) {
+        ledger = std::make_unique<TestLedger>();
+        TestLedger& l = *ledger;
+        giro = l.addKonto(QStringLiteral("Girokonto"));
+        const QList<int> accounts{giro, l.addKonto(QStringLiteral("Bargeld")),
+                                  l.addKonto(QStringLiteral("Altes Sparbuch"), QStringLiteral("1997-02-15"))};
+        const QList<int> categories{l.addRubrik(QStringLiteral("Gehalt")), l.addRubrik(QStringLiteral("Miete")),
+                                    l.addRubrik(QStringLiteral("Lebensmittel")), l.addRubrik(QStringLiteral("Umbuchung")),
+                                    l.addRubrik(QStringLiteral("Zeitschriften"), QStringLiteral("1996-03-01")),
+                                    balanceCategoryId};
+        QRandomGenerator random(34);
+        const QDate first(1995, 1, 1);
+        const QDate freezeDate(1995, 6, 15);
+        QList<int> ids;
+        Transaction generating(l.db());
+        for (int i = 0; i < 1500; ++i) {
+            const QDate date = first.addDays(random.bounded(365 * 4));
+            const int account = accounts.value(random.bounded(3));
+            const Cents amount = random.bounded(-200000, 200000);
+            const bool checked = date <= freezeDate;
+            switch (random.bounded(6)) {
+            case 0: {
+                Posting transfer;
+                transfer.amount = amount;
+                transfer.account = giro;
+                transfer.counterAccount = accounts.value(1 + random.bounded(2));
+                transfer.withCounterBooking = true;
+                transfer.category = categories.value(3);
+                transfer.date = date;
+                transfer.remark = QStringLiteral("Umbuchung");
+                postBooking(l.db(), transfer);
+                if (checked)
+                    l.db().run(QStringLiteral("UPDATE Buchung SET gecheckt = 'ja' WHERE Datum = ?"), {isoDate(date)});
+                break;
+            }
+            case 1:
+                ids << l.addBalanceBooking(account, amount, date);
+                break;
+            default:
+                ids << l.addBuchung(account, categories.value(random.bounded(categories.size())), amount, date,
+                                    QStringLiteral("-"), checked);
+            }
+        }
+        // Bookings deleted and changed after they were summed.
+        for (int i = 0; i < 100; ++i)
+            l.db().run(QStringLiteral("DELETE FROM Buchung WHERE ID = ?"), {ids.value(random.bounded(ids.size()))});
+        for (int i = 0; i < 100; ++i) {
+            l.db().run(QStringLiteral("UPDATE Buchung SET Betrag = ?, RubrikID = ? WHERE ID = ?"),
+                       {random.bounded(-50000, 50000), categories.value(random.bounded(categories.size())),
+                        ids.value(random.bounded(ids.size()))});
+        }
+        generating.commit();
+        const FreezeOutcome freezing = freezeBalances(l.db(), freezeDate, l.clock().now());
+        QVERIFY(!freezing.refusal);
+    }
+    CategoryChoice choice;
+    if (oneAccount)
+        choice.account = giro;
+    // Today's way: the whole period summed from its bookings in one statement.
+    QHash<int, std::pair<Cents, Cents>> expected;
+    const RecordSource statement = categoryStatement(choice, from, to);
+    QSqlQuery query = ledger->db().run(statement.sql, statement.values);
+    while (query.next()) {
+        if (query.value(1).toLongLong() != 0 || query.value(2).toLongLong() != 0)
+            expected[query.value(0).toInt()] = {query.value(1).toLongLong(), query.value(2).toLongLong()};
+    }
+    QVERIFY(expected.size() >= 3);
+    const CategoryReport report = categoryReport(ledger->db(), choice, from, to, ledger->clock().now());
+    QHash<int, std::pair<Cents, Cents>> actual;
+    for (const CategoryFigures& c : report.categories)
+        actual[c.id] = {c.income, c.expenses};
+    QCOMPARE(actual, expected);
 }
 
 QTEST_GUILESS_MAIN(tst_categoryfigures)
