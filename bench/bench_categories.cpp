@@ -2,7 +2,8 @@
 //
 //   bench_categories [--ledger=FILE] [--plans] [Google Benchmark flags]
 //
-//   Categories/<case>/figures  categoryReport alone (the grouped query);
+//   Categories/<case>/figures  categoryReport alone (whole months from the kept sums, the partial
+//                              months at the ends from the bookings);
 //   Categories/<case>/click    "Anzeigen" clicked in the window, offscreen, until the figures are
 //                              summed (a month at a time between the events) and painted; the
 //                              counter longest_step_ms is the longest the event loop was held;
@@ -11,6 +12,7 @@
 // The clock stands on 03.01.2027. Before the benchmarks the query plans are printed.
 
 #include "answeringmessages.h"
+#include "bookings/monthlysums.h"
 #include "categories/budget.h"
 #include "categories/categoryfigures.h"
 #include "categories/frmrubriken.h"
@@ -62,6 +64,8 @@ struct Case {
 const Case cases[] = {
     {"AllAccountsYear", false, QDate(2026, 1, 1), QDate(2026, 12, 31)},
     {"AllAccounts40Years", false, ledgerFirstDay(), ledgerLastDay()},
+    // Both ends mid-month: two partial months from the bookings, the rest from the kept sums.
+    {"AllAccounts40YearsMidMonth", false, ledgerFirstDay().addDays(14), ledgerLastDay().addDays(-16)},
     {"AccountYear", true, QDate(2026, 1, 1), QDate(2026, 12, 31)},
     {"Account40Years", true, ledgerFirstDay(), ledgerLastDay()},
 };
@@ -154,11 +158,18 @@ void printPlans(const QString& file)
 {
     std::printf("Query plans on %s\n", qPrintable(file));
     for (const Case& c : cases) {
-        const RecordSource statement = categoryStatement(choiceOf(c), c.from, c.to);
+        SumsChoice sums;
+        sums.account = choiceOf(c).account;
+        sums.transfersCount = c.account;
+        // A partial month from the bookings, a whole one from the kept sums.
+        const RecordSource statements[] = {categoryStatement(choiceOf(c), c.from, c.from.addDays(9)),
+                                           categorySumsStatement(sums, c.from, c.from)};
         std::printf("  %s\n", c.name);
-        QSqlQuery plan = ledger->db->run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values);
-        while (plan.next())
-            std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+        for (const RecordSource& statement : statements) {
+            QSqlQuery plan = ledger->db->run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values);
+            while (plan.next())
+                std::printf("    %s\n", qPrintable(plan.value(3).toString()));
+        }
     }
     std::printf("\n");
 }

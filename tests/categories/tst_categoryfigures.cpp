@@ -1,6 +1,7 @@
 #include "categories/budget.h"
 #include "categories/categoryfigures.h"
 #include "bookings/balancebooking.h"
+#include "bookings/monthlysums.h"
 #include "bookings/posting.h"
 #include "closing/freezing.h"
 #include "core/dates.h"
@@ -56,6 +57,8 @@ private slots:
     void statementUsesAnIndex();
     void periods_data();
     void periods();
+    void keptSumsStatementSearches_data();
+    void keptSumsStatementSearches();
     void keptSumsAgreeWithTheBookings_data();
     void keptSumsAgreeWithTheBookings();
 
@@ -369,6 +372,31 @@ void tst_categoryfigures::periods()
     QFETCH(QString, refusal);
     const auto refused = refuseCategoryPeriod(from, to);
     QCOMPARE(refused ? refused->first() : QString(), refusal);
+}
+
+void tst_categoryfigures::keptSumsStatementSearches_data()
+{
+    QTest::addColumn<bool>("oneAccount");
+    QTest::newRow("all accounts") << false;
+    QTest::newRow("one account") << true;
+}
+
+// A month's kept sums are found through an index of Monatssumme, not by reading all of them.
+void tst_categoryfigures::keptSumsStatementSearches()
+{
+    QFETCH(bool, oneAccount);
+    SumsChoice choice;
+    if (oneAccount)
+        choice.account = m_giro;
+    choice.transfersCount = oneAccount;
+    const RecordSource statement = categorySumsStatement(choice, QDate(1997, 3, 1), QDate(1997, 3, 1));
+    QSqlQuery plan = m_ledger->db().run(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.values);
+    QStringList steps;
+    while (plan.next())
+        steps << plan.value(3).toString();
+    const QString text = steps.join(u'\n');
+    QVERIFY2(text.contains(QStringLiteral("SEARCH Monatssumme")), qPrintable(statement.sql + u'\n' + text));
+    QVERIFY2(!text.contains(QStringLiteral("SCAN Monatssumme")), qPrintable(statement.sql + u'\n' + text));
 }
 
 void tst_categoryfigures::keptSumsAgreeWithTheBookings_data()
