@@ -1,6 +1,7 @@
 // Das Mervandil: the household ledger.
 
 #include "backups/automaticbackup.h"
+#include "common/centring.h"
 #include "common/findfile.h"
 #include "common/german.h"
 #include "common/messageboxservice.h"
@@ -8,6 +9,7 @@
 #include "core/context.h"
 #include "core/database.h"
 #include "core/errors.h"
+#include "core/formatupgrade.h"
 #include "core/programfiles.h"
 #include "mainwindow/frmzelvin.h"
 #include "mainwindow/inputtiming.h"
@@ -16,6 +18,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QWindow>
 
 #include <cstdlib>
 
@@ -49,10 +54,33 @@ int main(int argc, char* argv[])
         }
     }
 
+    // An older file is brought up to date once at this start (a copy of it first, the new tables
+    // filled from its bookings), which takes a while on a large ledger: a notice says so meanwhile.
+    std::unique_ptr<QLabel> upgrading;
+    if (const int format = zelvin::storedLedgerFormat(path); format >= 0 && format < zelvin::newestLedgerFormat) {
+        upgrading = std::make_unique<QLabel>(QStringLiteral("Die Datenbank wird einmalig für diese Ausgabe des Programms "
+                                                            "eingerichtet.\nBei vielen Buchungen dauert das einige Zeit; "
+                                                            "eine Kopie der bisherigen Datei bleibt daneben erhalten."));
+        upgrading->setWindowTitle(QStringLiteral("Das Mervandil"));
+        upgrading->setMargin(24);
+        upgrading->adjustSize();
+        zelvin::centreOnScreen(upgrading.get());
+        upgrading->show();
+        // Painted before the upgrade holds the thread: the window system first shows it.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(upgrading->windowHandle() && upgrading->windowHandle()->isExposed()) && waited.elapsed() < 500)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        upgrading->repaint();
+        QApplication::processEvents();
+    }
+
     std::unique_ptr<zelvin::Database> db;
     try {
         db = zelvin::Database::open(path);
+        upgrading.reset();
     } catch (const zelvin::DatabaseOpenError& error) {
+        upgrading.reset();
         messages.show({{error.message(), QString(), QStringLiteral("Das Programm wird beendet.")},
                        zelvin::MessageIcon::Exclamation});
         return 1;

@@ -4,11 +4,13 @@
 #include "bookings/entrycheck.h"
 #include "bookings/entryform.h"
 #include "bookings/posting.h"
+#include "bookings/remarkcompletion.h"
 #include "core/clock.h"
 #include "core/context.h"
 #include "core/currency.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
+#include "core/money.h"
 #include "core/names.h"
 #include "core/texts.h"
 #include "core/widgets/datacontrol.h"
@@ -18,7 +20,9 @@
 #include "core/widgets/helptopics.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -26,6 +30,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace zelvin {
@@ -48,6 +53,7 @@ frmBuchungen::frmBuchungen(Context& context, DataControl& overview, QWidget* par
     layout->addSpacing(twips(this, 120));
     buildButtons(layout);
     buildIdFields();
+    buildRemarkCompletion();
     layout->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(twips(this, 6000));
 
@@ -175,6 +181,72 @@ void frmBuchungen::buildIdFields()
     keepChosenId(m_context, cboGegenkonto, MasterTable::Konto, txtGegenkontoID);
 }
 
+void frmBuchungen::buildRemarkCompletion()
+{
+    m_remarkOffers = new QStringListModel(this);
+    m_remarkCompleter = new QCompleter(m_remarkOffers, this);
+    m_remarkCompleter->setObjectName(QStringLiteral("remarkCompletion"));
+    m_remarkCompleter->setCaseSensitivity(Qt::CaseInsensitive);
+    m_remarkCompleter->setModelSorting(QCompleter::UnsortedModel); // the query's order, newest first
+    m_remarkCompleter->setMaxVisibleItems(remarkCompletionOffers);
+    m_remarkCompleter->setWidget(txtBemerkung);
+    m_remarkCompleter->popup()->setObjectName(QStringLiteral("lstBemerkungen"));
+    connect(txtBemerkung, &QLineEdit::textEdited, this, &frmBuchungen::offerRemarks);
+    connect(m_remarkCompleter, qOverload<const QString&>(&QCompleter::activated), this, &frmBuchungen::fillFromRemark);
+
+    // Whatever the user sets himself stays when a remark is chosen afterwards.
+    connect(optEinnahme, &QRadioButton::clicked, this, [this] { m_setByUser.kind = true; });
+    connect(optAusgabe, &QRadioButton::clicked, this, [this] { m_setByUser.kind = true; });
+    connect(cboKonto, &QComboBox::activated, this, [this] { m_setByUser.account = true; });
+    connect(cboRubrik, &QComboBox::activated, this, [this] { m_setByUser.category = true; });
+    connect(chkGegenbuchung, &QCheckBox::clicked, this, [this] { m_setByUser.counterBooking = true; });
+    connect(cboGegenkonto, &QComboBox::activated, this, [this] { m_setByUser.counterAccount = true; });
+    connect(txtBetrag, &QLineEdit::textEdited, this, [this] { m_setByUser.amount = true; });
+}
+
+void frmBuchungen::offerRemarks(const QString& typed)
+{
+    QStringList offers;
+    runShowingFailure(m_context, [&] { offers = usedRemarks(m_context.db, typed); });
+    m_remarkOffers->setStringList(offers);
+    m_remarkCompleter->setCompletionPrefix(typed);
+    if (offers.isEmpty())
+        m_remarkCompleter->popup()->hide();
+    else
+        m_remarkCompleter->complete();
+}
+
+void frmBuchungen::fillFromRemark(const QString& remark)
+{
+    txtBemerkung->setText(remark);
+    std::optional<RemarkBooking> last;
+    runShowingFailure(m_context, [&] { last = lastBookingWithRemark(m_context.db, remark, m_context.clock.now()); });
+    if (!last)
+        return;
+    // A name no longer in its list (deleted since) leaves the list as it is.
+    const auto choose = [](QComboBox* list, const QString& name) {
+        const int index = name.isEmpty() ? -1 : list->findText(name, Qt::MatchExactly);
+        if (index >= 0)
+            list->setCurrentIndex(index);
+    };
+    if (!m_setByUser.kind)
+        (last->amount > 0 ? optEinnahme : optAusgabe)->setChecked(true);
+    if (!m_setByUser.account)
+        choose(cboKonto, last->account);
+    if (!m_setByUser.category)
+        choose(cboRubrik, last->category);
+    if (!m_setByUser.counterBooking && chkGegenbuchung->isChecked() != last->withCounterBooking) {
+        chkGegenbuchung->setChecked(last->withCounterBooking);
+        showCounterAccount(last->withCounterBooking);
+    }
+    if (!m_setByUser.counterAccount && chkGegenbuchung->isChecked())
+        choose(cboGegenkonto, last->counterAccount);
+    if (!m_setByUser.amount) {
+        txtBetrag->setText(formatPlainAmount(last->amount < 0 ? -last->amount : last->amount));
+        txtBetrag->selectAll();
+    }
+}
+
 void frmBuchungen::showCounterAccount(bool ticked)
 {
     showCounterAccountList(m_context, cboGegenkonto, lblGegenbuchung, ticked);
@@ -262,6 +334,7 @@ void frmBuchungen::cmdBuchen_Click()
             return;
         }
         m_lastBooked = formState();
+        m_setByUser = {}; // what stays in the fields now is the last booking, free for the next remark to fill
         m_context.messages.show({{QStringLiteral("Buchung wurde durchgeführt.")}, MessageIcon::Information});
     });
 }

@@ -10,10 +10,12 @@
 
 class QCheckBox;
 class QComboBox;
+class QCompleter;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStringListModel;
 class QVBoxLayout;
 
 namespace zelvin {
@@ -66,6 +68,25 @@ private:
     QWidget* fieldFor(EntryField field) const;
     // What the form holds, field by field, as the user sees it.
     QStringList formState() const;
+    // The completion of the remark: the remarks used before that begin with what is typed.
+    void buildRemarkCompletion();
+    void offerRemarks(const QString& typed);
+    // A remark chosen from the offers fills the fields the user has not set himself since the last
+    // booking from the last booking with that remark.
+    void fillFromRemark(const QString& remark);
+
+    // The fields the user has set himself since the dialog opened or booked last.
+    struct SetByUser {
+        bool kind = false;
+        bool account = false;
+        bool category = false;
+        bool counterBooking = false;
+        bool counterAccount = false;
+        bool amount = false;
+    };
+    SetByUser m_setByUser;
+    QCompleter* m_remarkCompleter = nullptr;
+    QStringListModel* m_remarkOffers = nullptr;
 
     Context& m_context;
     DataControl& m_overview;

@@ -4,6 +4,8 @@
 #include "errors.h"
 #include "keptcopy.h"
 
+#include <QFile>
+
 #include <sqlite3.h>
 
 #include <iterator>
@@ -305,6 +307,21 @@ void runStep(const Database& db, const FormatStep& step)
 }
 
 } // namespace
+
+int storedLedgerFormat(const QString& path)
+{
+    sqlite3* handle = nullptr;
+    int format = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(handle, "PRAGMA user_version", -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            format = sqlite3_column_int(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(handle);
+    return format;
+}
 
 QString upgradeCopyPath(const QString& ledgerPath, int format)
 {

@@ -10,6 +10,10 @@ class Database;
 // file is brought to it at start by upgradeLedgerFormat, a newer one is refused.
 inline constexpr int newestLedgerFormat = 2;
 
+// The format mark of the file at path as it stands (0 for a file without one); -1 when it cannot be
+// read. Opens the file read-only and changes nothing.
+int storedLedgerFormat(const QString& path);
+
 // Where the copy of a ledger of the given format is kept before its upgrade: beside the file,
 // "zelvin-v1.mdb" (or "zelvin-v1 (2).mdb" when that name is taken: a kept copy is never overwritten).
 QString upgradeCopyPath(const QString& ledgerPath, int format);

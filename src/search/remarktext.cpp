@@ -22,28 +22,10 @@ QString remarkIndexPhrase(const QString& word)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// One word as a GLOB pattern that matches it anywhere in any letter case: each letter as the class
-// of its small and capital forms ("[mM][üÜ]"), *, ?, [ and ] each in a class of its own, so that
-// they stand for themselves.
+// One word as a GLOB pattern that matches it anywhere in any letter case.
 QString remarkGlobAnywhere(const QString& word)
 {
-    QString pattern = QStringLiteral("*");
-    for (const char32_t c : word.toUcs4()) {
-        const char32_t lower = QChar::toLower(c);
-        const char32_t upper = QChar::toUpper(c);
-        const QString one = QString::fromUcs4(&c, 1);
-        if (lower != upper) {
-            pattern += u'[' + QString::fromUcs4(&lower, 1) + QString::fromUcs4(&upper, 1);
-            if (c != lower && c != upper)
-                pattern += one; // a title-case letter
-            pattern += u']';
-        } else if (c == U'*' || c == U'?' || c == U'[' || c == U']') {
-            pattern += u'[' + one + u']';
-        } else {
-            pattern += one;
-        }
-    }
-    return pattern + u'*';
+    return u'*' + caseFreeGlob(word) + u'*';
 }
 
 const auto remarkIndexLookup = QStringLiteral("Buchung.ID IN (SELECT rowid FROM BuchungText WHERE BuchungText MATCH ?)");
@@ -59,6 +41,27 @@ bool foundInManyRemarks(const Database& db, const QString& phrases, int denseFro
 }
 
 } // namespace
+
+QString caseFreeGlob(const QString& text)
+{
+    QString pattern;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t lower = QChar::toLower(c);
+        const char32_t upper = QChar::toUpper(c);
+        const QString one = QString::fromUcs4(&c, 1);
+        if (lower != upper) {
+            pattern += u'[' + QString::fromUcs4(&lower, 1) + QString::fromUcs4(&upper, 1);
+            if (c != lower && c != upper)
+                pattern += one; // a title-case letter
+            pattern += u']';
+        } else if (c == U'*' || c == U'?' || c == U'[' || c == U']') {
+            pattern += u'[' + one + u']';
+        } else {
+            pattern += one;
+        }
+    }
+    return pattern;
+}
 
 std::optional<ResultPart> remarkTextCondition(const Database& db, const QString& text, int denseFrom)
 {

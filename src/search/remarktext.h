@@ -14,6 +14,11 @@ class Database;
 // instead of collecting the matches from the index BuchungText and sorting them by date.
 inline constexpr int denseRemarkMatches = 20000;
 
+// text as a GLOB pattern without wildcards that matches it in any letter case, umlauts too: each
+// letter as the class of its small and capital forms ("[mM][üÜ]"), *, ?, [ and ] each in a class of
+// its own, so that they stand for themselves; every other character as it is.
+QString caseFreeGlob(const QString& text);
+
 // The search by text in the remark: the bookings whose Bemerkung holds every word of text (words split
 // at blanks, each found anywhere in the remark, also inside a longer word, letter case ignored). Words
 // of three characters or more are looked up together in the index BuchungText (runs of three

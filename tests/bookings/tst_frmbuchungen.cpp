@@ -1,5 +1,6 @@
 #include "bookings/frmbuchungen.h"
 #include "bookings/frozenperiod.h"
+#include "bookings/posting.h"
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/overview.h"
 #include "driving.h"
@@ -7,7 +8,10 @@
 #include "testmain.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,6 +40,11 @@ QStringList bookings(Database& db)
                     .arg(q.value(5).toString(), q.value(6).toString());
     }
     return rows;
+}
+
+int idOf(Database& db, const char* table, const QString& name)
+{
+    return db.value(QStringLiteral("SELECT ID FROM %1 WHERE Bezeichnung = ?").arg(QLatin1String(table)), {name}).toInt();
 }
 
 } // namespace
@@ -75,10 +84,24 @@ private slots:
     void endAsksThenRefreshesTheOverview();
     void endAnsweredNoStays();
     void windowFrameClosesWithoutQuestionOrRefresh();
+    void remarkOffersTheRemarksUsedBefore_data();
+    void remarkOffersTheRemarksUsedBefore();
+    void chosenRemarkFillsTheFieldsSelected_data();
+    void chosenRemarkFillsTheFieldsSelected();
+    void fieldsTheUserSetAreKept();
+    void commonBookingTakesFewerKeys();
 
 private:
     void fillIn(const QString& account, const QString& category, const QString& amount, const QString& date = {});
 
+    // Keys as the user presses them: to the open list of offers while there is one, else to the
+    // focused control. Each key press is counted in m_keysPressed.
+    void press(const QString& keys);
+    void press(Qt::Key key);
+    QStringList offeredRemarks() const;
+    void addRemarkFixture();
+
+    int m_keysPressed = 0;
     std::unique_ptr<TestLedger> m_ledger;
     std::unique_ptr<DataControl> m_overview;
     std::unique_ptr<frmBuchungen> m_dialog;
@@ -600,6 +623,228 @@ void tst_frmbuchungen::windowFrameClosesWithoutQuestionOrRefresh()
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_ledger->messages().shown.size(), before);
     QCOMPARE(m_overview->model()->rowCount(), 0);
+}
+
+
+void tst_frmbuchungen::press(const QString& keys)
+{
+    for (const QChar c : keys) {
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+        QVERIFY(target);
+        // keyClicks takes ASCII only: the key of an umlaut is its capital's code, with the typed text.
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+        ++m_keysPressed;
+    }
+}
+
+void tst_frmbuchungen::press(Qt::Key key)
+{
+    QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    QVERIFY(target);
+    QTest::keyClick(target, key);
+    ++m_keysPressed;
+}
+
+// The remarks the open list under the remark field offers, top to bottom; empty while it is closed.
+QStringList tst_frmbuchungen::offeredRemarks() const
+{
+    QAbstractItemView* list = m_dialog->findChild<QCompleter*>(QStringLiteral("remarkCompletion"))->popup();
+    QStringList shown;
+    if (!list->isVisible())
+        return shown;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        shown << list->model()->index(row, 0).data().toString();
+    return shown;
+}
+
+// Bookings of May 1997 and before, the newest last, among them remarks with characters that SQL
+// patterns would read as wildcards, and their decoys.
+void tst_frmbuchungen::addRemarkFixture()
+{
+    const int miete = idOf(m_ledger->db(), "Rubrik", "Miete");
+    int day = 0;
+    const auto book = [&](const QString& remark, int month = 5) {
+        m_ledger->addBuchung(m_giro, miete, -100, QDate(1997, month, ++day), remark);
+    };
+    book(QStringLiteral("Miete Mai"), 2);
+    book(QStringLiteral("MIETE März"), 3);
+    book(QStringLiteral("miete April"), 4);
+    book(QStringLiteral("Miete Mai"));
+    book(QStringLiteral("Wohnungsmiete"));
+    book(QStringLiteral("Öl-Müller"));
+    book(QStringLiteral("1000 Rabatt"));
+    book(QStringLiteral("100% Rabatt"));
+    book(QStringLiteral("axb"));
+    book(QStringLiteral("a_b"));
+    book(QStringLiteral("Omas \"Rente\""));
+    book(QStringLiteral("Oma's Geschenk"));
+    book(QStringLiteral("Stern"));
+    book(QStringLiteral("*Stern"));
+    book(QStringLiteral("1 Zahl"));
+    book(QStringLiteral("[1] Zahl"));
+    book(QStringLiteral("-"));
+    m_ledger->addBalanceBooking(m_giro, 500, QDate(1997, 1, 31));
+}
+
+void tst_frmbuchungen::remarkOffersTheRemarksUsedBefore_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("offered");
+    QTest::newRow("case ignored, newest first, each once, only at the start")
+        << "mie" << QStringList{"Miete Mai", "miete April", "MIETE März"};
+    QTest::newRow("narrowed as the user types") << "MIETE M" << QStringList{"Miete Mai", "MIETE März"};
+    QTest::newRow("umlaut in the other case") << "öL" << QStringList{"Öl-Müller"};
+    QTest::newRow("percent as written") << "100%" << QStringList{"100% Rabatt"};
+    QTest::newRow("underscore as written") << "a_" << QStringList{"a_b"};
+    QTest::newRow("double quote") << "Omas \"" << QStringList{"Omas \"Rente\""};
+    QTest::newRow("single quote") << "oma'" << QStringList{"Oma's Geschenk"};
+    QTest::newRow("star as written") << "*" << QStringList{"*Stern"};
+    QTest::newRow("bracket as written") << "[1" << QStringList{"[1] Zahl"};
+    QTest::newRow("balance bookings are not offered") << "automatisch" << QStringList{};
+    QTest::newRow("nothing used before") << "Zahnarzt" << QStringList{};
+}
+
+void tst_frmbuchungen::remarkOffersTheRemarksUsedBefore()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, offered);
+    addRemarkFixture();
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtBemerkung->setFocus();
+    press(typed);
+    QCOMPARE(m_dialog->txtBemerkung->text(), typed); // nothing is put into the field unasked
+    QCOMPARE(offeredRemarks(), offered);
+}
+
+void tst_frmbuchungen::chosenRemarkFillsTheFieldsSelected_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("downs");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<QString>("stored");
+    // The form as it is booked: kind, account, category, counter-booking, counter-account, amount.
+    QTest::newRow("last of two bookings with the remark") << "bä" << 1 << "Bäcker"
+                                                          << "Bargeld Miete -450 - 0 Bäcker 1997-05-31";
+    QTest::newRow("income") << "GEH" << 1 << "Gehalt" << "Girokonto Ärztliches 250000 - 0 Gehalt 1997-05-31";
+    QTest::newRow("a transfer, with its counter-account") << "spa" << 1 << "Sparen"
+                                                          << "Girokonto Miete -10000 linked 0 Sparen 1997-05-31|"
+                                                             "Omas 'Sparbuch' Miete 10000 linked 0 Sparen 1997-05-31";
+    QTest::newRow("the second offer") << "b" << 2 << "Brot" << "Girokonto Miete -100 - 0 Brot 1997-05-31";
+}
+
+void tst_frmbuchungen::chosenRemarkFillsTheFieldsSelected()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, downs);
+    QFETCH(QString, remark);
+    QFETCH(QString, stored);
+    const int miete = idOf(m_ledger->db(), "Rubrik", "Miete");
+    const int aerztliches = idOf(m_ledger->db(), "Rubrik", "Ärztliches");
+    const int sparbuch = idOf(m_ledger->db(), "Konto", "Omas 'Sparbuch'");
+    m_ledger->addBuchung(m_giro, aerztliches, -300, QDate(1997, 4, 1), QStringLiteral("Bäcker"));
+    m_ledger->addBuchung(m_bargeld, miete, -450, QDate(1997, 5, 2), QStringLiteral("Bäcker"));
+    m_ledger->addBuchung(m_giro, aerztliches, 250000, QDate(1997, 4, 30), QStringLiteral("Gehalt"));
+    m_ledger->addBuchung(m_giro, miete, -100, QDate(1997, 5, 1), QStringLiteral("Brot"));
+    postBooking(m_ledger->db(), {.amount = -10000, .account = m_giro, .counterAccount = sparbuch, .category = miete,
+                                 .date = QDate(1997, 5, 3), .remark = QStringLiteral("Sparen"), .withCounterBooking = true});
+    const int before = m_ledger->countBuchungen();
+
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->txtBemerkung->setFocus();
+    press(typed);
+    for (int i = 0; i < downs; ++i)
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QVERIFY(!QApplication::activePopupWidget());
+    QCOMPARE(m_dialog->txtBemerkung->text(), remark);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->txtBemerkung);
+    // The amount stands selected, so that typing replaces it.
+    QVERIFY(!m_dialog->txtBetrag->text().isEmpty());
+    QCOMPARE(m_dialog->txtBetrag->selectedText(), m_dialog->txtBetrag->text());
+    press(Qt::Key_Return); // "Buchen"
+    QCOMPARE(m_ledger->messages().lastText(), QStringLiteral("Buchung wurde durchgeführt."));
+    QCOMPARE(bookings(m_ledger->db()).mid(before), stored.split(u'|'));
+}
+
+void tst_frmbuchungen::fieldsTheUserSetAreKept()
+{
+    const int miete = idOf(m_ledger->db(), "Rubrik", "Miete");
+    const int aerztliches = idOf(m_ledger->db(), "Rubrik", "Ärztliches");
+    m_ledger->addBuchung(m_bargeld, miete, -450, QDate(1997, 5, 2), QStringLiteral("Bäcker"));
+    m_ledger->addBuchung(m_bargeld, aerztliches, 900, QDate(1997, 5, 3), QStringLiteral("Kino"));
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    m_dialog->cboKonto->setFocus();
+    press(QStringLiteral("G")); // Girokonto
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->txtBetrag);
+    press(QStringLiteral("7"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(QStringLiteral("bä"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QCOMPARE(m_dialog->cboKonto->currentText(), QStringLiteral("Girokonto"));
+    QCOMPARE(m_dialog->txtBetrag->text(), QStringLiteral("7"));
+    QCOMPARE(m_dialog->cboRubrik->currentText(), QStringLiteral("Miete")); // not set by the user: filled
+    QVERIFY(m_dialog->optAusgabe->isChecked());
+    press(Qt::Key_Return);
+    QCOMPARE(bookings(m_ledger->db()).last(), QStringLiteral("Girokonto Miete -700 - 0 Bäcker 1997-05-31"));
+
+    // Once booked, the fields are the last booking's and the next remark fills them all.
+    m_dialog->txtBemerkung->clear();
+    press(QStringLiteral("ki"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    QVERIFY(m_dialog->optEinnahme->isChecked());
+    QCOMPARE(m_dialog->cboKonto->currentText(), QStringLiteral("Bargeld"));
+    QCOMPARE(m_dialog->cboRubrik->currentText(), QStringLiteral("Ärztliches"));
+    QCOMPARE(m_dialog->txtBetrag->text(), QStringLiteral("9"));
+}
+
+void tst_frmbuchungen::commonBookingTakesFewerKeys()
+{
+    // A cash purchase at the baker's, booked first by hand and then again with the completion.
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), m_dialog->optAusgabe); // where the dialog opens
+    m_keysPressed = 0;
+    press(Qt::Key_Tab);
+    press(QStringLiteral("B")); // Bargeld
+    press(Qt::Key_Tab);
+    press(QStringLiteral("M")); // Miete
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(QStringLiteral("4,5"));
+    press(Qt::Key_Tab); // the date stays today's
+    press(Qt::Key_Tab);
+    press(QStringLiteral("Bäcker"));
+    press(Qt::Key_Return);
+    const int byHand = m_keysPressed;
+    QCOMPARE(bookings(m_ledger->db()), QStringList{QStringLiteral("Bargeld Miete -450 - 0 Bäcker 1997-05-31")});
+
+    // The next day, in a new dialog.
+    m_dialog = std::make_unique<frmBuchungen>(m_ledger->context(), *m_overview);
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog.get()));
+    QCOMPARE(QApplication::focusWidget(), m_dialog->optAusgabe);
+    m_keysPressed = 0;
+    for (int i = 0; i < 6; ++i)
+        press(Qt::Key_Tab);
+    press(QStringLiteral("bä"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return); // takes the offer
+    press(Qt::Key_Return); // "Buchen"
+    const int completed = m_keysPressed;
+    QCOMPARE(bookings(m_ledger->db()), (QStringList{QStringLiteral("Bargeld Miete -450 - 0 Bäcker 1997-05-31"),
+                                                    QStringLiteral("Bargeld Miete -450 - 0 Bäcker 1997-05-31")}));
+    qInfo("Keys for a cash purchase: %d by hand, %d with the completion", byHand, completed);
+    QCOMPARE(byHand, 18);
+    QCOMPARE(completed, 11);
 }
 
 ZELVIN_WIDGET_TEST_MAIN(tst_frmbuchungen)
