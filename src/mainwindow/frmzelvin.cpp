@@ -20,6 +20,8 @@
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "core/widgets/windowplace.h"
+#include "core/widgets/workprogress.h"
+#include "euro/changeoverbeside.h"
 #include "euro/changeoverundo.h"
 #include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
@@ -478,7 +480,9 @@ bool frmZelvin::undoChangeover()
     bool prepared = false;
     errorReport("mnuRueckgaengig_Click").run([&](HandlerSteps& step) {
         step.required([&] {
-            refusal = undoChangeoverAtNextStart(m_context.db, m_context.programDir);
+            const BusyCursor busy;
+            WorkProgress progress(QStringLiteral("prgEuroRueckgaengig"), windowTitle(), this);
+            refusal = undoChangeoverBesideWindow(m_context.db, m_context.programDir, progress);
             prepared = !refusal;
         });
     });
