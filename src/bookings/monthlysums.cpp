@@ -10,11 +10,9 @@ namespace zelvin {
 
 namespace {
 
-// The kinds of booking (Monatssumme.Art) that are neither income nor expense.
-QString notCounted(const SumsChoice& choice)
-{
-    return choice.transfersCount ? QStringLiteral("(2)") : QStringLiteral("(1, 2)");
-}
+// The kinds of booking (Monatssumme.Art).
+constexpr int transferKind = 1;
+constexpr int balanceKind = 2;
 
 QString monthKey(const QDate& date)
 {
@@ -44,12 +42,11 @@ RecordSource monthlySumsStatement(const SumsChoice& choice, const QDate& from, c
     }
     where << QStringLiteral("Monat >= ? AND Monat <= ?");
     values << monthKey(from) << monthKey(to);
-    const QString sql =
-        QStringLiteral("SELECT Monat, sum(CASE WHEN Art IN %1 THEN 0 ELSE Einnahmen END),"
-                       " sum(CASE WHEN Art IN %1 THEN 0 ELSE Ausgaben END), sum(Einnahmen + Ausgaben),"
-                       " 2 * count(*) - count(Einnahmen) - count(Ausgaben)"
-                       " FROM Monatssumme WHERE %2 GROUP BY Monat ORDER BY Monat")
-            .arg(notCounted(choice), where.join(QStringLiteral(" AND ")));
+    // Grouped by month and kind, which is cheaper than telling the kinds apart in every row; the
+    // months are put together by monthlySums.
+    const QString sql = QStringLiteral("SELECT Monat, Art, sum(Einnahmen), sum(Ausgaben), 2 * count(*) - count(Einnahmen) - count(Ausgaben)"
+                                       " FROM Monatssumme WHERE %1 GROUP BY Monat, Art ORDER BY Monat, Art")
+                            .arg(where.join(QStringLiteral(" AND ")));
     return {sql, values};
 }
 
@@ -58,16 +55,28 @@ QList<MonthSums> monthlySums(const Database& db, const SumsChoice& choice, const
     const RecordSource statement = monthlySumsStatement(choice, from, to);
     QSqlQuery query = db.run(statement.sql, statement.values);
     QList<MonthSums> months;
+    QString current;
     while (query.next()) {
+        const QString month = query.value(0).toString();
+        const int kind = query.value(1).toInt();
         const qint64 unheld = query.value(4).toLongLong();
-        MonthSums month;
-        month.month = dateFromIso(query.value(0).toString() + QStringLiteral("-01"));
-        month.income = held(query.value(1), unheld);
-        month.expenses = held(query.value(2), unheld);
-        month.moved = held(query.value(3), unheld);
-        if (month.month.isValid())
-            months << month;
+        const Cents income = held(query.value(2), unheld);
+        const Cents expenses = held(query.value(3), unheld);
+        if (month != current) {
+            current = month;
+            MonthSums sums;
+            sums.month = dateFromIso(month + QStringLiteral("-01"));
+            months << sums;
+        }
+        MonthSums& sums = months.last();
+        sums.moved = addAmounts(sums.moved, addAmounts(income, expenses));
+        const bool counts = kind != balanceKind && (kind != transferKind || choice.transfersCount);
+        if (counts) {
+            sums.income = addAmounts(sums.income, income);
+            sums.expenses = addAmounts(sums.expenses, expenses);
+        }
     }
+    months.removeIf([](const MonthSums& sums) { return !sums.month.isValid(); });
     return months;
 }
 

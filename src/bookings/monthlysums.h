@@ -33,8 +33,8 @@ struct MonthSums {
     Cents moved = 0;    // the sum of every booking of the month
 };
 
-// The statement of monthlySums (for its plan): per month that holds bookings "YYYY-MM", income,
-// expenses, moved, and how many of its sums were too large to hold.
+// The statement of monthlySums (for its plan): per month that holds bookings ("YYYY-MM") and kind of
+// booking (Art), the income, the expenses, and how many of its sums were too large to hold.
 RecordSource monthlySumsStatement(const SumsChoice& choice, const QDate& from, const QDate& to);
 
 // The months from the month of `from` to the month of `to` that hold bookings of the choice, in

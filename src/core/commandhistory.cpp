@@ -143,6 +143,10 @@ std::optional<QString> replay(const Database& db, const UndoEntry& entry, bool u
 {
     Transaction transaction(db);
     const QByteArray changeset = db.value(QStringLiteral("SELECT Aenderung FROM Aenderungsverlauf WHERE ID = ?"), {entry.id}).toByteArray();
+    if (changeset.startsWith(wholeFileMark))
+        return QStringLiteral("„%1“ lässt sich nur mit „Bearbeiten“ › „Rückgängig“ zurücknehmen, solange es der letzte Befehl ist: "
+                              "dabei wird die vorher aufbewahrte Kopie der Datei zurückgelegt. Es wurde nichts verändert.")
+            .arg(entry.command);
     const std::vector<FrozenBalance> balances = insertedBalances(changeset);
     if (undo) {
         for (const FrozenBalance& balance : balances)
@@ -173,7 +177,33 @@ std::optional<QString> replay(const Database& db, const UndoEntry& entry, bool u
     return std::nullopt;
 }
 
+// Stores a command's entry: a new command makes the undone ones void (redo would bring them back over
+// it), and the history keeps only the newest keptCommands and the last keptDays days.
+void storeEntry(const Database& db, const QString& command, qint64 rows, const QByteArray& blob)
+{
+    db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE zurueckgenommen = 1"));
+    db.run(QStringLiteral("INSERT INTO Aenderungsverlauf (Befehl, Zeitpunkt, Zeilen, Aenderung, zurueckgenommen) "
+                          "VALUES (?, datetime('now', 'localtime'), ?, ?, 0)"),
+           {command, rows, blob});
+    db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE ID <= (SELECT ID FROM Aenderungsverlauf ORDER BY ID DESC LIMIT 1 OFFSET ?) "
+                          "AND Zeitpunkt < datetime('now', 'localtime', ?)"),
+           {keptCommands, QStringLiteral("-%1 days").arg(keptDays)});
+}
+
 } // namespace
+
+void storeWholeFileEntry(const Database& db, const QString& command, qint64 rows, const QByteArray& record)
+{
+    storeEntry(db, command, rows, QByteArray(wholeFileMark) + record);
+}
+
+std::optional<QByteArray> wholeFileRecord(const Database& db, qint64 id)
+{
+    const QByteArray blob = db.value(QStringLiteral("SELECT Aenderung FROM Aenderungsverlauf WHERE ID = ?"), {id}).toByteArray();
+    if (!blob.startsWith(wholeFileMark))
+        return std::nullopt;
+    return blob.mid(int(qstrlen(wholeFileMark)));
+}
 
 bool isRecordedTable(const QString& table)
 {
@@ -294,14 +324,7 @@ void CommandRecording::store()
     sqlite3_free(changeset);
     if (rows == 0)
         return;
-    // A new command makes the undone ones void: redo would bring them back over it.
-    m_db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE zurueckgenommen = 1"));
-    m_db.run(QStringLiteral("INSERT INTO Aenderungsverlauf (Befehl, Zeitpunkt, Zeilen, Aenderung, zurueckgenommen) "
-                            "VALUES (?, datetime('now', 'localtime'), ?, ?, 0)"),
-             {m_command, rows, blob});
-    m_db.run(QStringLiteral("DELETE FROM Aenderungsverlauf WHERE ID <= (SELECT ID FROM Aenderungsverlauf ORDER BY ID DESC LIMIT 1 OFFSET ?) "
-                            "AND Zeitpunkt < datetime('now', 'localtime', ?)"),
-             {keptCommands, QStringLiteral("-%1 days").arg(keptDays)});
+    storeEntry(m_db, m_command, rows, blob);
 }
 
 } // namespace zelvin

@@ -62,6 +62,17 @@ std::optional<QString> undoBackTo(const Database& db, qint64 id);
 QString bookingCommand(const Database& db, const QString& word, qint64 amount, int account, const QDate& date);
 QString storedBookingCommand(const Database& db, const QString& word, qint64 booking);
 
+// A command that rewrote the whole ledger (the Euro changeover) is kept as no changeset: recording
+// every row would hold the whole ledger in memory. Its entry holds wholeFileMark and then what its own
+// undo needs (a copy of the file kept before it); undoCommand and undoBackTo refuse such an entry, and
+// the command's own module takes it back (euro/changeoverundo.h).
+inline constexpr char wholeFileMark[] = "zelvin-ganze-datei\n";
+// Stores the entry of such a command, inside its transaction, just before the COMMIT (as a recorded
+// command's entry: the undone entries are dropped, the history's limits kept).
+void storeWholeFileEntry(const Database& db, const QString& command, qint64 rows, const QByteArray& record);
+// What storeWholeFileEntry kept for the entry id (without the mark); nothing for an ordinary entry.
+std::optional<QByteArray> wholeFileRecord(const Database& db, qint64 id);
+
 // How long the history keeps commands: the newest keptCommands, and all of the last keptDays days.
 inline constexpr int keptCommands = 200;
 inline constexpr int keptDays = 90;

@@ -1,5 +1,6 @@
 #include "changeover.h"
 
+#include "changeoverundo.h"
 #include "euroconversion.h"
 
 #include "bookings/frozenperiod.h"
@@ -197,6 +198,8 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
                                   QStringLiteral("Bitte versuchen Sie die Euro-Umstellung noch einmal."));
         return outcome;
     }
+    // The kept copy's number of bookings, which the changeover's undo checks the copy by.
+    const qint64 dmBookings = db.value(QStringLiteral("SELECT count(*) FROM Buchung")).toLongLong();
     const IdSpan bookings = span(db, idSpan);
     const IdSpan orders = span(db, orderIdSpan);
     result.withoutConversion = withoutBookings;
@@ -245,6 +248,9 @@ ChangeoverOutcome changeToEuro(const Database& db, const QDate& date, const QDat
     if (!withoutBookings)
         db.run(setFeature, {changeoverFeature, upTo});
     db.run(setFeature, {currencyFeature, euroCurrency().label});
+    // Named in the history: undone by going back to the kept copy, while nothing was written after it.
+    if (!withoutBookings)
+        recordChangeover(db, date, result.copyPath, dmBookings, result.bookings);
     transaction.commit();
     dropCopy.keep = true;
     return outcome;

@@ -1,5 +1,7 @@
 #include "changeoverbeside.h"
 
+#include "changeoverundo.h"
+
 #include "core/database.h"
 #include "core/widgets/workbeside.h"
 
@@ -25,6 +27,20 @@ ChangeoverOutcome changeToEuroBesideWindow(const Database& db, const QDate& date
         return changeToEuro(*own, date, now, [&beside](const QString& what, qint64 done, qint64 total) {
             return beside.tell(what, done, total);
         });
+    });
+}
+
+std::optional<QString> undoChangeoverBesideWindow(const Database& db, const QString& programDir, WorkProgress& progress)
+{
+    const QString path = db.path();
+    return runBeside<std::optional<QString>>(progress, QStringLiteral("Die DM-Daten werden geprüft ..."), [&](WorkBeside&) {
+        std::unique_ptr<Database> own;
+        try {
+            own = Database::open(path);
+        } catch (const DatabaseOpenError& error) {
+            return std::optional<QString>(error.message() + QStringLiteral(" Es wurde nichts verändert."));
+        }
+        return undoChangeoverAtNextStart(*own, programDir);
     });
 }
 

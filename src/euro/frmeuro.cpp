@@ -89,7 +89,7 @@ void frmEuro::cmdUmstellen_Click()
             empty ? QStringList{QStringLiteral("Das Haushaltsbuch enthält noch keine Buchungen."),
                                 QStringLiteral("Soll es ab jetzt in EUR geführt werden?")}
                   : QStringList{QStringLiteral("Sollen alle Beträge zum %1 von DM in EUR umgerechnet werden?").arg(formatDate(*date)),
-                                QStringLiteral("Das lässt sich im Programm nicht rückgängig machen; die DM-Daten bleiben in der Kopie erhalten.")};
+                                QStringLiteral("Rückgängig machen lässt es sich nur, solange danach nichts geändert wurde; die DM-Daten bleiben in der Kopie erhalten.")};
         if (m_context.messages.show({question, MessageIcon::Question, MessageButtons::YesNo}) != Answer::Yes)
             return;
 

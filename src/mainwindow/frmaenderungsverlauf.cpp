@@ -6,6 +6,7 @@
 #include "core/context.h"
 #include "core/dates.h"
 #include "core/errorreport.h"
+#include "core/widgets/helptopics.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -29,6 +30,7 @@ frmAenderungsverlauf::frmAenderungsverlauf(Context& context, QWidget* parent) : 
 {
     setObjectName(QStringLiteral("frmAenderungsverlauf"));
     setWindowTitle(QStringLiteral("Änderungsverlauf"));
+    setHelpTopic(this, HelpTopic::UndoHistory);
     lstVerlauf = new QTreeWidget(this);
     lstVerlauf->setObjectName(QStringLiteral("lstVerlauf"));
     lstVerlauf->setAccessibleName(QStringLiteral("Änderungsverlauf"));

@@ -20,6 +20,9 @@
 #include "core/widgets/gridview.h"
 #include "core/widgets/helptopics.h"
 #include "core/widgets/windowplace.h"
+#include "core/widgets/workprogress.h"
+#include "euro/changeoverbeside.h"
+#include "euro/changeoverundo.h"
 #include "euro/frmeuro.h"
 #include "history/frmverlauf.h"
 #include "categories/frmbudget.h"
@@ -443,6 +446,8 @@ void frmZelvin::showUndoCommands()
 
 void frmZelvin::undoOrRedo(bool undo)
 {
+    if (undo && undoChangeover())
+        return;
     const GridPlace place = gridPlace();
     std::optional<QString> refusal;
     errorReport(undo ? "mnuRueckgaengig_Click" : "mnuWiederherstellen_Click").run([&](HandlerSteps& step) {
@@ -454,6 +459,40 @@ void frmZelvin::undoOrRedo(bool undo)
         m_context.messages.notice(*refusal);
     activate();
     showFreshView(place);
+}
+
+bool frmZelvin::undoChangeover()
+{
+    // The Euro changeover is taken back by putting the DM copy it kept in the ledger's place, which
+    // the next start does (the ledger's own connection holds the file until then).
+    bool changeover = false;
+    runShowingFailure(m_context, [&] { changeover = isChangeoverToUndo(m_context.db); });
+    if (!changeover)
+        return false;
+    if (m_context.messages.show({{QStringLiteral("Die Euro-Umstellung wird rückgängig gemacht, indem beim nächsten Start die vorher "
+                                                 "aufbewahrten DM-Daten wiederhergestellt werden;"),
+                                  QStringLiteral("die jetzigen Daten werden dabei als eigene Sicherung aufbewahrt."),
+                                  QStringLiteral("Das Programm wird dazu beendet. Wollen Sie fortfahren?")},
+                                 MessageIcon::Question, MessageButtons::YesNo})
+        != Answer::Yes)
+        return true;
+    std::optional<QString> refusal;
+    bool prepared = false;
+    errorReport("mnuRueckgaengig_Click").run([&](HandlerSteps& step) {
+        step.required([&] {
+            const BusyCursor busy;
+            WorkProgress progress(QStringLiteral("prgEuroRueckgaengig"), windowTitle(), this);
+            refusal = undoChangeoverBesideWindow(m_context.db, m_context.programDir, progress);
+            prepared = !refusal;
+        });
+    });
+    if (m_unloaded || m_context.ending)
+        return true;
+    if (refusal)
+        m_context.messages.notice(*refusal);
+    if (prepared)
+        close();
+    return true;
 }
 
 void frmZelvin::unload()

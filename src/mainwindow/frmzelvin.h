@@ -148,6 +148,8 @@ private:
     // ledger afresh, or say why it was refused.
     void showUndoCommands();
     void undoOrRedo(bool undo);
+    // Undoes the Euro changeover when it is the command to undo (true then, whatever came of it).
+    bool undoChangeover();
     void openMasterData(const QString& mode);
     void openBooking();
     void openSearch();

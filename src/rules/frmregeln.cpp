@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/fields.h"
+#include "core/widgets/helptopics.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,6 +46,7 @@ frmRegeln::frmRegeln(Context& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("frmRegeln"));
     setWindowTitle(QStringLiteral("Zuordnungsregeln"));
+    setHelpTopic(this, HelpTopic::Rules);
 
     auto* heading = named(new QLabel(QStringLiteral("Re&geln in der Reihenfolge, in der sie geprüft werden (die erste passende gilt):"), this),
                           QStringLiteral("lblRegeln"));

@@ -1,4 +1,7 @@
+#include "backups/automaticbackup.h"
 #include "bookings/posting.h"
+#include "core/currency.h"
+#include "euro/changeover.h"
 #include "core/database.h"
 #include "core/widgets/datacontrol.h"
 #include "mainwindow/frmzelvin.h"
@@ -109,6 +112,7 @@ private slots:
     void undoAndRedoFromTheEditMenu();
     void undoRefusedAfterASecondLedgerChangedTheBooking();
     void changeHistoryFromTheEditMenu();
+    void euroChangeoverUndoneAtTheNextStart();
 
 private:
     std::unique_ptr<TestLedger> m_ledger;
@@ -955,6 +959,38 @@ void tst_frmzelvin::changeHistoryFromTheEditMenu()
     QVERIFY(!gridRows(*m_window).join(u'\n').contains(QStringLiteral("Brot")));
     QCOMPARE(m_window->mnuWiederherstellen->text(), QStringLiteral("&Wiederherstellen: Buchung -12,50 Bargeld vom 04.05.1997"));
     QVERIFY2(m_ledger->messages().shown.isEmpty(), qPrintable(m_ledger->messages().lastText()));
+}
+
+void tst_frmzelvin::euroChangeoverUndoneAtTheNextStart()
+{
+    QVERIFY(!changeToEuro(m_ledger->db(), QDate(2002, 1, 1), QDateTime(QDate(2002, 2, 15), QTime(12, 0))).refusal);
+    m_window->start();
+    m_window->show();
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(m_window->mnuRueckgaengig->text(), QStringLiteral("&Rückgängig: Euro-Umstellung zum 01.01.2002"));
+    const QString pending = pendingRestorePath(m_ledger->dir());
+
+    // "Nein" leaves everything as it is.
+    m_ledger->messages().script({Answer::No});
+    m_window->DBGrid1->setFocus();
+    QTest::keyClick(m_window->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_ledger->messages().shown.size(), 1);
+    QCOMPARE(m_ledger->messages().shown.last().lines.last(), QStringLiteral("Das Programm wird dazu beendet. Wollen Sie fortfahren?"));
+    QVERIFY(!QFileInfo::exists(pending));
+    QVERIFY(m_window->isVisible());
+
+    m_ledger->messages().script({Answer::Yes});
+    QTest::keyClick(m_window->DBGrid1, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_ledger->messages().shown.size(), 2);
+    QVERIFY(QFileInfo::exists(pending));
+    QVERIFY(!m_window->isVisible()); // the program ends
+
+    const auto swapped = restorePending(m_ledger->dir(), m_ledger->path(), QDateTime(QDate(2002, 2, 15), QTime(12, 5)));
+    QVERIFY(swapped && swapped->result == generations::Result::Done);
+    const auto restarted = Database::open(m_ledger->path());
+    QCOMPARE(ledgerCurrency(*restarted), dmCurrency());
+    QCOMPARE(restarted->value(QStringLiteral("SELECT sum(Betrag) FROM Buchung")).toLongLong(), -3050 + 10000 - 123456 - 80000);
 }
 
 #include "tst_frmzelvin.moc"

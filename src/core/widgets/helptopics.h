@@ -25,6 +25,8 @@ enum class HelpTopic {
     Backups = 17,
     CategoryFigures = 18,
     Budget = 19,
+    Rules = 20,
+    UndoHistory = 21,
 };
 
 void setHelpTopic(QWidget* window, HelpTopic topic);
