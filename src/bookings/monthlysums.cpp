@@ -88,12 +88,11 @@ RecordSource categorySumsStatement(const SumsChoice& choice, const QDate& from, 
         where = QStringLiteral("KontoID = ? AND ") + where;
         values.prepend(*choice.account);
     }
-    const QString sql =
-        QStringLiteral("SELECT RubrikID, sum(CASE WHEN Art IN %1 THEN 0 ELSE Einnahmen END),"
-                       " sum(CASE WHEN Art IN %1 THEN 0 ELSE Ausgaben END),"
-                       " sum(CASE WHEN Art IN %1 THEN 0 ELSE (Einnahmen IS NULL) + (Ausgaben IS NULL) END)"
-                       " FROM Monatssumme WHERE %2 GROUP BY RubrikID")
-            .arg(notCounted(choice), where);
+    // Grouped by category and kind, as monthlySumsStatement; categorySums leaves out the kinds
+    // that do not count.
+    const QString sql = QStringLiteral("SELECT RubrikID, Art, sum(Einnahmen), sum(Ausgaben), 2 * count(*) - count(Einnahmen) - count(Ausgaben)"
+                                       " FROM Monatssumme WHERE %1 GROUP BY RubrikID, Art ORDER BY RubrikID, Art")
+                            .arg(where);
     return {sql, values};
 }
 
@@ -103,12 +102,19 @@ QList<CategorySums> categorySums(const Database& db, const SumsChoice& choice, c
     QSqlQuery query = db.run(statement.sql, statement.values);
     QList<CategorySums> categories;
     while (query.next()) {
-        const qint64 unheld = query.value(3).toLongLong();
-        CategorySums sums;
-        sums.category = query.value(0).toInt();
-        sums.income = held(query.value(1), unheld);
-        sums.expenses = held(query.value(2), unheld);
-        categories << sums;
+        const int kind = query.value(1).toInt();
+        if (kind == balanceKind || (kind == transferKind && !choice.transfersCount))
+            continue;
+        const int category = query.value(0).toInt();
+        const qint64 unheld = query.value(4).toLongLong();
+        if (categories.isEmpty() || categories.last().category != category) {
+            CategorySums sums;
+            sums.category = category;
+            categories << sums;
+        }
+        CategorySums& sums = categories.last();
+        sums.income = addAmounts(sums.income, held(query.value(2), unheld));
+        sums.expenses = addAmounts(sums.expenses, held(query.value(3), unheld));
     }
     return categories;
 }
